@@ -18,7 +18,9 @@ std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t off) {
     return static_cast<std::uint16_t>(b[off] | b[off + 1] << 8);
 }
 
-std::size_t paddedRow(std::int32_t width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3}; }
+std::size_t paddedRow(std::int32_t width) {
+    return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+}
 
 }  // namespace
 
@@ -61,8 +63,8 @@ BmpInspection InspectBmp(std::span<const std::uint8_t> bytes) {
                     std::to_string(kMaxSide) + " pixels a side)";
         return r;
     }
-    const std::uint64_t need = kBmpHeaderSize + std::uint64_t{paddedRow(r.width)} *
-                                                    static_cast<std::uint64_t>(r.height);
+    const std::uint64_t need =
+        kBmpHeaderSize + std::uint64_t{paddedRow(r.width)} * static_cast<std::uint64_t>(r.height);
     if (bytes.size() < need) {
         r.problem = "the file is truncated (" + std::to_string(r.width) + " x " +
                     std::to_string(r.height) + " pixels need " + std::to_string(need) +

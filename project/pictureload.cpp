@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-
 #include <cstring>
 
 #include "project/atomicfile.h"
@@ -28,9 +27,8 @@ MemoryStream convert(const std::string& path, const std::vector<std::uint8_t>& b
     QImageReader reader(&device);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid() &&
-        (size.width() > kMaxSide || size.height() > kMaxSide ||
-         static_cast<std::int64_t>(size.width()) * size.height() > kMaxPixels))
+    if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide ||
+                           static_cast<std::int64_t>(size.width()) * size.height() > kMaxPixels))
         throw Error("Cannot load picture " + path + ": the picture is too large (" +
                     std::to_string(size.width()) + " x " + std::to_string(size.height()) +
                     " pixels; at most 256 megapixels and " + std::to_string(kMaxSide) +
@@ -39,8 +37,7 @@ MemoryStream convert(const std::string& path, const std::vector<std::uint8_t>& b
     QImage image = reader.read();
     if (image.isNull())
         throw Error("Cannot load picture " + path + ": " + why +
-                    " and no reader could decode it (" + reader.errorString().toStdString() +
-                    ")");
+                    " and no reader could decode it (" + reader.errorString().toStdString() + ")");
     image = image.convertToFormat(QImage::Format_RGB888);
     const std::int32_t w = image.width();
     const std::int32_t h = image.height();

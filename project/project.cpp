@@ -32,8 +32,8 @@ void Project::SetEndImage(MemoryStream loaded, const std::string& name) {
     const std::int32_t w = loaded.ReadInt32At(kOffWidth);
     const std::int32_t h = loaded.ReadInt32At(kOffHeight);
     if (w != ImgWidth || h != ImgHeight)
-        throw Error("Cannot use " + name + " as the end image: it is " + std::to_string(w) +
-                    " x " + std::to_string(h) + " pixels (after widening to a multiple of 4), " +
+        throw Error("Cannot use " + name + " as the end image: it is " + std::to_string(w) + " x " +
+                    std::to_string(h) + " pixels (after widening to a multiple of 4), " +
                     "the start image is " + std::to_string(ImgWidth) + " x " +
                     std::to_string(ImgHeight) + "; both images must have the same size");
     *EndBmp = std::move(loaded);

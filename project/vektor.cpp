@@ -14,9 +14,7 @@ std::int32_t truncToInt(double v) {
 
 vektor::vektor(souradnice p, souradnice q) : P(p), Q(q) { UpdateGeometry(); }
 
-std::int64_t vektor::extentSq() const {
-    return std::int64_t{Dx} * Dx + std::int64_t{Dy} * Dy;
-}
+std::int64_t vektor::extentSq() const { return std::int64_t{Dx} * Dx + std::int64_t{Dy} * Dy; }
 
 void vektor::UpdateGeometry() {
     LineA = static_cast<float>(double{Q.y} - double{P.y});
@@ -26,8 +24,9 @@ void vektor::UpdateGeometry() {
     Dy = zeltra::truncToInt(double{Q.y} - double{P.y});
     PerpX = Dy;
     // -INT_MIN does not exist; the clamp keeps the negation defined.
-    PerpY = Dx == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max()
-                                                           : -Dx;
+    PerpY = Dx == std::numeric_limits<std::int32_t>::min()
+                ? std::numeric_limits<std::int32_t>::max()
+                : -Dx;
     // Real images keep the sum far inside 32 bits; it is formed in 64 bits so
     // that absurd coordinates from a file stay defined.
     const std::int64_t s = extentSq();

@@ -12,15 +12,15 @@ class vektor {
 public:
     souradnice P;
     souradnice Q;
-    float LineA = 0.0f;       // Q.y - P.y
-    float LineB = 0.0f;       // P.x - Q.x
-    float LineC = 0.0f;       // -(LineA * P.x) - LineB * P.y
-    std::int32_t Dx = 0;      // trunc(Q.x - P.x)
-    std::int32_t Dy = 0;      // trunc(Q.y - P.y)
-    std::int32_t PerpX = 0;   // Dy after UpdateGeometry
-    std::int32_t PerpY = 0;   // -Dx after UpdateGeometry
-    float Length = 0.0f;      // sqrt(Dx^2 + Dy^2)
-    float LengthSq = 0.0f;    // |Dx^2 + Dy^2|
+    float LineA = 0.0f;      // Q.y - P.y
+    float LineB = 0.0f;      // P.x - Q.x
+    float LineC = 0.0f;      // -(LineA * P.x) - LineB * P.y
+    std::int32_t Dx = 0;     // trunc(Q.x - P.x)
+    std::int32_t Dy = 0;     // trunc(Q.y - P.y)
+    std::int32_t PerpX = 0;  // Dy after UpdateGeometry
+    std::int32_t PerpY = 0;  // -Dx after UpdateGeometry
+    float Length = 0.0f;     // sqrt(Dx^2 + Dy^2)
+    float LengthSq = 0.0f;   // |Dx^2 + Dy^2|
 
     // P = Q = (0, 0), every derived field zero.
     vektor() = default;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstring>
@@ -92,7 +91,9 @@ TEST(InspectBmp, SortsFilesIntoOwnLayoutOthersAndRefused) {
         for (int i = 0; i < bytes; ++i) f[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
         return f;
     };
-    auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(good.begin(), good.begin() + n); };
+    auto cut = [&](std::size_t n) {
+        return std::vector<std::uint8_t>(good.begin(), good.begin() + n);
+    };
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -100,7 +101,12 @@ TEST(InspectBmp, SortsFilesIntoOwnLayoutOthersAndRefused) {
     };
     const Case cases[] = {
         {"own layout", good, BmpInspection::Canonical},
-        {"trailing bytes are kept", [&] { auto f = good; f.resize(f.size() + 10); return f; }(),
+        {"trailing bytes are kept",
+         [&] {
+             auto f = good;
+             f.resize(f.size() + 10);
+             return f;
+         }(),
          BmpInspection::Canonical},
         {"not a BMP", {0x89, 'P', 'N', 'G'}, BmpInspection::Foreign},
         {"empty", {}, BmpInspection::Foreign},

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <filesystem>
 
 #include "project/bmpimage.h"
@@ -31,7 +30,8 @@ TEST_F(PictureFiles, OtherPicturesAreConvertedToTheOwnLayout) {
     QImage img(3, 2, QImage::Format_RGB32);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) img.setPixel(x, y, qRgb(10 * x, 100 + y, 200));
-    for (const char* fmt : {"PNG", "BMP"}) {  // Qt writes 24-bit BMP only from RGB888; RGB32 -> 32-bit
+    for (const char* fmt :
+         {"PNG", "BMP"}) {  // Qt writes 24-bit BMP only from RGB888; RGB32 -> 32-bit
         const std::string path = dir + "/p." + fmt;
         QImage saved = std::string(fmt) == "BMP" ? img.convertToFormat(QImage::Format_ARGB32) : img;
         ASSERT_TRUE(saved.save(QString::fromStdString(path), fmt));

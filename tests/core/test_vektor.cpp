@@ -27,8 +27,8 @@ TEST(Vektor, DerivedGeometryTable) {
     };
     for (const auto& c : cases) {
         const vektor v(c.p, c.q);
-        SCOPED_TRACE(testing::Message() << "P=(" << c.p.x << "," << c.p.y << ") Q=(" << c.q.x
-                                        << "," << c.q.y << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "P=(" << c.p.x << "," << c.p.y << ") Q=(" << c.q.x << "," << c.q.y << ")");
         EXPECT_EQ(v.LineA, c.lineA);
         EXPECT_EQ(v.LineB, c.lineB);
         EXPECT_EQ(v.LineC, c.lineC);

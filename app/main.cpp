@@ -1,0 +1,23 @@
+// Zeltra: warping and morphing images by pairs of feature lines.
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "app/tmainform.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zeltra"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zeltra"));
+    // Qt's own dialog buttons speak Czech like the rest of the program.
+    QTranslator qtCzech;
+    if (qtCzech.load(QLocale(QLocale::Czech), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtCzech);
+
+    TMainForm mainForm;
+    mainForm.showMaximized();
+    return QApplication::exec();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The seam in front of the file, colour and message dialogs. The program
+// shows real dialogs; tests install their own UserDialogs to choose file
+// names and read messages without any dialog on screen.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace zeltra {
+
+// One common file dialog of the main window. It remembers the file chosen in
+// it last and offers it again.
+struct FileDialog {
+    enum Kind { Open, Save };
+    Kind kind = Open;
+    QStringList filters;    // "Bitmap files (*.bmp)" style, the first is preset
+    QString defaultSuffix;  // added to a typed name without extension
+    QString fileName;       // the last choice
+};
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    // Shows the dialog; returns the chosen path (and remembers it) or an
+    // empty string when cancelled.
+    virtual QString Execute(FileDialog& dialog, QWidget* parent);
+    // The colour chooser preset to `initial`; nothing when cancelled.
+    virtual std::optional<QColor> ChooseColor(QColor initial, QWidget* parent);
+    // The error box: a failure ended the command.
+    virtual void ShowError(const QString& message, QWidget* parent);
+    // A short notice that is not an error.
+    virtual void ShowNotice(const QString& message, QWidget* parent);
+
+    // The instance in use; tests replace it (ownership stays with the caller).
+    static UserDialogs& Current();
+    static void Install(UserDialogs* dialogs);
+};
+
+}  // namespace zeltra

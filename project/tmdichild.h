@@ -1,0 +1,65 @@
+#pragma once
+// The project window: a child of the main window's MDI area holding the
+// start view and the end view side by side, over the project's data.
+
+#include <QWidget>
+
+#include "project/imageview.h"
+#include "project/project.h"
+
+class TMainForm;
+
+class TMDIChild : public QWidget, public zeltra::Project {
+    Q_OBJECT
+public:
+    explicit TMDIChild(TMainForm* mainForm, QWidget* parent = nullptr);
+    ~TMDIChild() override;
+
+    zeltra::ImageView* Im_Poc_Obr;  // start view
+    zeltra::ImageView* Im_Kon_Obr;  // end view
+
+    // Activation: Mode follows the selected tool unless there is no image yet.
+    void FormActivate();
+    // Asks for a picture and makes it the start and the end image.
+    void LoadStartImage();
+    // Loads the end image (both images when the project has none yet).
+    void LoadEndImage();
+    // Saves the end image (pads rows that a rotation left unaligned).
+    void SaveEndImage();
+
+    // Commands of the project window's own menus.
+    void RotacePo90Click();
+    void RotaceProti90Click();
+    void HorizontallyClick();
+    void VerticallyClick();
+    void WarpingClick();
+    void MorphingClick();
+
+    // Mouse handlers of the two views; positions in image pixels.
+    void Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y);
+    void Im_Poc_ObrMouseMove(int X, int Y);
+    void Im_Poc_ObrMouseUp(Qt::MouseButton button, int X, int Y);
+    void Im_Kon_ObrMouseDown(Qt::MouseButton button, int X, int Y);
+    void Im_Kon_ObrMouseMove(int X, int Y);
+    void Im_Kon_ObrMouseUp(Qt::MouseButton button, int X, int Y);
+
+    // Lays the window out for the current image size: views at (10, 10) and
+    // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20).
+    void LayoutForImage();
+
+    TMainForm* mainForm() const { return mainForm_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormClose();
+    void FormKeyPress(QChar key);
+    void setClientSize(int w, int h);
+    // Loads the chosen picture as both images (start image load, steps after
+    // the dialog).
+    void takeStartImage(const QString& path);
+
+    TMainForm* mainForm_;
+};

@@ -160,15 +160,23 @@ TEST_F(VectorFile, LengthPComesFromTruncatedExtents) {
         auto b = record({0, 0, bits(3.9f), bits(4.9f), 0, 0, 0, 0, 0, 0, 0});
         auto c = record({bits(2), bits(3), bits(2.5f), bits(3.5f), 0, 0, 0, 0, 0, 0, 0});
         a.insert(a.end(), b.begin(), b.end());
+        // Both extents clamp to the 32-bit minimum: their squares sum to one
+        // past the 64-bit range.
+        auto d =
+            record({bits(1e30f), bits(1e30f), bits(-1e30f), bits(-1e30f), 0, 0, 0, 0, 0, 0, 0});
         a.insert(a.end(), c.begin(), c.end());
+        a.insert(a.end(), d.begin(), d.end());
         return a;
     }();
     test::WriteFile(dir + "/len.vek", file);
-    ASSERT_EQ(LoadVectorFile(dir + "/len.vek", list), 3);
+    ASSERT_EQ(LoadVectorFile(dir + "/len.vek", list), 4);
     // Head is the last record.
-    EXPECT_EQ(list->LengthP, 0.0f);
-    EXPECT_EQ(list->Next->LengthP, 5.0f);
+    EXPECT_EQ(list->StartVec.Dx, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(list->StartVec.Dy, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(list->LengthP, static_cast<float>(std::sqrt(9223372036854775807.0)));
+    EXPECT_EQ(list->Next->LengthP, 0.0f);
     EXPECT_EQ(list->Next->Next->LengthP, 5.0f);
+    EXPECT_EQ(list->Next->Next->Next->LengthP, 5.0f);
 }
 
 TEST_F(VectorFile, EmptyListAndEmptyFile) {

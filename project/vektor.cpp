@@ -14,7 +14,15 @@ std::int32_t truncToInt(double v) {
 
 vektor::vektor(souradnice p, souradnice q) : P(p), Q(q) { UpdateGeometry(); }
 
-std::int64_t vektor::extentSq() const { return std::int64_t{Dx} * Dx + std::int64_t{Dy} * Dy; }
+std::int64_t vektor::extentSq() const {
+    // Each square is at most 2^62; with both extents at the 32-bit minimum the
+    // sum is 2^63, one past the 64-bit range, so it is summed unsigned and
+    // clamped.
+    const std::uint64_t s = static_cast<std::uint64_t>(std::int64_t{Dx} * Dx) +
+                            static_cast<std::uint64_t>(std::int64_t{Dy} * Dy);
+    constexpr std::uint64_t kMax = std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(s > kMax ? kMax : s);
+}
 
 void vektor::UpdateGeometry() {
     LineA = static_cast<float>(double{Q.y} - double{P.y});

@@ -15,6 +15,7 @@
 #include "app/tabout.h"
 #include "app/toolicons.h"
 #include "project/tmdichild.h"
+#include "project/vectorfile.h"
 
 using namespace zeltra;
 
@@ -342,8 +343,27 @@ void TMainForm::NacKonObrClick() {
     if (TMDIChild* c = ActiveChild()) c->LoadEndImage();
 }
 
-void TMainForm::NacteniVektoruClick() {}
-void TMainForm::UlozeniVektoruClick() {}
+void TMainForm::NacteniVektoruClick() {
+    TMDIChild* c = ActiveChild();
+    if (!c) return;
+    RunCommand(c, [&] {
+        const QString path = UserDialogs::Current().Execute(OpenVekDlg, this);
+        if (path.isEmpty()) return;
+        // A failure part way keeps the pairs read so far and skips the drawing.
+        LoadVectorFile(path.toStdString(), c->Pairs);
+        if (VykresliButton->isChecked()) c->DrawPairs();
+    });
+}
+
+void TMainForm::UlozeniVektoruClick() {
+    TMDIChild* c = ActiveChild();
+    if (!c) return;
+    RunCommand(c, [&] {
+        const QString path = UserDialogs::Current().Execute(SaveDialogVek, this);
+        if (path.isEmpty()) return;
+        SaveVectorFile(path.toStdString(), c->Pairs);
+    });
+}
 
 void TMainForm::WindowCascadeItemClick() { MdiArea->cascadeSubWindows(); }
 
@@ -422,9 +442,36 @@ void TMainForm::CutItemClick() {
     applyTool(emDelete, {});
 }
 
-void TMainForm::VykresliButtonClick() {}
-void TMainForm::ZmBarNakClick() {}
-void TMainForm::Aktivnch1Click() {}
+void TMainForm::VykresliButtonClick() {
+    TMDIChild* c = ActiveChild();
+    if (!c || c->Pairs == nullptr) return;
+    RunCommand(c, [&] {
+        c->ReloadViews();
+        if (VykresliButton->isChecked()) c->DrawPairs();
+    });
+}
+
+namespace {
+std::uint32_t toBgr(const QColor& c) {
+    return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
+           static_cast<std::uint32_t>(c.blue()) << 16;
+}
+}  // namespace
+
+void TMainForm::ZmBarNakClick() {
+    if (auto chosen = UserDialogs::Current().ChooseColor(DrawnColorQ(), this))
+        DrawnColor = toBgr(*chosen);
+    // Drawn again even after a cancel, over the old lines (same pixels).
+    for (int i = 0; i < ChildCount(); ++i) Child(i)->DrawPairs();
+}
+
+void TMainForm::Aktivnch1Click() {
+    TMDIChild* active = ActiveChild();
+    if (auto chosen = UserDialogs::Current().ChooseColor(ActiveColorQ(), this))
+        ActiveColor = toBgr(*chosen);
+    // Also leaves the active window's canvases with the new active colour.
+    if (active) active->DrawPairs();
+}
 void TMainForm::ParametryButtonClick() {}
 void TMainForm::ZmenaParamClick() {}
 void TMainForm::WarpButtonClick() {}

@@ -10,36 +10,38 @@ namespace zeltra {
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
+ImageView::~ImageView() { EndCanvas(); }
+
+void ImageView::EndCanvas() { painter_.reset(); }
+
 void ImageView::SetPicture(QImage picture) {
+    EndCanvas();
     picture_ = std::move(picture);
     setFixedSize(picture_.size());
     update();
 }
 
-namespace {
-
 // A painter on the picture with the view's pen and brush: solid 1-pixel pen,
 // copy mode, no antialiasing, so the pixels are exactly the rasteriser's.
-void withPainter(ImageView& v, const std::function<void(QPainter&)>& draw) {
-    QPainter p(&v.Picture());
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.setPen(QPen(v.PenColor, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    p.setBrush(v.BrushClear ? QBrush(Qt::NoBrush) : QBrush(v.BrushColor));
-    draw(p);
+QPainter& ImageView::canvas() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&picture_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setCompositionMode(QPainter::CompositionMode_Source);
+    }
+    painter_->setPen(QPen(PenColor, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter_->setBrush(BrushClear ? QBrush(Qt::NoBrush) : QBrush(BrushColor));
+    return *painter_;
 }
-
-}  // namespace
 
 void ImageView::Rectangle(int left, int top, int right, int bottom) {
     // Filled and framed like a classic canvas rectangle: right and bottom
     // are exclusive.
-    withPainter(*this, [&](QPainter& p) {
-        if (!BrushClear)
-            p.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), BrushColor);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(QPoint(left, top), QPoint(right - 2, bottom - 2)));
-    });
+    QPainter& p = canvas();
+    if (!BrushClear)
+        p.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), BrushColor);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(left, top), QPoint(right - 2, bottom - 2)));
     update();
 }
 
@@ -47,20 +49,24 @@ void ImageView::MoveTo(int x, int y) { penPos_ = QPoint(x, y); }
 
 void ImageView::LineTo(int x, int y) {
     const QPoint to(x, y);
-    withPainter(*this, [&](QPainter& p) { p.drawLine(penPos_, to); });
+    canvas().drawLine(penPos_, to);
     penPos_ = to;
     update();
 }
 
 void ImageView::Ellipse(int left, int top, int right, int bottom) {
-    withPainter(*this, [&](QPainter& p) {
-        // The box goes to Qt's ellipse as it is; Qt decides the exact pixels.
-        p.drawEllipse(QRect(left, top, right - left, bottom - top));
-    });
+    // The box goes to Qt's ellipse as it is; Qt decides the exact pixels.
+    canvas().drawEllipse(QRect(left, top, right - left, bottom - top));
     update();
 }
 
+void ImageView::RepaintNow() {
+    EndCanvas();
+    repaint();
+}
+
 void ImageView::paintEvent(QPaintEvent* event) {
+    EndCanvas();
     QPainter p(this);
     p.drawImage(event->rect().topLeft(), picture_, event->rect());
 }
@@ -87,6 +93,7 @@ void ReloadView(ImageView* view, MemoryStream& buffer) {
     const std::size_t row = 3 * static_cast<std::size_t>(w);
     if (w <= 0 || h <= 0 || buffer.Size() < kBmpHeaderSize + row * static_cast<std::size_t>(h))
         throw Error("Stream read error");
+    view->EndCanvas();
     QImage& pic = view->Picture();
     // Reuse the picture's memory when the size stays, as it does while editing.
     if (pic.width() != w || pic.height() != h || pic.format() != QImage::Format_RGB32)

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "project/memorystream.h"
 
@@ -18,6 +19,7 @@ class ImageView : public QWidget {
     Q_OBJECT
 public:
     explicit ImageView(QWidget* parent = nullptr);
+    ~ImageView() override;
 
     // The picture shown; Format_RGB32, drawn on by the line display.
     QImage& Picture() { return picture_; }
@@ -31,11 +33,17 @@ public:
     QColor BrushColor{Qt::black};
     bool BrushClear = false;
 
-    // Canvas operations on the picture, with the current pen and brush.
+    // Canvas operations on the picture, with the current pen and brush. They
+    // draw at once; the view shows them at its next paint (Repaint paints now).
     void Rectangle(int left, int top, int right, int bottom);
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     void Ellipse(int left, int top, int right, int bottom);
+    // Paints the view at once instead of waiting for the event loop.
+    void RepaintNow();
+    // Ends the painter kept open between canvas operations (it is reused so
+    // that drawing many lines costs one painter, not one per line).
+    void EndCanvas();
 
     // Mouse handlers: button, and the position in picture pixels.
     std::function<void(Qt::MouseButton, int, int)> OnMouseDown;
@@ -49,8 +57,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QPainter& canvas();
+
     QImage picture_;
     QPoint penPos_;
+    std::unique_ptr<QPainter> painter_;
 };
 
 // Makes the view's picture the image held in the buffer (a BMP file in the

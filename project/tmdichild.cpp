@@ -9,6 +9,7 @@
 #include "app/userdialogs.h"
 #include "project/bmpimage.h"
 #include "project/pictureload.h"
+#include "project/transform.h"
 
 using namespace zeltra;
 
@@ -115,10 +116,21 @@ void TMDIChild::SaveEndImage() {
     });
 }
 
-void TMDIChild::RotacePo90Click() {}
-void TMDIChild::RotaceProti90Click() {}
-void TMDIChild::HorizontallyClick() {}
-void TMDIChild::VerticallyClick() {}
+void TMDIChild::transform(void (*command)(Project&)) {
+    // Without images there is nothing to turn; the pairs stay as they are.
+    if (!HasImages()) return;
+    RunCommand(this, [&] {
+        command(*this);
+        LayoutForImage();
+        ReloadViews();
+        DrawPairs();
+    });
+}
+
+void TMDIChild::RotacePo90Click() { transform(&RotateClockwise); }
+void TMDIChild::RotaceProti90Click() { transform(&RotateCounterClockwise); }
+void TMDIChild::HorizontallyClick() { transform(&FlipHorizontally); }
+void TMDIChild::VerticallyClick() { transform(&FlipVertically); }
 void TMDIChild::WarpingClick() {}
 void TMDIChild::MorphingClick() {}
 

@@ -43,6 +43,15 @@ public:
     void Im_Kon_ObrMouseMove(int X, int Y);
     void Im_Kon_ObrMouseUp(Qt::MouseButton button, int X, int Y);
 
+    // Line display: every pair's start vektor on the start view and end
+    // vektor on the end view, in the drawn colour; the canvases are left with
+    // the active colour. None of them reloads a view first.
+    void DrawPairs();
+    void DrawStartVectors();
+    void DrawEndVectors();
+    // Both views from their buffers (black squares while there is no image).
+    void ReloadViews();
+
     // Lays the window out for the current image size: views at (10, 10) and
     // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20).
     void LayoutForImage();
@@ -57,6 +66,10 @@ private:
     void FormClose();
     void FormKeyPress(QChar key);
     void setClientSize(int w, int h);
+    static void setCanvasColours(zeltra::ImageView* view, const QColor& colour);
+    void drawVectors(bool start, bool end);
+    // Runs a rotation or flip on the data, then lays out, reloads and draws.
+    void transform(void (*command)(zeltra::Project&));
     // Loads the chosen picture as both images (start image load, steps after
     // the dialog).
     void takeStartImage(const QString& path);

@@ -27,7 +27,7 @@ sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DZELTRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
 format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@git ls-files "*.cpp" "*.h" | xargs clang-format -i
 
 clean:
 	@rm -rf $(BUILD) build-asan

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -12,8 +13,11 @@
 #include <algorithm>
 
 #include "app/commandguard.h"
+#include "app/numbertext.h"
 #include "app/tabout.h"
 #include "app/toolicons.h"
+#include "app/tparamdialog.h"
+#include "app/tpocsnimdlg.h"
 #include "project/tmdichild.h"
 #include "project/vectorfile.h"
 
@@ -79,6 +83,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     createMenus();
 
     About = new TAbout(this);
+    ParamDialog = new TParamDialog(this);
+    PocSnimDlg = new TPocSnimDlg(this);
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
     UpdateMenuItems();
@@ -472,7 +478,20 @@ void TMainForm::Aktivnch1Click() {
     // Also leaves the active window's canvases with the new active colour.
     if (active) active->DrawPairs();
 }
-void TMainForm::ParametryButtonClick() {}
-void TMainForm::ZmenaParamClick() {}
-void TMainForm::WarpButtonClick() {}
-void TMainForm::MorphButtonClick() {}
+void TMainForm::ParametryButtonClick() { ParamDialog->exec(); }
+void TMainForm::ZmenaParamClick() { ParamDialog->exec(); }
+
+void TMainForm::WarpButtonClick() {
+    TMDIChild* c = ActiveChild();
+    if (c && c->Pairs) c->RunWarpCommand();
+}
+
+void TMainForm::MorphButtonClick() { MorphCommand(ActiveChild()); }
+
+void TMainForm::MorphCommand(TMDIChild* target) {
+    PocSnimDlg->exec();
+    const std::int32_t n = ReadInt(PocSnimDlg->Hodnota_ps->text());
+    if (n == 0) return;
+    FrameCount = n;
+    if (target && target->Pairs) target->RunMorphCommand(n, PocSnimDlg->Hod_nazsni->text());
+}

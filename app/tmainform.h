@@ -17,6 +17,8 @@ class QProgressBar;
 class QToolButton;
 class TMDIChild;
 class TAbout;
+class TParamDialog;
+class TPocSnimDlg;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -79,6 +81,13 @@ public:
     QMenu* Spust;
 
     TAbout* About;
+    TParamDialog* ParamDialog;
+    TPocSnimDlg* PocSnimDlg;
+
+    // The morph command for a project window (or none): shows the morph
+    // dialog, reads the count, keeps it and runs the morph when the window
+    // has pairs.
+    void MorphCommand(TMDIChild* target);
 
     // The one status text of the status bar.
     void SetStatusText(const QString& text);

@@ -86,8 +86,7 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     if (OnMouseUp) OnMouseUp(event->button(), pos.x(), pos.y());
 }
 
-void ReloadView(ImageView* view, MemoryStream& buffer) {
-    buffer.SetPosition(0);
+void ReloadView(ImageView* view, const MemoryStream& buffer) {
     const std::int32_t w = buffer.ReadInt32At(kOffWidth);
     const std::int32_t h = buffer.ReadInt32At(kOffHeight);
     const std::size_t row = 3 * static_cast<std::size_t>(w);

@@ -65,8 +65,8 @@ private:
 };
 
 // Makes the view's picture the image held in the buffer (a BMP file in the
-// program's layout: rows of 3 * width bytes, bottom row first) and rewinds
-// the buffer. A plain row copy: it runs on every mouse move while editing.
-void ReloadView(ImageView* view, MemoryStream& buffer);
+// program's layout: rows of 3 * width bytes, bottom row first). A plain row
+// copy: it runs on every mouse move while editing.
+void ReloadView(ImageView* view, const MemoryStream& buffer);
 
 }  // namespace zeltra

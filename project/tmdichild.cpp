@@ -131,8 +131,14 @@ void TMDIChild::RotacePo90Click() { transform(&RotateClockwise); }
 void TMDIChild::RotaceProti90Click() { transform(&RotateCounterClockwise); }
 void TMDIChild::HorizontallyClick() { transform(&FlipHorizontally); }
 void TMDIChild::VerticallyClick() { transform(&FlipVertically); }
-void TMDIChild::WarpingClick() {}
-void TMDIChild::MorphingClick() {}
+void TMDIChild::WarpingClick() {
+    if (Pairs) RunWarpCommand();
+}
+
+void TMDIChild::MorphingClick() { mainForm_->MorphCommand(this); }
+
+void TMDIChild::RunWarpCommand() {}
+void TMDIChild::RunMorphCommand(std::int32_t, const QString&) {}
 
 void TMDIChild::FormClose() {
     FreePairs();

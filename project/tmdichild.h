@@ -34,6 +34,10 @@ public:
     void VerticallyClick();
     void WarpingClick();
     void MorphingClick();
+    // The warp and the morph on this window, with progress on the main
+    // window and the results shown (the callers check for pairs).
+    void RunWarpCommand();
+    void RunMorphCommand(std::int32_t frames, const QString& prefix);
 
     // Mouse handlers of the two views; positions in image pixels.
     void Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y);

@@ -1,5 +1,6 @@
 #include "project/vektor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,7 +16,11 @@ std::int32_t truncToInt(double v) {
 vektor::vektor(souradnice p, souradnice q) : P(p), Q(q) { UpdateGeometry(); }
 
 std::int64_t vektor::extentSq() const {
-    return std::int64_t{Dx} * Dx + std::int64_t{Dy} * Dy;
+    // Two squares of -2^31 sum to 2^63, one beyond the range: saturate.
+    return static_cast<std::int64_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(std::int64_t{Dx} * Dx) +
+                                    static_cast<std::uint64_t>(std::int64_t{Dy} * Dy),
+                                std::numeric_limits<std::int64_t>::max()));
 }
 
 void vektor::UpdateGeometry() {

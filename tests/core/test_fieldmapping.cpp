@@ -243,6 +243,16 @@ TEST(WarpPoint, ZeroDivisorRules) {
     }
 }
 
+// Extents clamped to -2^31 both ways: their squared sum saturates instead of
+// overflowing (which gave a NaN length).
+TEST(WarpPoint, LargestExtentsHaveAFiniteLength) {
+    const vektor v = V(1e30f, 1e30f, -1e30f, -1e30f);
+    EXPECT_EQ(v.Dx, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(v.Dy, std::numeric_limits<std::int32_t>::min());
+    EXPECT_FLOAT_EQ(v.Length, 3037000499.97605f);
+    EXPECT_FLOAT_EQ(v.LengthSq, 9.223372e18f);
+}
+
 // Pairs from a foreign vector file can hold anything; the mapping must stay
 // defined (the sanitizer build checks this) and never yield a pixel off the
 // image.

@@ -133,12 +133,12 @@ int main(int argc, char* argv[]) {
     struct Run {
         std::int32_t size;
         int pairs;
-        int frames;  // 0: warp only (the largest morph would take too long)
+        int frames;  // 0 would time the warp only
     };
     std::vector<Run> runs = {{256, 10, 3}, {256, 50, 3}, {1024, 10, 2}, {1024, 50, 1}};
     if (!quick) {
         runs.push_back({2048, 10, 1});
-        runs.push_back({2048, 50, 0});
+        runs.push_back({2048, 50, 1});
     }
 
     std::printf("%-11s %6s %22s %14s\n", "image", "pairs", "mappings/s (warp)", "ms/frame");

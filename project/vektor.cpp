@@ -1,5 +1,6 @@
 #include "project/vektor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

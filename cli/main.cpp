@@ -1,0 +1,198 @@
+// zeltra-batch: the warp and the morph of the program without windows.
+//
+//   zeltra-batch warp  --start S.bmp --vectors P.vek --out OUT.bmp [--end E.bmp]
+//   zeltra-batch morph --start S.bmp --end E.bmp --vectors P.vek --frames N --prefix PREFIX
+//
+// Exit status: 0 success, 1 a runtime error (unreadable or refused input, a
+// failed write; the message names the file), 2 a usage error. Every file is
+// written atomically, so a failure never leaves half a file under its name.
+
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <string>
+
+#include "cli/vectorreader.h"
+#include "project/bmpimage.h"
+#include "project/error.h"
+#include "project/pictureload.h"
+#include "project/project.h"
+#include "warp/morph.h"
+#include "warp/warprun.h"
+
+namespace {
+
+constexpr int kExitRuntime = 1;
+constexpr int kExitUsage = 2;
+
+struct UsageError {
+    std::string message;
+};
+
+// A progress bar on standard error, redrawn only when the percentage changes.
+class ProgressBar {
+public:
+    explicit ProgressBar(bool enabled) : enabled_(enabled) {}
+    ~ProgressBar() { Finish(); }
+
+    void Start(const std::string& label) {
+        Finish();
+        label_ = label;
+        last_ = -1;
+        open_ = enabled_;
+    }
+    void Show(int percent) {
+        if (!open_ || percent == last_) return;
+        last_ = percent;
+        const int filled = percent * kWidth / 100;
+        std::string bar(static_cast<std::size_t>(filled), '#');
+        bar.resize(kWidth, ' ');
+        std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar.c_str(), percent);
+        std::fflush(stderr);
+    }
+    void Finish() {
+        if (!open_) return;
+        std::fputc('\n', stderr);
+        open_ = false;
+    }
+
+private:
+    static constexpr int kWidth = 40;
+    bool enabled_;
+    bool open_ = false;
+    int last_ = -1;
+    std::string label_;
+};
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+void loadProject(zeltra::Project& p, const std::string& start, const std::string& end,
+                 const std::string& vectors) {
+    p.SetStartImage(zeltra::LoadPicture(start));
+    if (!end.empty()) p.SetEndImage(zeltra::LoadPicture(end), end);
+    zeltra::cli::ReadVectorFile(vectors, p.Pairs);
+}
+
+int runWarp(const QCommandLineParser& args, ProgressBar& bar) {
+    zeltra::Project p;
+    loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
+    bar.Start("warp");
+    zeltra::RunWarp(p, [&bar](int percent) { bar.Show(percent); });
+    bar.Finish();
+    zeltra::SaveBmpBuffer(str(args.value("out")), *p.EndBmp, p.ImgWidth, p.ImgHeight);
+    return 0;
+}
+
+int runMorph(const QCommandLineParser& args, std::int32_t frames, ProgressBar& bar) {
+    zeltra::Project p;
+    loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
+    zeltra::MorphCallbacks cb;
+    // Every pass reports once per row: the map pass first, then one per frame.
+    std::int64_t rows = 0;
+    cb.progress = [&](int percent) {
+        if (rows % p.ImgHeight == 0) {
+            const std::int64_t pass = rows / p.ImgHeight;
+            bar.Start(pass == 0 ? std::string("map")
+                                : "frame " + std::to_string(pass) + "/" + std::to_string(frames));
+        }
+        ++rows;
+        bar.Show(percent);
+    };
+    zeltra::RunMorph(p, frames, str(args.value("prefix")), cb);
+    bar.Finish();
+    return 0;
+}
+
+// Checks the arguments of one command; throws UsageError.
+void requireOptions(const QCommandLineParser& args, const QString& command,
+                    const QStringList& required, const QStringList& allowed) {
+    for (const QString& name : required)
+        if (!args.isSet(name))
+            throw UsageError{"the " + str(command) + " command needs --" + str(name)};
+    for (const QString& name : QStringList{"start", "end", "vectors", "out", "frames", "prefix"})
+        if (args.isSet(name) && !required.contains(name) && !allowed.contains(name))
+            throw UsageError{"--" + str(name) + " is not an option of the " + str(command) +
+                             " command"};
+}
+
+std::int32_t parseFrames(const QString& text) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1)
+        throw UsageError{"--frames needs a whole number of at least 1, not \"" + str(text) + "\""};
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("zeltra-batch");
+    QCoreApplication::setApplicationVersion(ZELTRA_VERSION);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Warps or morphs images by pairs of corresponding feature lines.\n\n"
+        "  warp   warps the start image by the line pairs and writes the result\n"
+        "         (with --end, the result keeps that image's header)\n"
+        "  morph  writes N frames between the start and the end image,\n"
+        "         named PREFIX1.bmp ... PREFIXN.bmp\n\n"
+        "Exit status: 0 success, 1 a file could not be read or written, 2 wrong arguments.");
+    parser.addPositionalArgument("command", "warp or morph");
+    parser.addOptions({
+        {"start", "The start image (BMP, or another picture format).", "file"},
+        {"end", "The end image; must have the start image's size.", "file"},
+        {"vectors", "The line pairs (a .vek vector file).", "file"},
+        {"out", "warp: the BMP file to write.", "file"},
+        {"frames", "morph: the number of frames N (at least 1).", "N"},
+        {"prefix", "morph: the beginning of the frame file names.", "prefix"},
+        {{"q", "quiet"}, "No progress bar."},
+    });
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+
+    const std::string self = "zeltra-batch";
+    try {
+        if (!parser.parse(QCoreApplication::arguments())) throw UsageError{str(parser.errorText())};
+        if (parser.isSet(help)) {
+            QString text = parser.helpText();
+            if (!text.endsWith('\n')) text += '\n';
+            std::fputs(text.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        if (parser.isSet(version)) {
+            std::printf("zeltra-batch %s\n", ZELTRA_VERSION);
+            return 0;
+        }
+        const QStringList positional = parser.positionalArguments();
+        if (positional.isEmpty()) throw UsageError{"no command given (warp or morph)"};
+        if (positional.size() > 1)
+            throw UsageError{"unexpected argument \"" + str(positional.at(1)) + "\""};
+        const QString command = positional.at(0);
+
+        ProgressBar bar(!parser.isSet("quiet") && ::isatty(STDERR_FILENO) == 1);
+        if (command == "warp") {
+            requireOptions(parser, command, {"start", "vectors", "out"}, {"end"});
+            return runWarp(parser, bar);
+        }
+        if (command == "morph") {
+            requireOptions(parser, command, {"start", "end", "vectors", "frames", "prefix"}, {});
+            const std::int32_t frames = parseFrames(parser.value("frames"));
+            return runMorph(parser, frames, bar);
+        }
+        throw UsageError{"unknown command \"" + str(command) + "\" (warp or morph)"};
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", self.c_str(),
+                     e.message.c_str(), self.c_str());
+        return kExitUsage;
+    } catch (const zeltra::Error& e) {
+        std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
+        return kExitRuntime;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", self.c_str());
+        return kExitRuntime;
+    }
+}

@@ -1,0 +1,135 @@
+#include "warp/morph.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "project/bmpimage.h"
+#include "project/error.h"
+#include "warp/fieldmapping.h"
+
+namespace zeltra {
+
+namespace {
+
+// The interpolated vektors of one frame, freed however the frame ends.
+struct FrameVectorList {
+    Vektory* head = nullptr;
+    ~FrameVectorList() { FreeVektoryList(head); }
+};
+
+float lerp(float s, float a, float t, float b) {
+    return static_cast<float>(double{s} * double{a} + double{t} * double{b});
+}
+
+// One pair's vektors interpolated to t (s = 1 - t), appended in pair order.
+void buildFrameVectors(RadaVektoru* pairs, float s, float t, FrameVectorList& list) {
+    Vektory** tail = &list.head;
+    for (RadaVektoru* r = pairs; r != nullptr; r = r->Next) {
+        const vektor& a = r->StartVec;
+        const vektor& b = r->EndVec;
+        const souradnice P(lerp(s, a.P.x, t, b.P.x), lerp(s, a.P.y, t, b.P.y));
+        const souradnice Q(lerp(s, a.Q.x, t, b.Q.x), lerp(s, a.Q.y, t, b.Q.y));
+        *tail = new Vektory(vektor(P, Q));
+        tail = &(*tail)->Next;
+    }
+}
+
+// trunc(a * s + single(b * t)), the sum in double. Weights in [0, 1] keep it
+// within a byte; the clamp only guards the conversion.
+std::uint8_t blend(std::uint8_t a, float s, std::uint8_t b, float t) {
+    const float bt = static_cast<float>(double{static_cast<float>(b)} * double{t});
+    const std::int32_t v = truncToInt(static_cast<double>(a) * double{s} + double{bt});
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+}  // namespace
+
+std::string FrameFileName(const std::string& prefix, std::int64_t k) {
+    return prefix + std::to_string(k) + ".bmp";
+}
+
+void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb) {
+    if (!p.HasImages() || p.Pairs == nullptr) return;
+    detail::CheckBuffers(p);
+    const std::int32_t W = p.ImgWidth;
+    const std::int32_t H = p.ImgHeight;
+    const std::size_t pixels = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
+    const std::uint8_t* start = p.StartBmp->Data();
+    const std::uint8_t* end = p.EndBmp->Data();
+
+    // Entry of pixel (x, y) at (H - 1 - y) * W + x, like the buffers' pixels.
+    std::vector<souradnice> morphMap(pixels);
+    std::vector<std::uint8_t> frameBuf(3 * pixels);
+    MemoryStream frameStream;
+    auto index = [W, H](std::int32_t x, std::int32_t y) {
+        return static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(W) +
+               static_cast<std::size_t>(x);
+    };
+
+    // Map pass: where each start pixel lies in the end image. Positions off
+    // the end image keep (0, 0), its top-left pixel.
+    PrepareLengthP(p.Pairs, Pass::MorphMap);
+    for (std::int32_t y = 0; y < H; ++y) {
+        for (std::int32_t x = 0; x < W; ++x) {
+            p.CurPoint = souradnice(static_cast<float>(x), static_cast<float>(y));
+            p.SumPoint = WarpPoint(p.Pairs, Pass::MorphMap, p.CurPoint);
+            if (IsInside(p.SumPoint, W, H)) morphMap[index(x, y)] = p.SumPoint;
+        }
+        if (cb.progress) cb.progress(RowPercent(y, H));
+    }
+
+    // Every frame file starts with the end image's header and puts its pixels
+    // where that header says they are.
+    const std::uint8_t* header = end;
+    const std::uint32_t pixelOffset = p.EndBmp->ReadUInt32At(10);
+    if (pixelOffset > p.StartBmp->Size())
+        throw Error("The end image's pixel data offset " + std::to_string(pixelOffset) +
+                    " lies beyond the image");
+
+    PrepareLengthP(p.Pairs, Pass::MorphFrame);
+    for (std::int64_t k = 1; k <= N; ++k) {
+        const float t = static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0));
+        const float s = static_cast<float>(1.0 - double{t});
+        FrameVectorList frameVectors;
+        buildFrameVectors(p.Pairs, s, t, frameVectors);
+
+        for (std::int32_t y = 0; y < H; ++y) {
+            for (std::int32_t x = 0; x < W; ++x) {
+                p.CurPoint = souradnice(static_cast<float>(x), static_cast<float>(y));
+                p.SumPoint = WarpPoint(p.Pairs, Pass::MorphFrame, p.CurPoint, frameVectors.head);
+                std::uint8_t* dst = frameBuf.data() + 3 * index(x, y);
+                if (!IsInside(p.SumPoint, W, H)) {
+                    dst[0] = dst[1] = dst[2] = 0;
+                    continue;
+                }
+                const std::int32_t sx = truncToInt(p.SumPoint.x);
+                const std::int32_t sy = truncToInt(p.SumPoint.y);
+                const souradnice M = morphMap[index(sx, sy)];
+                const std::uint8_t* a = start + PixelOffset(sx, sy, W, H);
+                const std::uint8_t* b = end + PixelOffset(truncToInt(M.x), truncToInt(M.y), W, H);
+                for (int c = 2; c >= 0; --c) dst[c] = blend(a[c], s, b[c], t);
+            }
+            if (cb.progress) cb.progress(RowPercent(y, H));
+        }
+
+        std::vector<std::uint8_t>& bytes = frameStream.Vector();
+        bytes.assign(p.StartBmp->Size(), 0);
+        frameStream.SetPosition(0);
+        frameStream.Write(header, kBmpHeaderSize);
+        frameStream.SetPosition(pixelOffset);
+        frameStream.Write(frameBuf.data(), frameBuf.size());
+        frameStream.SetPosition(0);
+
+        if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
+        const std::string name = FrameFileName(prefix, k);
+        try {
+            SaveBmpBuffer(name, frameStream, W, H);
+        } catch (const Error& e) {
+            // Make sure the message says which frame failed.
+            if (std::string(e.what()).find(name) != std::string::npos) throw;
+            throw Error("Cannot write frame " + name + ": " + e.what());
+        }
+    }
+}
+
+}  // namespace zeltra

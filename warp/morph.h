@@ -1,0 +1,39 @@
+#pragma once
+// The morph: N pictures between the start and the end image, frame k at
+// t = k / (N + 1), each written as a BMP file named prefix + k + ".bmp".
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "project/memorystream.h"
+#include "project/project.h"
+#include "warp/warprun.h"
+
+namespace zeltra {
+
+struct MorphCallbacks {
+    // After each row of each pass (the map pass, then every frame); may be empty.
+    ProgressFn progress;
+    // Each finished frame (a complete BMP file in memory) before it is saved;
+    // may be empty. The stream lives only during the call.
+    std::function<void(const MemoryStream& frame, int k)> showFrame;
+};
+
+// First maps every start pixel into the end image (the map pass), then for
+// k = 1..N warps the start image toward the pairs interpolated to t and blends
+// each frame pixel from its start pixel (weight 1 - t) and the end pixel that
+// start pixel maps to (weight t). A frame file has the end buffer's 54-byte
+// header, the frame's pixels at the header's pixel offset and the start
+// buffer's size (other bytes zero); it is written atomically through
+// SaveBmpBuffer, replacing an existing file. N <= 0 runs the map pass only.
+// Reads both buffers and changes neither; leaves LengthP as prepared for the
+// frames. Does nothing for a project without images or without pairs.
+// Throws Error when a frame file cannot be written; the frames before it stay.
+// The caller reloads the end view afterwards.
+void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb);
+
+// The name of frame k.
+std::string FrameFileName(const std::string& prefix, std::int64_t k);
+
+}  // namespace zeltra

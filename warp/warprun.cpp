@@ -1,0 +1,56 @@
+#include "warp/warprun.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "project/bmpimage.h"
+#include "project/error.h"
+#include "warp/fieldmapping.h"
+
+namespace zeltra {
+
+int RowPercent(std::int32_t y, std::int32_t height) {
+    // With a single row there is nothing to divide by: that row is all of it.
+    if (height <= 1) return 100;
+    const double p = static_cast<double>(y) / static_cast<double>(height - 1) * 100.0;
+    return truncToInt(p);
+}
+
+namespace detail {
+void CheckBuffers(const Project& p) {
+    const std::size_t need = kBmpHeaderSize + 3 * static_cast<std::size_t>(p.ImgWidth) *
+                                                  static_cast<std::size_t>(p.ImgHeight);
+    if (p.ImgWidth <= 0 || p.ImgHeight <= 0 || p.StartBmp->Size() < need || p.EndBmp->Size() < need)
+        throw Error("The image buffers do not hold " + std::to_string(p.ImgWidth) + " x " +
+                    std::to_string(p.ImgHeight) + " pixels");
+}
+}  // namespace detail
+
+void RunWarp(Project& p, const ProgressFn& progress) {
+    if (!p.HasImages() || p.Pairs == nullptr) return;
+    detail::CheckBuffers(p);
+    const std::int32_t W = p.ImgWidth;
+    const std::int32_t H = p.ImgHeight;
+    const std::uint8_t* start = p.StartBmp->Data();
+    std::uint8_t* end = p.EndBmp->Data();
+
+    PrepareLengthP(p.Pairs, Pass::Warp);
+    for (std::int32_t y = 0; y < H; ++y) {
+        for (std::int32_t x = 0; x < W; ++x) {
+            p.CurPoint = souradnice(static_cast<float>(x), static_cast<float>(y));
+            p.SumPoint = WarpPoint(p.Pairs, Pass::Warp, p.CurPoint);
+            std::uint8_t* dst = end + PixelOffset(x, y, W, H);
+            if (IsInside(p.SumPoint, W, H)) {
+                const std::int32_t sx = truncToInt(p.SumPoint.x);
+                const std::int32_t sy = truncToInt(p.SumPoint.y);
+                std::memcpy(dst, start + PixelOffset(sx, sy, W, H), 3);
+            } else {
+                std::memset(dst, 0, 3);
+            }
+        }
+        if (progress) progress(RowPercent(y, H));
+    }
+}
+
+}  // namespace zeltra

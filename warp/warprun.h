@@ -1,0 +1,34 @@
+#pragma once
+// The warp: every pixel of the end image takes the colour of the start pixel
+// that the line pairs map it to, or black where that lies off the image.
+
+#include <cstdint>
+#include <functional>
+
+#include "project/project.h"
+
+namespace zeltra {
+
+// Called after each row of a pass with the percentage of rows done (0..100).
+using ProgressFn = std::function<void(int percent)>;
+
+// The percentage shown after row y (0-based) of an image `height` rows high:
+// trunc(y / (height - 1) * 100) in double. An image of one row shows 100.
+int RowPercent(std::int32_t y, std::int32_t height);
+
+// Warps the start image into the end image buffer of the project (pixels only;
+// the end buffer's header and trailing bytes stay). Prepares each pair's
+// LengthP for the pass and overwrites the vektors' PerpX/PerpY. Reports each
+// row through `progress` (may be empty). Does nothing for a project without
+// images or without pairs. Throws Error if a buffer is too small for
+// ImgWidth x ImgHeight pixels (the loader never makes one). The caller
+// reloads the end view and draws the lines.
+void RunWarp(Project& p, const ProgressFn& progress);
+
+namespace detail {
+// Whether both buffers hold the pixel area of ImgWidth x ImgHeight at offset
+// 54; throws Error otherwise.
+void CheckBuffers(const Project& p);
+}  // namespace detail
+
+}  // namespace zeltra

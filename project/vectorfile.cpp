@@ -9,10 +9,6 @@ namespace zeltra {
 
 namespace {
 
-// No real project comes near this (it is millions of pairs); it keeps a
-// foreign file from exhausting memory before anything is added.
-constexpr std::uint64_t kMaxVectorFileBytes = std::uint64_t{kVectorRecordSize} << 22;
-
 // Little-endian by explicit byte order, and the float's 4 bytes copied as
 // they are: a conversion could quiet a signalling NaN or touch its payload.
 void putFloat(std::vector<std::uint8_t>& out, float f) {
@@ -52,8 +48,7 @@ void SaveVectorFile(const std::string& path, const RadaVektoru* head) {
     WriteFileAtomically(path, SerializePairs(head));
 }
 
-int LoadVectorFile(const std::string& path, RadaVektoru*& head) {
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(path, kMaxVectorFileBytes);
+int AddPairsFromRecords(std::span<const std::uint8_t> bytes, RadaVektoru*& head) {
     const std::size_t records = bytes.size() / kVectorRecordSize;
     int added = 0;
     for (std::size_t i = 0; i < records; ++i) {
@@ -72,6 +67,12 @@ int LoadVectorFile(const std::string& path, RadaVektoru*& head) {
         pair->ParamP = getFloat(rec + 40);
         ++added;
     }
+    return added;
+}
+
+int LoadVectorFile(const std::string& path, RadaVektoru*& head) {
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path, kMaxVectorFileBytes);
+    const int added = AddPairsFromRecords(bytes, head);
     // An incomplete tail would be a pair without parameters, which the warp
     // cannot use: the complete records stay, the tail is reported.
     if (bytes.size() % kVectorRecordSize != 0) throw Error("Stream read error");

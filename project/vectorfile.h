@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 namespace zeltra {
 
 inline constexpr std::size_t kVectorRecordSize = 44;
+// No real project comes near this (it is millions of pairs); it keeps a
+// foreign file from exhausting memory before anything is added.
+inline constexpr std::uint64_t kMaxVectorFileBytes = std::uint64_t{kVectorRecordSize} << 22;
 
 // One record per pair, from the head of the list along Next. An empty list
 // gives no bytes.
@@ -29,6 +33,11 @@ std::vector<std::uint8_t> SerializePairs(const RadaVektoru* head);
 // Error("Cannot create file <path>") or Error("Stream write error"). The list
 // is not changed.
 void SaveVectorFile(const std::string& path, const RadaVektoru* head);
+
+// Puts each complete record of `bytes`, in order, at the head of the list
+// and returns how many; a tail shorter than a record is left for the caller
+// to judge.
+int AddPairsFromRecords(std::span<const std::uint8_t> bytes, RadaVektoru*& head);
 
 // Reads the file and puts each record, in file order, at the head of the list,
 // so the new pairs stand in reverse file order in front of the old ones (which

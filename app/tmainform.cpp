@@ -269,6 +269,17 @@ TMDIChild* TMainForm::Child(int i) const {
     return nullptr;
 }
 
+void TMainForm::ShowRowProgress(int percent) {
+    const bool changed = percent != ProgressBar->value() || StatusText().isEmpty();
+    SetStatusText(QString::number(percent) + QLatin1Char('%'));
+    ProgressBar->setValue(percent);
+    // Painting costs more than a row of a small image; paint only what changed.
+    if (changed) {
+        statusBar()->repaint();
+        ProgressBar->repaint();
+    }
+}
+
 std::int32_t TMainForm::ToolMode() const {
     if (SipkyButton->isChecked()) return emEnter;
     if (UpravaButton->isChecked()) return emEdit;

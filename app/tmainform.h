@@ -98,6 +98,11 @@ public:
     int ChildCount() const;
     TMDIChild* Child(int i) const;
 
+    // After each row of a warp or morph pass: the percentage in the status
+    // bar and on the progress bar, painted at once (the run keeps the event
+    // loop waiting until it is done).
+    void ShowRowProgress(int percent);
+
     // The idle Mode of the selected tool.
     std::int32_t ToolMode() const;
 

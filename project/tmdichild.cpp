@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QToolButton>
 
 #include "app/commandguard.h"
 #include "app/tmainform.h"
@@ -10,6 +11,8 @@
 #include "project/bmpimage.h"
 #include "project/pictureload.h"
 #include "project/transform.h"
+#include "warp/morph.h"
+#include "warp/warprun.h"
 
 using namespace zeltra;
 
@@ -137,8 +140,38 @@ void TMDIChild::WarpingClick() {
 
 void TMDIChild::MorphingClick() { mainForm_->MorphCommand(this); }
 
-void TMDIChild::RunWarpCommand() {}
-void TMDIChild::RunMorphCommand(std::int32_t, const QString&) {}
+bool TMDIChild::hasImagesOrSays() {
+    if (HasImages()) return true;
+    UserDialogs::Current().ShowNotice(
+        QStringLiteral("Projekt zatím nemá obrázky: nejprve načtěte počáteční obrázek."), this);
+    return false;
+}
+
+void TMDIChild::RunWarpCommand() {
+    if (!hasImagesOrSays()) return;
+    RunCommand(this, [&] {
+        RunWarp(*this, [this](int percent) { mainForm_->ShowRowProgress(percent); });
+        ReloadView(Im_Kon_Obr, *EndBmp);
+        if (mainForm_->VykresliButton->isChecked()) DrawEndVectors();
+    });
+}
+
+void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
+    if (!hasImagesOrSays()) return;
+    RunCommand(this, [&] {
+        MorphCallbacks cb;
+        cb.progress = [this](int percent) { mainForm_->ShowRowProgress(percent); };
+        cb.showFrame = [this](const MemoryStream& frame, int) {
+            ReloadView(Im_Kon_Obr, frame);
+            Im_Kon_Obr->RepaintNow();
+        };
+        // On a failed frame the error ends the command here, and the view
+        // keeps showing that frame until its next refresh.
+        RunMorph(*this, frames, prefix.toStdString(), cb);
+        ReloadView(Im_Kon_Obr, *EndBmp);
+        DrawEndVectors();
+    });
+}
 
 void TMDIChild::FormClose() {
     FreePairs();

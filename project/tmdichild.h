@@ -70,6 +70,8 @@ private:
     void FormClose();
     void FormKeyPress(QChar key);
     void setClientSize(int w, int h);
+    // Whether the project has images; tells the user when it has none.
+    bool hasImagesOrSays();
     static void setCanvasColours(zeltra::ImageView* view, const QColor& colour);
     void drawVectors(bool start, bool end);
     // Runs a rotation or flip on the data, then lays out, reloads and draws.

@@ -315,7 +315,10 @@ void TMainForm::UpdateMenuItems() {
 
 void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
     UpdateMenuItems();
-    if (!window) return;
+    // Only a window that becomes the active one is activated; the frame
+    // losing and regaining focus (a modal dialog) does not activate it again.
+    if (!window || window == lastActivated_) return;
+    lastActivated_ = window;
     if (auto* c = qobject_cast<TMDIChild*>(window->widget())) c->FormActivate();
 }
 

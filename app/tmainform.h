@@ -5,6 +5,7 @@
 // on the active project window or opens a dialog.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <cstdint>
 
 #include "app/userdialogs.h"
@@ -152,6 +153,7 @@ private:
 
     QMenu* windowMenu_ = nullptr;
     bool destroying_ = false;
+    QPointer<QMdiSubWindow> lastActivated_;
     QList<QAction*> needWindow_;
 };
 

@@ -37,6 +37,8 @@ TMDIChild::TMDIChild(TMainForm* mainForm, QWidget* parent) : QWidget(parent), ma
         v->Rectangle(0, 0, 100, 100);
     }
     setClientSize(230, 120);
+    // Moves arrive only while a button is held (no mouse tracking), which is
+    // the only time they matter.
     Im_Poc_Obr->OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
         Im_Poc_ObrMouseDown(b, x, y);
     };

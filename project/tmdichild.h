@@ -56,6 +56,25 @@ public:
     // Both views from their buffers (black squares while there is no image).
     void ReloadViews();
 
+    // The pair whose vektor on the given view (start or end) is nearest to
+    // (X, Y) within reach (distance below 10), the newer pair on a tie; with
+    // the pair before it in the list and its position counted from 1.
+    struct PairHit {
+        RadaVektoru* pair = nullptr;
+        RadaVektoru* before = nullptr;
+        int position = 0;
+    };
+    PairHit PickPair(bool start, int X, int Y);
+    // The end point P or Q nearest to (X, Y) within reach on the given view,
+    // measured |dx| + |dy| with each difference truncated; the newer pair on
+    // a tie, and P against an equally near Q.
+    struct EndpointHit {
+        RadaVektoru* pair = nullptr;
+        int position = 0;
+        bool isP = false;
+    };
+    EndpointHit PickEndpoint(bool start, int X, int Y);
+
     // Lays the window out for the current image size: views at (10, 10) and
     // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20).
     void LayoutForImage();
@@ -68,6 +87,14 @@ protected:
 
 private:
     void FormClose();
+    // The mouse state machine, shared by the two views.
+    void mouseDown(bool start, Qt::MouseButton button, int X, int Y);
+    void mouseMove(bool start, int X, int Y);
+    void mouseUp(bool start, Qt::MouseButton button);
+    void editPairParameters(bool start, int X, int Y);
+    void startNewPair(int X, int Y);
+    void pickEndpointToMove(bool start, int X, int Y);
+    void deletePairAt(bool start, int X, int Y);
     void FormKeyPress(QChar key);
     void setClientSize(int w, int h);
     // Whether the project has images; tells the user when it has none.

@@ -58,8 +58,8 @@ bool clip(double& ax, double& ay, double& bx, double& by, double loX, double loY
 
 void DrawVektor(ImageView* canvas, const vektor& v) {
     const double loX = -kMargin, loY = -kMargin;
-    const double hiX = canvas->Picture().width() + kMargin;
-    const double hiY = canvas->Picture().height() + kMargin;
+    const double hiX = canvas->PictureSize().width() + kMargin;
+    const double hiY = canvas->PictureSize().height() + kMargin;
     // The figure is defined on the truncated coordinates.
     double px = std::trunc(double{v.P.x}), py = std::trunc(double{v.P.y});
     double qx = std::trunc(double{v.Q.x}), qy = std::trunc(double{v.Q.y});

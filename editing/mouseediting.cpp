@@ -150,7 +150,12 @@ void TMDIChild::mouseMove(bool start, int X, int Y) {
     if (Mode == emStretch) {
         NewStartVec->Q = at;
         NewEndVec->Q = at;
-        ReloadViews();
+        if (HasImages()) {
+            RestoreView(Im_Poc_Obr, *StartBmp);
+            RestoreView(Im_Kon_Obr, *EndBmp);
+        } else {
+            ReloadViews();
+        }
         DrawPairs();
         DrawVektor(Im_Poc_Obr, *NewStartVec);
         DrawVektor(Im_Kon_Obr, *NewEndVec);
@@ -163,7 +168,7 @@ void TMDIChild::mouseMove(bool start, int X, int Y) {
     // pair's other vektor in the active colour.
     ImageView* view = start ? Im_Poc_Obr : Im_Kon_Obr;
     vektor* edited = start ? NewStartVec : NewEndVec;
-    if (HasImages()) ReloadView(view, start ? *StartBmp : *EndBmp);
+    if (HasImages()) RestoreView(view, start ? *StartBmp : *EndBmp);
     (Mode == emMoveP ? edited->P : edited->Q) = at;
     if (start)
         DrawStartVectors();

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "project/memorystream.h"
 
@@ -21,9 +23,14 @@ public:
     explicit ImageView(QWidget* parent = nullptr);
     ~ImageView() override;
 
-    // The picture shown; Format_RGB32, drawn on by the line display.
-    QImage& Picture() { return picture_; }
+    // The picture shown, Format_RGB32. Writing to it directly (rather than
+    // through the canvas) makes the next RestoreView copy the whole picture.
+    QImage& Picture() {
+        allDirty_ = true;
+        return picture_;
+    }
     const QImage& Picture() const { return picture_; }
+    QSize PictureSize() const { return picture_.size(); }
     // Replaces the picture and sizes the view to it.
     void SetPicture(QImage picture);
 
@@ -57,7 +64,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    friend void ReloadView(ImageView*, const MemoryStream&);
+    friend void RestoreView(ImageView*, const MemoryStream&);
     QPainter& canvas();
+
+    // The last picture decoded for RestoreView, and the buffer it came from
+    // (null when a plain ReloadView has been made since).
+    QImage clean_;
+    const MemoryStream* cleanSource_ = nullptr;
+    // What the canvas has drawn since the picture last equalled clean_:
+    // spans of a row (columns x0..x1 inclusive) that may differ; or everything.
+    struct Span {
+        int y, x0, x1;
+    };
+    std::vector<Span> dirty_;
+    bool allDirty_ = true;
+    void markSpan(int y, int x0, int x1);
+    void markRect(int left, int top, int right, int bottom);
+    void markLine(QPoint a, QPoint b);
 
     QImage picture_;
     QPoint penPos_;
@@ -68,5 +92,11 @@ private:
 // program's layout: rows of 3 * width bytes, bottom row first). A plain row
 // copy: it runs on every mouse move while editing.
 void ReloadView(ImageView* view, const MemoryStream& buffer);
+
+// The same result as ReloadView, for the moves of a drag: the decoded
+// picture is kept beside the view and copied back on the next move, as long
+// as the buffer is the one decoded last. Every change of a buffer's content
+// is followed by a ReloadView of its view, which drops the kept picture.
+void RestoreView(ImageView* view, const MemoryStream& buffer);
 
 }  // namespace zeltra

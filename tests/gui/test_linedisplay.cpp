@@ -117,6 +117,28 @@ private slots:
         QCOMPARE(test::rgb(b->Im_Poc_Obr->PenColor), qRgb(255, 255, 0));
         QCOMPARE(test::rgb(a->Im_Poc_Obr->PenColor), red);
     }
+
+    // A drag restores only what was drawn since the last move; whatever was
+    // drawn (long, steep, flat, off-picture lines and markers), the restored
+    // picture must equal a full reload.
+    void restoringADragGivesTheCleanPictureBack() {
+        TMDIChild* c = f.project(97, 61);
+        const QImage clean = c->Im_Poc_Obr->Picture().copy();
+        RestoreView(c->Im_Poc_Obr, *c->StartBmp);
+        std::srand(5);
+        auto coord = [](int span) {
+            return static_cast<float>(std::rand() % (span + 80) - 40) + 0.5f;
+        };
+        for (int round = 0; round < 200; ++round) {
+            for (int i = 0; i < 15; ++i)
+                DrawVektor(c->Im_Poc_Obr, vektor({coord(97), coord(61)}, {coord(97), coord(61)}));
+            // Read through const: writing access would force a full restore.
+            const ImageView* view = c->Im_Poc_Obr;
+            QVERIFY(view->Picture() != clean);
+            RestoreView(c->Im_Poc_Obr, *c->StartBmp);
+            QCOMPARE(view->Picture(), clean);
+        }
+    }
 };
 
 QTEST_MAIN(TestLineDisplay)

@@ -100,8 +100,7 @@ std::vector<Case> Cases() {
                   {{{1, 1, 12, 8}, {2, 1, 11, 9}, 0, 1.5f, 0.5f},
                    {{3, 9, 10, 2}, {3, 8, 10, 1}, 0, 2, 1},
                    {{0, 5, 13, 5}, {0, 6, 13, 4}, 5, 1, 1}}});
-    // (1, 1) and (3, 2) lie on the start line, where the truncated offsets
-    // would give a nonzero cross product.
+    // (1, 1) and (3, 2) lie on the start line: no perpendicular there.
     cs.push_back(
         {"points on a fractional line", 6, 4, {{{0, 0.5f, 4, 2.5f}, {1, 0.5f, 5, 3.5f}, 1, 1, 1}}});
     cs.push_back({"B = 0: weight 1", 10, 10, {{{1, 1, 8, 8}, {2, 2, 9, 7}, 0, 0, 0.5f}, cross}});

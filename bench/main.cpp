@@ -1,13 +1,13 @@
-// zeltra-bench: how fast the reference engine warps and morphs.
+// zeltra-bench: the fast engine against the straightforward one.
 //
 // Generates a start and an end image and a set of line pairs from a fixed
-// seed (so every run measures the same work), then times one warp and one
-// short morph per image size and pair count. Prints pair mappings per second
-// (pixels x pairs / seconds) and milliseconds per morph frame (frame pass and
-// file write, without the map pass).
+// seed (so every run measures the same work) and times both engines in the
+// same run: the warp and a 10-frame morph at 800 x 800 with 28 pairs, and the
+// warp at 2048 x 2048 with 50 pairs in pair mappings per second.
 //
-//   zeltra-bench            256², 1024², 2048² with 10 and 50 pairs
-//   zeltra-bench --quick    256² and 1024² only
+//   zeltra-bench            both cases on all cores
+//   zeltra-bench --quick    the 800 x 800 case only
+//   zeltra-bench --tricks   also with one thread, portable and AVX2 kernels
 
 #include <unistd.h>
 
@@ -21,7 +21,9 @@
 
 #include "project/bmpimage.h"
 #include "project/project.h"
+#include "warp/fieldmapping.h"
 #include "warp/morph.h"
+#include "warp/parallelrows.h"
 #include "warp/warprun.h"
 
 namespace {
@@ -82,46 +84,132 @@ void MakePairs(zeltra::Project& p, int count, std::int32_t size) {
     }
 }
 
-struct Result {
-    double mappingsPerSecond = 0;
-    double msPerFrame = 0;
-};
-
-Result Measure(std::int32_t size, int pairs, int frames, const std::string& dir) {
-    zeltra::Project p;
+void MakeProject(zeltra::Project& p, std::int32_t size, int pairs) {
     p.SetStartImage(Picture(size, 0));
     p.SetEndImage(Picture(size, 1), "generated end image");
     MakePairs(p, pairs, size);
+}
+
+// Milliseconds of a morph of `frames` frames, split into the map pass (up to
+// the last row of the first pass) and the frames (passes, writes).
+struct MorphTime {
+    double mapMs = 0;
+    double framesMs = 0;
+};
+
+template <class Run>
+MorphTime TimeMorph(std::int32_t size, Run run) {
+    std::int64_t rows = 0;
+    Clock::time_point mapDone;
+    zeltra::MorphCallbacks cb;
+    cb.progress = [&](int) {
+        if (++rows == size) mapDone = Clock::now();
+    };
+    const auto t0 = Clock::now();
+    run(cb);
+    const auto t1 = Clock::now();
+    return {1000.0 * seconds(t0, mapDone), 1000.0 * seconds(mapDone, t1)};
+}
+
+double WarpMsReference(zeltra::Project& p) {
+    const auto t0 = Clock::now();
+    zeltra::RunWarpReference(p, {});
+    return 1000.0 * seconds(t0, Clock::now());
+}
+
+double WarpMs(zeltra::Project& p, const zeltra::EngineOptions& options) {
+    const auto t0 = Clock::now();
+    zeltra::RunWarp(p, {}, options);
+    return 1000.0 * seconds(t0, Clock::now());
+}
+
+// The reference warp's cost per mapping, measured on a band of rows in the
+// middle of the image (the whole image would take minutes at 2048^2).
+double ReferenceNsPerMapping(zeltra::Project& p, std::int32_t band) {
+    const std::int32_t W = p.ImgWidth;
+    const std::int32_t H = p.ImgHeight;
+    const std::int32_t y0 = (H - band) / 2;
+    zeltra::PrepareLengthP(p.Pairs, zeltra::Pass::Warp);
+    volatile float sink = 0;
+    const auto t0 = Clock::now();
+    for (std::int32_t y = y0; y < y0 + band; ++y)
+        for (std::int32_t x = 0; x < W; ++x)
+            sink =
+                sink + zeltra::WarpPoint(p.Pairs, zeltra::Pass::Warp,
+                                         souradnice(static_cast<float>(x), static_cast<float>(y)))
+                           .x;
+    const double mappings = static_cast<double>(W) * band * zeltra::CountPairs(p.Pairs);
+    return 1e9 * seconds(t0, Clock::now()) / mappings;
+}
+
+void Row(const char* what, int threads, const char* unit, double ref, double fast,
+         bool higherIsBetter, const char* note = "") {
+    const double speedup = higherIsBetter ? fast / ref : ref / fast;
+    std::printf("%-34s %7d %14.4g %14.4g %-6s %8.1fx  %s\n", what, threads, ref, fast, unit,
+                speedup, note);
+    std::fflush(stdout);
+}
+
+void Header() {
+    std::printf("%-34s %7s %14s %14s %-6s %9s\n", "case", "threads", "reference", "fast", "unit",
+                "speed-up");
+}
+
+// 800 x 800, 28 pairs: the warp, and a morph of 10 frames per frame with the
+// map pass spread over the frames (file writes included). The reference morph
+// runs one frame only; its per-frame figure is (map + 10 x frame) / 10.
+void Case800(const std::string& dir, int threads, zeltra::Isa isa) {
+    const std::int32_t size = 800;
+    const int pairs = 28, frames = 10;
+    const zeltra::EngineOptions fast{threads, isa};
+    zeltra::Project ref;
+    zeltra::Project p;
+    MakeProject(ref, size, pairs);
+    MakeProject(p, size, pairs);
+
+    const double refWarp = WarpMsReference(ref);
+    const double fastWarp = WarpMs(p, fast);
+    Row("warp 800^2, 28 pairs (ms)", threads, "ms", refWarp, fastWarp, false);
+
+    const MorphTime r = TimeMorph(size, [&](const zeltra::MorphCallbacks& cb) {
+        zeltra::RunMorphReference(ref, 1, dir + "/ref", cb);
+    });
+    const MorphTime f = TimeMorph(size, [&](const zeltra::MorphCallbacks& cb) {
+        zeltra::RunMorph(p, frames, dir + "/fast", cb, fast);
+    });
+    Row("morph 800^2, 28 pairs, 10 frames", threads, "ms/fr",
+        (r.mapMs + frames * r.framesMs) / frames, (f.mapMs + f.framesMs) / frames, false,
+        "(ref: 1 frame, extrapolated)");
+    std::printf("%-34s %7s %14.4g %14.4g %-6s\n", "  of which map pass", "", r.mapMs, f.mapMs,
+                "ms");
+}
+
+// 2048 x 2048, 50 pairs: pair mappings per second of the warp. The reference
+// is timed on 32 rows and extrapolated.
+void Case2048(int threads, zeltra::Isa isa) {
+    const std::int32_t size = 2048;
+    const int pairs = 50;
+    zeltra::Project p;
+    MakeProject(p, size, pairs);
     const double mappings = static_cast<double>(size) * size * pairs;
-
-    Result r;
-    auto t0 = Clock::now();
-    zeltra::RunWarp(p, {});
-    r.mappingsPerSecond = mappings / seconds(t0, Clock::now());
-
-    if (frames > 0) {
-        // The map pass ends with the last row of the first pass.
-        std::int64_t rows = 0;
-        Clock::time_point mapDone;
-        zeltra::MorphCallbacks cb;
-        cb.progress = [&](int) {
-            if (++rows == size) mapDone = Clock::now();
-        };
-        zeltra::RunMorph(p, frames, dir + "/frame", cb);
-        r.msPerFrame = 1000.0 * seconds(mapDone, Clock::now()) / frames;
-    }
-    return r;
+    const double refRate = 1e9 / ReferenceNsPerMapping(p, 32);
+    const double fastRate = mappings / (WarpMs(p, {threads, isa}) / 1000.0);
+    Row("warp 2048^2, 50 pairs (mappings/s)", threads, "map/s", refRate, fastRate, true,
+        "(ref: 32 rows, extrapolated)");
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     bool quick = false;
+    bool tricks = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
+        } else if (std::strcmp(argv[i], "--tricks") == 0) {
+            tricks = true;
         } else {
-            std::fprintf(stderr, "usage: zeltra-bench [--quick]\n");
+            std::fprintf(stderr, "usage: zeltra-bench [--quick] [--tricks]\n");
             return 2;
         }
     }
@@ -130,25 +218,21 @@ int main(int argc, char* argv[]) {
             .string();
     std::filesystem::create_directories(dir);
 
-    struct Run {
-        std::int32_t size;
-        int pairs;
-        int frames;  // 0 would time the warp only
-    };
-    std::vector<Run> runs = {{256, 10, 3}, {256, 50, 3}, {1024, 10, 2}, {1024, 50, 1}};
-    if (!quick) {
-        runs.push_back({2048, 10, 1});
-        runs.push_back({2048, 50, 1});
-    }
-
-    std::printf("%-11s %6s %22s %14s\n", "image", "pairs", "mappings/s (warp)", "ms/frame");
-    for (const Run& run : runs) {
-        const Result r = Measure(run.size, run.pairs, run.frames, dir);
-        char frame[32] = "-";
-        if (run.frames > 0) std::snprintf(frame, sizeof frame, "%.0f", r.msPerFrame);
-        std::printf("%5d x %-5d %4d %22.3g %14s\n", run.size, run.size, run.pairs,
-                    r.mappingsPerSecond, frame);
-        std::fflush(stdout);
+    const int cores = zeltra::ResolveThreads(0, 1 << 20);
+    Header();
+    Case800(dir, cores, zeltra::Isa::Best);
+    if (!quick) Case2048(cores, zeltra::Isa::Best);
+    if (tricks) {
+        // Where the time goes: the same cases with fewer threads and the
+        // portable kernel.
+        std::printf("\nportable kernel, 1 thread:\n");
+        Case800(dir, 1, zeltra::Isa::Portable);
+        if (!quick) Case2048(1, zeltra::Isa::Portable);
+        if (zeltra::IsaAvailable(zeltra::Isa::Avx2)) {
+            std::printf("\nAVX2 kernel, 1 thread:\n");
+            Case800(dir, 1, zeltra::Isa::Avx2);
+            if (!quick) Case2048(1, zeltra::Isa::Avx2);
+        }
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -2,6 +2,7 @@
 //
 //   zeltra-batch warp  --start S.bmp --vectors P.vek --out OUT.bmp [--end E.bmp]
 //   zeltra-batch morph --start S.bmp --end E.bmp --vectors P.vek --frames N --prefix PREFIX
+//   either with [--threads N] (default: all cores; the output does not depend on it)
 //
 // Exit status: 0 success, 1 a runtime error (unreadable or refused input, a
 // failed write; the message names the file), 2 a usage error. Every file is
@@ -76,17 +77,18 @@ void loadProject(zeltra::Project& p, const std::string& start, const std::string
     zeltra::cli::ReadVectorFile(vectors, p.Pairs);
 }
 
-int runWarp(const QCommandLineParser& args, ProgressBar& bar) {
+int runWarp(const QCommandLineParser& args, int threads, ProgressBar& bar) {
     zeltra::Project p;
     loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
     bar.Start("warp");
-    zeltra::RunWarp(p, [&bar](int percent) { bar.Show(percent); });
+    zeltra::RunWarp(
+        p, [&bar](int percent) { bar.Show(percent); }, threads);
     bar.Finish();
     zeltra::SaveBmpBuffer(str(args.value("out")), *p.EndBmp, p.ImgWidth, p.ImgHeight);
     return 0;
 }
 
-int runMorph(const QCommandLineParser& args, std::int32_t frames, ProgressBar& bar) {
+int runMorph(const QCommandLineParser& args, std::int32_t frames, int threads, ProgressBar& bar) {
     zeltra::Project p;
     loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
     zeltra::MorphCallbacks cb;
@@ -101,7 +103,7 @@ int runMorph(const QCommandLineParser& args, std::int32_t frames, ProgressBar& b
         ++rows;
         bar.Show(percent);
     };
-    zeltra::RunMorph(p, frames, str(args.value("prefix")), cb);
+    zeltra::RunMorph(p, frames, str(args.value("prefix")), cb, threads);
     bar.Finish();
     return 0;
 }
@@ -123,6 +125,16 @@ std::int32_t parseFrames(const QString& text) {
     const int n = text.toInt(&ok);
     if (!ok || n < 1)
         throw UsageError{"--frames needs a whole number of at least 1, not \"" + str(text) + "\""};
+    return n;
+}
+
+int parseThreads(const QCommandLineParser& args) {
+    if (!args.isSet("threads")) return 0;
+    bool ok = false;
+    const QString text = args.value("threads");
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1)
+        throw UsageError{"--threads needs a whole number of at least 1, not \"" + str(text) + "\""};
     return n;
 }
 
@@ -149,6 +161,7 @@ int main(int argc, char* argv[]) {
         {"out", "warp: the BMP file to write.", "file"},
         {"frames", "morph: the number of frames N (at least 1).", "N"},
         {"prefix", "morph: the beginning of the frame file names.", "prefix"},
+        {"threads", "The number of threads (default: all cores).", "N"},
         {{"q", "quiet"}, "No progress bar."},
     });
     const QCommandLineOption help = parser.addHelpOption();
@@ -176,12 +189,12 @@ int main(int argc, char* argv[]) {
         ProgressBar bar(!parser.isSet("quiet") && ::isatty(STDERR_FILENO) == 1);
         if (command == "warp") {
             requireOptions(parser, command, {"start", "vectors", "out"}, {"end"});
-            return runWarp(parser, bar);
+            return runWarp(parser, parseThreads(parser), bar);
         }
         if (command == "morph") {
             requireOptions(parser, command, {"start", "end", "vectors", "frames", "prefix"}, {});
             const std::int32_t frames = parseFrames(parser.value("frames"));
-            return runMorph(parser, frames, bar);
+            return runMorph(parser, frames, parseThreads(parser), bar);
         }
         throw UsageError{"unknown command \"" + str(command) + "\" (warp or morph)"};
     } catch (const UsageError& e) {

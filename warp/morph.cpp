@@ -42,13 +42,46 @@ std::uint8_t blend(std::uint8_t a, float s, std::uint8_t b, float t) {
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
+// The frame pixels' place in a frame file, from the end image's header.
+std::uint32_t framePixelOffset(const Project& p) {
+    const std::uint32_t pixelOffset = p.EndBmp->ReadUInt32At(10);
+    if (pixelOffset > p.StartBmp->Size())
+        throw Error("The end image's pixel data offset " + std::to_string(pixelOffset) +
+                    " lies beyond the image");
+    return pixelOffset;
+}
+
+// Builds frame k as a file in frameStream, shows it and saves it.
+void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixelOffset,
+               const std::vector<std::uint8_t>& frameBuf, MemoryStream& frameStream,
+               const std::string& prefix, std::int64_t k, const MorphCallbacks& cb) {
+    std::vector<std::uint8_t>& bytes = frameStream.Vector();
+    bytes.assign(p.StartBmp->Size(), 0);
+    frameStream.SetPosition(0);
+    frameStream.Write(header, kBmpHeaderSize);
+    frameStream.SetPosition(pixelOffset);
+    frameStream.Write(frameBuf.data(), frameBuf.size());
+    frameStream.SetPosition(0);
+
+    if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
+    const std::string name = FrameFileName(prefix, k);
+    try {
+        SaveBmpBuffer(name, frameStream, p.ImgWidth, p.ImgHeight);
+    } catch (const Error& e) {
+        // Make sure the message says which frame failed.
+        if (std::string(e.what()).find(name) != std::string::npos) throw;
+        throw Error("Cannot write frame " + name + ": " + e.what());
+    }
+}
+
 }  // namespace
 
 std::string FrameFileName(const std::string& prefix, std::int64_t k) {
     return prefix + std::to_string(k) + ".bmp";
 }
 
-void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb) {
+void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
+                       const MorphCallbacks& cb) {
     if (!p.HasImages() || p.Pairs == nullptr) return;
     detail::CheckBuffers(p);
     const std::int32_t W = p.ImgWidth;
@@ -81,10 +114,7 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     // Every frame file starts with the end image's header and puts its pixels
     // where that header says they are.
     const std::uint8_t* header = end;
-    const std::uint32_t pixelOffset = p.EndBmp->ReadUInt32At(10);
-    if (pixelOffset > p.StartBmp->Size())
-        throw Error("The end image's pixel data offset " + std::to_string(pixelOffset) +
-                    " lies beyond the image");
+    const std::uint32_t pixelOffset = framePixelOffset(p);
 
     PrepareLengthP(p.Pairs, Pass::MorphFrame);
     for (std::int64_t k = 1; k <= N; ++k) {
@@ -112,23 +142,87 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
             if (cb.progress) cb.progress(RowPercent(y, H));
         }
 
-        std::vector<std::uint8_t>& bytes = frameStream.Vector();
-        bytes.assign(p.StartBmp->Size(), 0);
-        frameStream.SetPosition(0);
-        frameStream.Write(header, kBmpHeaderSize);
-        frameStream.SetPosition(pixelOffset);
-        frameStream.Write(frameBuf.data(), frameBuf.size());
-        frameStream.SetPosition(0);
+        emitFrame(p, header, pixelOffset, frameBuf, frameStream, prefix, k, cb);
+    }
+}
 
-        if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
-        const std::string name = FrameFileName(prefix, k);
-        try {
-            SaveBmpBuffer(name, frameStream, W, H);
-        } catch (const Error& e) {
-            // Make sure the message says which frame failed.
-            if (std::string(e.what()).find(name) != std::string::npos) throw;
-            throw Error("Cannot write frame " + name + ": " + e.what());
-        }
+void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
+              int threads) {
+    RunMorph(p, N, prefix, cb, EngineOptions{threads, Isa::Best});
+}
+
+void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
+              const EngineOptions& options) {
+    if (!p.HasImages() || p.Pairs == nullptr) return;
+    detail::CheckBuffers(p);
+    const std::int32_t W = p.ImgWidth;
+    const std::int32_t H = p.ImgHeight;
+    const std::size_t pixels = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
+    const std::uint8_t* start = p.StartBmp->Data();
+    const std::uint8_t* end = p.EndBmp->Data();
+
+    std::vector<souradnice> morphMap(pixels);
+    std::vector<std::uint8_t> frameBuf(3 * pixels);
+    MemoryStream frameStream;
+    auto index = [W, H](std::int32_t x, std::int32_t y) {
+        return static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(W) +
+               static_cast<std::size_t>(x);
+    };
+    const souradnice last(static_cast<float>(W - 1), static_cast<float>(H - 1));
+
+    PrepareLengthP(p.Pairs, Pass::MorphMap);
+    {
+        const WeightTable weights(p.Pairs, W, H);
+        const PassPlan plan(p.Pairs, Pass::MorphMap, nullptr, weights, W, H, options.isa);
+        RunPlannedPass(
+            plan, H, options.threads,
+            [&](std::int32_t y, const souradnice* S) {
+                for (std::int32_t x = 0; x < W; ++x)
+                    if (IsInside(S[x], W, H)) morphMap[index(x, y)] = S[x];
+            },
+            cb.progress);
+        // The scratch state as the last pixel of the pass leaves it.
+        p.CurPoint = last;
+        p.SumPoint = WarpPoint(p.Pairs, Pass::MorphMap, p.CurPoint);
+    }
+
+    const std::uint8_t* header = end;
+    const std::uint32_t pixelOffset = framePixelOffset(p);
+
+    PrepareLengthP(p.Pairs, Pass::MorphFrame);
+    // Every frame pass weighs with the same LengthP, so one table serves all.
+    const WeightTable weights(p.Pairs, W, H);
+    for (std::int64_t k = 1; k <= N; ++k) {
+        const float t = static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0));
+        const float s = static_cast<float>(1.0 - double{t});
+        FrameVectorList frameVectors;
+        buildFrameVectors(p.Pairs, s, t, frameVectors);
+
+        const PassPlan plan(p.Pairs, Pass::MorphFrame, frameVectors.head, weights, W, H,
+                            options.isa);
+        RunPlannedPass(
+            plan, H, options.threads,
+            [&](std::int32_t y, const souradnice* S) {
+                for (std::int32_t x = 0; x < W; ++x) {
+                    std::uint8_t* dst = frameBuf.data() + 3 * index(x, y);
+                    if (!IsInside(S[x], W, H)) {
+                        dst[0] = dst[1] = dst[2] = 0;
+                        continue;
+                    }
+                    const std::int32_t sx = truncToInt(S[x].x);
+                    const std::int32_t sy = truncToInt(S[x].y);
+                    const souradnice M = morphMap[index(sx, sy)];
+                    const std::uint8_t* a = start + PixelOffset(sx, sy, W, H);
+                    const std::uint8_t* b =
+                        end + PixelOffset(truncToInt(M.x), truncToInt(M.y), W, H);
+                    for (int c = 2; c >= 0; --c) dst[c] = blend(a[c], s, b[c], t);
+                }
+            },
+            cb.progress);
+        p.CurPoint = last;
+        p.SumPoint = WarpPoint(p.Pairs, Pass::MorphFrame, p.CurPoint, frameVectors.head);
+
+        emitFrame(p, header, pixelOffset, frameBuf, frameStream, prefix, k, cb);
     }
 }
 

@@ -31,7 +31,18 @@ struct MorphCallbacks {
 // frames. Does nothing for a project without images or without pairs.
 // Throws Error when a frame file cannot be written; the frames before it stay.
 // The caller reloads the end view afterwards.
-void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb);
+// Callbacks run on the calling thread, in the order of the straightforward
+// run; the rows of each pass are spread over `threads` threads (0: all cores)
+// without changing a byte.
+void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
+              int threads = 0);
+void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
+              const EngineOptions& options);
+
+// The straightforward morph, one WarpPoint per pixel on the calling thread:
+// the arithmetic the fast one must reproduce byte for byte.
+void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
+                       const MorphCallbacks& cb);
 
 // The name of frame k.
 std::string FrameFileName(const std::string& prefix, std::int64_t k);

@@ -6,6 +6,7 @@
 
 #include "project/bmpimage.h"
 #include "project/error.h"
+#include "warp/fastwarp.h"
 #include "warp/fieldmapping.h"
 
 namespace zeltra {
@@ -27,7 +28,7 @@ void CheckBuffers(const Project& p) {
 }
 }  // namespace detail
 
-void RunWarp(Project& p, const ProgressFn& progress) {
+void RunWarpReference(Project& p, const ProgressFn& progress) {
     if (!p.HasImages() || p.Pairs == nullptr) return;
     detail::CheckBuffers(p);
     const std::int32_t W = p.ImgWidth;
@@ -51,6 +52,42 @@ void RunWarp(Project& p, const ProgressFn& progress) {
         }
         if (progress) progress(RowPercent(y, H));
     }
+}
+
+void RunWarp(Project& p, const ProgressFn& progress, int threads) {
+    RunWarp(p, progress, EngineOptions{threads, Isa::Best});
+}
+
+void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& options) {
+    if (!p.HasImages() || p.Pairs == nullptr) return;
+    detail::CheckBuffers(p);
+    const std::int32_t W = p.ImgWidth;
+    const std::int32_t H = p.ImgHeight;
+    const std::uint8_t* start = p.StartBmp->Data();
+    std::uint8_t* end = p.EndBmp->Data();
+
+    PrepareLengthP(p.Pairs, Pass::Warp);
+    const WeightTable weights(p.Pairs, W, H);
+    const PassPlan plan(p.Pairs, Pass::Warp, nullptr, weights, W, H, options.isa);
+    RunPlannedPass(
+        plan, H, options.threads,
+        [&](std::int32_t y, const souradnice* S) {
+            for (std::int32_t x = 0; x < W; ++x) {
+                std::uint8_t* dst = end + PixelOffset(x, y, W, H);
+                if (IsInside(S[x], W, H)) {
+                    const std::int32_t sx = truncToInt(S[x].x);
+                    const std::int32_t sy = truncToInt(S[x].y);
+                    std::memcpy(dst, start + PixelOffset(sx, sy, W, H), 3);
+                } else {
+                    std::memset(dst, 0, 3);
+                }
+            }
+        },
+        progress);
+    // The scratch state (PerpX/PerpY, CurPoint, SumPoint) as the last pixel
+    // of the straightforward run leaves it.
+    p.CurPoint = souradnice(static_cast<float>(W - 1), static_cast<float>(H - 1));
+    p.SumPoint = WarpPoint(p.Pairs, Pass::Warp, p.CurPoint);
 }
 
 }  // namespace zeltra

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "project/project.h"
+#include "warp/fastwarp.h"
 
 namespace zeltra {
 
@@ -18,12 +19,20 @@ int RowPercent(std::int32_t y, std::int32_t height);
 
 // Warps the start image into the end image buffer of the project (pixels only;
 // the end buffer's header and trailing bytes stay). Prepares each pair's
-// LengthP for the pass and overwrites the vektors' PerpX/PerpY. Reports each
-// row through `progress` (may be empty). Does nothing for a project without
-// images or without pairs. Throws Error if a buffer is too small for
-// ImgWidth x ImgHeight pixels (the loader never makes one). The caller
-// reloads the end view and draws the lines.
-void RunWarp(Project& p, const ProgressFn& progress);
+// LengthP for the pass and overwrites the vektors' PerpX/PerpY (and the
+// project's CurPoint/SumPoint) as the last pixel left them. Reports each row
+// through `progress` (may be empty), in row order, on the calling thread.
+// Does nothing for a project without images or without pairs. Throws Error
+// if a buffer is too small for ImgWidth x ImgHeight pixels (the loader never
+// makes one). The caller reloads the end view and draws the lines.
+// Spreads the rows over `threads` threads (0: all cores); the result does not
+// depend on it.
+void RunWarp(Project& p, const ProgressFn& progress, int threads = 0);
+void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& options);
+
+// The straightforward warp, one WarpPoint per pixel on the calling thread:
+// the arithmetic the fast one must reproduce byte for byte.
+void RunWarpReference(Project& p, const ProgressFn& progress);
 
 namespace detail {
 // Whether both buffers hold the pixel area of ImgWidth x ImgHeight at offset

@@ -91,15 +91,17 @@ protected:
 };
 
 TEST_F(Batch, WarpWritesWhatTheEngineComputes) {
-    ASSERT_EQ(Run("warp --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
-                  In("p.vek") + " --out " + In("w.bmp")),
-              0)
-        << err;
     Project p;
     EngineProject(p, start, end);
-    RunWarp(p, {});
-    EXPECT_EQ(test::ReadFile(dir + "/w.bmp"), p.EndBmp->Vector());
-    EXPECT_EQ(err, "");  // no progress bar when standard error is not a terminal
+    RunWarpReference(p, {});
+    for (const std::string threads : {"", " --threads 1", " --threads 3"}) {
+        ASSERT_EQ(Run("warp --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
+                      In("p.vek") + " --out " + In("w.bmp") + threads),
+                  0)
+            << err;
+        EXPECT_EQ(test::ReadFile(dir + "/w.bmp"), p.EndBmp->Vector()) << threads;
+        EXPECT_EQ(err, "");  // no progress bar when standard error is not a terminal
+    }
 }
 
 TEST_F(Batch, MorphWritesWhatTheEngineComputes) {
@@ -109,14 +111,14 @@ TEST_F(Batch, MorphWritesWhatTheEngineComputes) {
     EXPECT_NE(err.find(dir + "/m/f1.bmp"), std::string::npos) << err;
     fs::create_directory(dir + "/m");
     ASSERT_EQ(Run("morph --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
-                  In("p.vek") + " --frames 2 --prefix " + In("m/f")),
+                  In("p.vek") + " --frames 2 --threads 2 --prefix " + In("m/f")),
               0)
         << err;
     Project p;
     EngineProject(p, start, end);
     const std::string engineDir = dir + "/engine";
     fs::create_directory(engineDir);
-    RunMorph(p, 2, engineDir + "/f", {});
+    RunMorphReference(p, 2, engineDir + "/f", {});
     for (int k = 1; k <= 2; ++k) {
         const std::string name = "/f" + std::to_string(k) + ".bmp";
         const auto got = test::ReadFile(dir + "/m" + name);
@@ -141,6 +143,8 @@ TEST_F(Batch, UsageErrorsExitWith2) {
         "morph" + morphIn + " --frames 0",
         "morph" + morphIn + " --frames -3",
         "morph" + morphIn + " --frames many",
+        "morph" + morphIn + " --frames 2 --threads 0",
+        "warp" + warpIn + " --out " + In("o.bmp") + " --threads two",
         "morph --start " + In("s.bmp") + " --vectors " + In("p.vek") + " --frames 2 --prefix x",
     };
     for (const std::string& args : cases) {

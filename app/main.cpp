@@ -10,7 +10,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zeltra"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zeltra"));
     // Qt's own dialog buttons speak Czech like the rest of the program.
     QTranslator qtCzech;
     if (qtCzech.load(QLocale(QLocale::Czech), QStringLiteral("qtbase"), QStringLiteral("_"),

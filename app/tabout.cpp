@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -15,7 +16,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int
     l->setFont(f);
     if (colour.isValid()) l->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
     l->adjustSize();
-    l->move(x, y);
+    // Kept inside the box whatever the font's width.
+    l->move(std::max(8, std::min(x, 303 - 8 - l->width())), y);
     return l;
 }
 

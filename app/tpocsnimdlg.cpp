@@ -23,12 +23,13 @@ TPocSnimDlg::TPocSnimDlg(TMainForm* mainForm) : QDialog(mainForm), mainForm_(mai
 
     auto* count = new QLabel(QStringLiteral("Zadej počet snímků"), this);
     count->setObjectName("Label1");
-    count->adjustSize();
-    count->move(68, 56 - 4);
+    // Right-aligned against the boxes, so a wider font never runs under them.
+    count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    count->setGeometry(16, 48, 172 - 6 - 16, 21);
     auto* name = new QLabel(QStringLiteral("Název mezisnímků"), this);
     name->setObjectName("NazMezSni");
-    name->adjustSize();
-    name->move(68, 104 - 4);
+    name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    name->setGeometry(16, 96, 164 - 6 - 16, 21);
 
     SpustBtn = new QPushButton(QStringLiteral("Spusť"), this);
     SpustBtn->setObjectName("SpustBtn");

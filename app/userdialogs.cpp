@@ -37,11 +37,11 @@ std::optional<QColor> UserDialogs::ChooseColor(QColor initial, QWidget* parent) 
 }
 
 void UserDialogs::ShowError(const QString& message, QWidget* parent) {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
+    QMessageBox::critical(parent, QStringLiteral("Zeltra"), message);
 }
 
 void UserDialogs::ShowNotice(const QString& message, QWidget* parent) {
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), message);
+    QMessageBox::information(parent, QStringLiteral("Zeltra"), message);
 }
 
 }  // namespace zeltra

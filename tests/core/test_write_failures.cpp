@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,6 +87,12 @@ protected:
         fs::create_directory(folder);
         const bool root = ::geteuid() == 0;
         if (root) {
+            // In a mount namespace of the test's own, a mount left by a test
+            // that dies half-way vanishes with the process.
+            static const bool ownNamespace =
+                ::unshare(CLONE_NEWNS) == 0 &&
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+            (void)ownNamespace;
             if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
                 skip = "cannot mount a tmpfs here";
                 return false;

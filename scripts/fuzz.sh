@@ -3,7 +3,9 @@
 #   scripts/fuzz.sh BUILD_DIR SECONDS TARGET...
 # The corpus grows in BUILD_DIR/corpus/<target> (kept between runs, never
 # committed); seeds come from fuzz_seeds; crashes land in BUILD_DIR/findings.
-# Exits non-zero when any target finds something.
+# Exits non-zero when any target finds something. FUZZ_TIMEOUT (seconds, 60)
+# is how long one input may take before it counts as a hang; raise it on a
+# machine shared with other heavy work, where a starved run stalls.
 set -uo pipefail
 build=$1
 seconds=$2
@@ -18,7 +20,7 @@ for target in "$@"; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2560 \
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-60}" -rss_limit_mb=2560 \
       -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
       "$corpus" "$build/seeds/${target#fuzz_}" 2>"$build/$target.log"; then
     status=1

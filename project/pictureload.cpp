@@ -51,6 +51,10 @@ MemoryStream convert(const std::string& path, std::span<const std::uint8_t> byte
     if (!withinLimits(image.width(), image.height(), maxPixels))
         throw Error(tooLarge(path, image.width(), image.height(), maxPixels));
     image = image.convertToFormat(QImage::Format_RGB888);
+    // A conversion that found no memory gives a null image, not a 0 x 0 one
+    // to take.
+    if (image.isNull())
+        throw Error("Cannot load picture " + path + ": not enough memory to convert it");
     const std::int32_t w = image.width();
     const std::int32_t h = image.height();
     MemoryStream bmp = MakeBmp(w, h);

@@ -111,7 +111,11 @@ protected:
             }
             ::close(fd);
         } else if (root) {
-            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k");
+            if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k") !=
+                0) {
+                skip = "cannot make the tmpfs read-only";
+                return false;
+            }
         } else {
             ::chmod(folder.c_str(), 0555);
         }

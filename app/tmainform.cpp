@@ -95,6 +95,10 @@ TMainForm::~TMainForm() {
     // and without menu updates on a window that is being torn down.
     destroying_ = true;
     disconnect(MdiArea, nullptr, this, nullptr);
+    // Closed windows awaiting their deferred delete are no longer listed but
+    // still die with the area, after this object has stopped being a TMainForm.
+    for (QMdiSubWindow* w : MdiArea->findChildren<QMdiSubWindow*>())
+        disconnect(w, nullptr, this, nullptr);
     for (QMdiSubWindow* w : MdiArea->subWindowList()) delete w;
     if (MainForm == this) MainForm = nullptr;
 }

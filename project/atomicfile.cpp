@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "project/error.h"
@@ -54,13 +55,21 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     std::string tmpl = target + ".zeltra-XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) throw Error("Cannot create file " + path);
-    bool ok = ::fchmod(fd, newFileMode(target)) == 0;
-    ok = ok && writeAll(fd, bytes.data(), bytes.size());
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmpl.c_str(), target.c_str()) != 0) {
+    // The first failure's reason is the one worth telling (a full disk
+    // shows in write, fsync or close depending on the file system).
+    int why = 0;
+    auto step = [&why](bool done) {
+        if (!done && why == 0) why = errno != 0 ? errno : EIO;
+        return done;
+    };
+    bool ok = step(::fchmod(fd, newFileMode(target)) == 0);
+    ok = ok && step(writeAll(fd, bytes.data(), bytes.size()));
+    ok = ok && step(::fsync(fd) == 0);
+    ok = step(::close(fd) == 0) && ok;
+    ok = ok && step(::rename(tmpl.c_str(), target.c_str()) == 0);
+    if (!ok) {
         ::unlink(tmpl.c_str());
-        throw Error("Stream write error");
+        throw Error("Stream write error: cannot write file " + path + ": " + std::strerror(why));
     }
 }
 

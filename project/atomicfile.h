@@ -11,7 +11,8 @@
 namespace zeltra {
 
 // Throws Error("Cannot create file <path>") when the file cannot be created,
-// Error("Stream write error") when writing or finishing it fails.
+// Error("Stream write error: cannot write file <path>: <reason>") when writing or finishing it
+// fails (a full disk, say).
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Reads the whole file. Throws Error("Cannot open file <path>") when it cannot

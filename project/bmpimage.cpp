@@ -22,6 +22,53 @@ std::size_t paddedRow(std::int32_t width) {
     return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
 }
 
+std::string truncated(std::int64_t w, std::int64_t h, std::uint64_t need, std::size_t size) {
+    return "the file is truncated (" + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels need " + std::to_string(need) + " bytes, the file has " + std::to_string(size) +
+           ")";
+}
+
+// Other variants: a picture over the limits is refused whatever its format.
+// An uncompressed one has rows of a known length, and a file too short for
+// them is refused too: a converter would make the missing rows up. The last
+// row's fill may be missing, as some writers leave it out. Everything else
+// (compression, odd depths) is the converter's to judge.
+void refuseShortForeign(std::span<const std::uint8_t> b, BmpInspection& r) {
+    const std::uint32_t infoSize = u32(b, 14);
+    std::int64_t w = 0;
+    std::int64_t h = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t compression = 0;
+    if (infoSize == 12) {
+        w = u16(b, 18);
+        h = u16(b, 20);
+        bits = u16(b, 24);
+    } else if (infoSize >= 40) {
+        w = static_cast<std::int32_t>(u32(b, kOffWidth));
+        h = static_cast<std::int32_t>(u32(b, kOffHeight));
+        if (h < 0) h = -h;  // top-down rows
+        bits = u16(b, 28);
+        compression = u32(b, 30);
+    } else {
+        return;
+    }
+    if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
+        r.kind = BmpInspection::Refused;
+        r.problem = PictureTooLarge(w, h);
+        return;
+    }
+    if (compression != 0 && compression != 3) return;  // BI_RGB, BI_BITFIELDS
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return;
+    if (w <= 0 || h <= 0) return;
+    const std::uint64_t rowBits = static_cast<std::uint64_t>(w) * bits;
+    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
+    const std::uint64_t need =
+        std::uint64_t{u32(b, 10)} + stride * static_cast<std::uint64_t>(h - 1) + (rowBits + 7) / 8;
+    if (b.size() >= need) return;
+    r.kind = BmpInspection::Refused;
+    r.problem = truncated(w, h, need, b.size());
+}
+
 }  // namespace
 
 BmpInspection InspectBmp(std::span<const std::uint8_t> bytes) {
@@ -30,10 +77,17 @@ BmpInspection InspectBmp(std::span<const std::uint8_t> bytes) {
         r.problem = "it is not a BMP file";
         return r;
     }
-    if (bytes.size() < kBmpHeaderSize) {
+    // An OS/2 file's info header is 12 bytes, every other one at least 40.
+    const std::size_t headerSize = bytes.size() >= 18 && u32(bytes, 14) == 12 ? 26 : kBmpHeaderSize;
+    if (bytes.size() < headerSize) {
         r.kind = BmpInspection::Refused;
         r.problem = "the file is truncated (" + std::to_string(bytes.size()) +
-                    " bytes, a BMP header alone needs 54)";
+                    " bytes, a BMP header alone needs " + std::to_string(headerSize) + ")";
+        return r;
+    }
+    if (headerSize != kBmpHeaderSize) {
+        r.problem = "it is not a 24-bit uncompressed BMP";
+        refuseShortForeign(bytes, r);
         return r;
     }
     const std::uint32_t infoSize = u32(bytes, 14);
@@ -48,6 +102,7 @@ BmpInspection InspectBmp(std::span<const std::uint8_t> bytes) {
     if (infoSize != 40 || bits != 24 || compression != 0 || offBits != kBmpHeaderSize ||
         r.height < 0) {
         r.problem = "it is not a 24-bit uncompressed BMP";
+        refuseShortForeign(bytes, r);
         return r;
     }
     r.kind = BmpInspection::Refused;
@@ -58,22 +113,24 @@ BmpInspection InspectBmp(std::span<const std::uint8_t> bytes) {
     }
     const std::int64_t pixels = std::int64_t{r.width} * r.height;
     if (r.width > kMaxSide || r.height > kMaxSide || pixels > kMaxPixels) {
-        r.problem = "the picture is too large (" + std::to_string(r.width) + " x " +
-                    std::to_string(r.height) + " pixels; at most 256 megapixels and " +
-                    std::to_string(kMaxSide) + " pixels a side)";
+        r.problem = PictureTooLarge(r.width, r.height);
         return r;
     }
     const std::uint64_t need =
         kBmpHeaderSize + std::uint64_t{paddedRow(r.width)} * static_cast<std::uint64_t>(r.height);
     if (bytes.size() < need) {
-        r.problem = "the file is truncated (" + std::to_string(r.width) + " x " +
-                    std::to_string(r.height) + " pixels need " + std::to_string(need) +
-                    " bytes, the file has " + std::to_string(bytes.size()) + ")";
+        r.problem = truncated(r.width, r.height, need, bytes.size());
         return r;
     }
     r.kind = BmpInspection::Canonical;
     r.problem.clear();
     return r;
+}
+
+std::string PictureTooLarge(std::int64_t w, std::int64_t h, std::int64_t maxPixels) {
+    return "the picture is too large (" + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels; at most " + std::to_string(maxPixels >> 20) + " megapixels and " +
+           std::to_string(kMaxSide) + " pixels a side)";
 }
 
 bool NormalizeWidth(MemoryStream& buffer) {

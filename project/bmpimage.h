@@ -40,7 +40,8 @@ struct BmpInspection {
     enum Kind {
         Canonical,  // 24-bit, uncompressed, 40-byte info header, bottom-up, data at 54
         Foreign,    // some other picture; a converter may still read it
-        Refused,    // claims the program's layout but does not fit it (problem says why)
+        Refused,    // claims the program's layout but does not fit it, or is an
+                    // uncompressed BMP too short for its pixels (problem says why)
     };
     Kind kind = Foreign;
     std::string problem;
@@ -49,7 +50,12 @@ struct BmpInspection {
 };
 
 // Checks the header against the file's length before anything trusts it.
+// Refuses any BMP variant larger than kMaxPixels or kMaxSide a side.
 BmpInspection InspectBmp(std::span<const std::uint8_t> bytes);
+
+// The problem told for a picture of w x h pixels over the limits:
+// "the picture is too large (w x h pixels; at most ... )".
+std::string PictureTooLarge(std::int64_t w, std::int64_t h, std::int64_t maxPixels = kMaxPixels);
 
 // Makes the width of a freshly loaded canonical BMP a multiple of 4 pixels by
 // repeating the last columns, dropping the row fill. Returns whether it

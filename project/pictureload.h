@@ -4,8 +4,11 @@
 // at 54) is taken byte for byte; any other picture Qt can decode (other BMP
 // variants, PNG, JPEG, ...) is converted into that layout. Uses Qt Gui only.
 
+#include <cstdint>
+#include <span>
 #include <string>
 
+#include "project/bmpimage.h"
 #include "project/memorystream.h"
 
 namespace zeltra {
@@ -14,5 +17,11 @@ namespace zeltra {
 // cannot be read or is neither kind of picture. Nothing larger than the
 // program's pixel limit is allocated.
 MemoryStream LoadPicture(const std::string& path);
+
+// The same for bytes already in memory; `name` stands for the file in
+// messages. A lower `maxPixels` than the program's limit lets the fuzzer
+// reach the limit checks without allocating hundreds of megabytes.
+MemoryStream LoadPictureBytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                              std::int64_t maxPixels = kMaxPixels);
 
 }  // namespace zeltra

@@ -30,8 +30,8 @@ std::vector<std::uint8_t> SerializePairs(const RadaVektoru* head);
 
 // Writes SerializePairs(head) to path atomically: on failure the old file (if
 // any) is left intact and nothing new is left behind. Throws
-// Error("Cannot create file <path>") or Error("Stream write error"). The list
-// is not changed.
+// Error("Cannot create file <path>") or Error("Stream write error: cannot write file <path>: ...").
+// The list is not changed.
 void SaveVectorFile(const std::string& path, const RadaVektoru* head);
 
 // Puts each complete record of `bytes`, in order, at the head of the list

@@ -112,7 +112,8 @@ TEST(InspectBmp, SortsFilesIntoOwnLayoutOthersAndRefused) {
         {"empty", {}, BmpInspection::Foreign},
         {"truncated header", cut(40), BmpInspection::Refused},
         {"truncated pixels", cut(good.size() - 1), BmpInspection::Refused},
-        {"32-bit", with(28, 32, 2), BmpInspection::Foreign},
+        {"32-bit", with(28, 32, 2), BmpInspection::Refused},  // rows of 20 bytes do not fit
+        {"16-bit", with(28, 16, 2), BmpInspection::Foreign},
         {"compressed", with(30, 1), BmpInspection::Foreign},
         {"V5 header", with(14, 124), BmpInspection::Foreign},
         {"top-down", with(22, static_cast<std::uint32_t>(-3)), BmpInspection::Foreign},

@@ -235,3 +235,33 @@ TEST_F(MorphRun, UnalignedRowsArePaddedInTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Buffers that do not hold the pixels the project claims (60000 x 60000, as
+// no loader makes) are refused before the per-pixel map of the morph
+// (28.8 GB here) or any frame is allocated; the sanitizer build would abort
+// on such an allocation.
+TEST_F(MorphRun, BuffersTooSmallForTheSizeAreRefusedBeforeAnyAllocation) {
+    Project p;
+    p.SetStartImage(MemoryStream(test::CoordinateBmp(8, 3)));
+    AddPair(p, V(0, 0, 7, 2), V(1, 0, 7, 1));
+    p.ImgWidth = 60000;
+    p.ImgHeight = 60000;
+    const std::string expect = "The image buffers do not hold 60000 x 60000 pixels";
+    try {
+        RunMorph(p, 2, Prefix(), {});
+        ADD_FAILURE() << "morph ran";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), expect);
+    }
+    try {
+        RunWarp(p, {});
+        ADD_FAILURE() << "warp ran";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), expect);
+    }
+    EXPECT_TRUE(Files().empty());
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Any bytes as a picture file: either the own layout, a picture Qt's readers
+// convert into it, or a refusal naming the file. Nothing above the pixel
+// limit may come out.
+
+#include <vector>
+
+#include "fuzz/fuzzsupport.h"
+#include "project/bmpimage.h"
+#include "project/error.h"
+#include "project/pictureload.h"
+
+using namespace zeltra;
+
+namespace {
+// 1 megapixel: the same checks as the program's limit, without the fuzzer
+// spending its time allocating and filling hundreds of megabytes.
+constexpr std::int64_t kFuzzMaxPixels = 1 << 20;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    MemoryStream m;
+    try {
+        m = LoadPictureBytes("in.bmp", bytes, kFuzzMaxPixels);
+    } catch (const Error& e) {
+        ZELTRA_FUZZ_CHECK(std::string(e.what()).rfind("Cannot load picture in.bmp: ", 0) == 0);
+        return 0;
+    }
+    const BmpInspection look = InspectBmp(m.Bytes());
+    ZELTRA_FUZZ_CHECK(look.kind == BmpInspection::Canonical);
+    ZELTRA_FUZZ_CHECK(std::int64_t{look.width} * look.height <= kFuzzMaxPixels);
+    // A file in the own layout comes through untouched.
+    if (InspectBmp(bytes).kind == BmpInspection::Canonical)
+        ZELTRA_FUZZ_CHECK(m.Vector() == std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return 0;
+}

@@ -1,0 +1,125 @@
+// Writes the seed corpora of the fuzz targets into DIR/bmp, DIR/picture,
+// DIR/vectors and DIR/engine: a handful of tiny, valid or nearly valid files
+// of each kind, from which the fuzzer mutates.
+//
+//   fuzz_seeds DIR
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "project/atomicfile.h"
+#include "project/bmpimage.h"
+#include "tests/support/bmpvariants.h"
+
+using namespace zeltra;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+void put(const std::filesystem::path& dir, const std::string& name, const Bytes& bytes) {
+    std::filesystem::create_directories(dir);
+    WriteFileAtomically((dir / name).string(), bytes);
+}
+
+Bytes canonical(std::int32_t w, std::int32_t h) {
+    return test::WriteBmpVariant(test::PatternImage(w, h, 24), {});
+}
+
+Bytes qtFile(const char* format, std::int32_t w, std::int32_t h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(30 * x, 60 * y, 90));
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.save(&buf, format)) return {};
+    return {out.begin(), out.end()};
+}
+
+Bytes record(std::initializer_list<float> values) {
+    Bytes out;
+    for (float f : values) {
+        const auto u = std::bit_cast<std::uint32_t>(f);
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+    }
+    return out;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& b : parts) out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    // The own layout, at every width remainder, and two near misses.
+    const auto bmpDir = dir / "bmp";
+    put(bmpDir, "5x3.bmp", canonical(5, 3));
+    put(bmpDir, "8x2.bmp", canonical(8, 2));
+    put(bmpDir, "1x1.bmp", canonical(1, 1));
+    put(bmpDir, "6x2.bmp", canonical(6, 2));
+    Bytes cut = canonical(7, 3);
+    cut.pop_back();
+    put(bmpDir, "7x3-cut.bmp", cut);
+
+    // Other BMP variants and other formats.
+    const auto picDir = dir / "picture";
+    struct Variant {
+        const char* name;
+        test::BmpVariant v;
+    };
+    const Variant variants[] = {
+        {"1bit", {1, 40, false, false}},    {"4bit", {4, 40, false, false}},
+        {"8bit", {8, 40, false, false}},    {"rle8", {8, 40, false, true}},
+        {"16bit", {16, 40, false, false}},  {"32bit", {32, 40, false, false}},
+        {"os2", {24, 12, false, false}},    {"v4", {24, 108, false, false}},
+        {"v5-32", {32, 124, false, false}}, {"topdown", {24, 40, true, false}},
+    };
+    for (const auto& [name, v] : variants)
+        put(picDir, std::string(name) + ".bmp",
+            test::WriteBmpVariant(test::PatternImage(5, 3, v.bits), v));
+    put(picDir, "own.bmp", canonical(3, 2));
+    for (const char* format : {"PNG", "PPM", "XPM", "JPG", "GIF", "ICO"}) {
+        const Bytes b = qtFile(format, 4, 3);
+        if (!b.empty()) put(picDir, std::string("small.") + format, b);
+    }
+
+    // Vector files: ordinary pairs, absurd values, an incomplete tail.
+    const Bytes plain = record({10, 10, 20, 10, 12, 11, 22, 9, 1, 2, 0.5f});
+    const Bytes absurd = record({nan, 1, inf, -inf, 1e30f, -1e30f, 0, 0, 0, 1e6f, nan});
+    const auto vekDir = dir / "vectors";
+    put(vekDir, "one.vek", plain);
+    put(vekDir, "absurd.vek", join({plain, absurd}));
+    put(vekDir, "tail.vek", join({plain, Bytes{1}}));
+
+    // The engine: size and frame bytes, then records.
+    const auto engDir = dir / "engine";
+    const Bytes sizes{4, 5, 1};  // 12 x 11, 2 frames
+    put(engDir, "plain", join({sizes, plain}));
+    put(engDir, "two", join({sizes, plain, record({2, 2, 2, 12, 3, 1, 4, 13, 0.5f, 1, 1})}));
+    // A = 0 with a pair through a pixel (distance 0), B = 1e6, a point pair.
+    put(engDir, "zero-a", join({sizes, record({0, 0, 10, 0, 1, 1, 11, 1, 0, 2, 0})}));
+    put(engDir, "big-b", join({sizes, record({3, 3, 3, 9, 4, 3, 4, 9, 1, 1e6f, 1})}));
+    put(engDir, "point", join({sizes, record({5, 5, 5, 5, 6, 6, 6, 6, 1, 2, 1})}));
+    put(engDir, "absurd", join({Bytes{16, 10, 0}, plain, absurd}));
+    return 0;
+}

@@ -93,7 +93,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 TMainForm::~TMainForm() {
     // Project windows go first, while the main window they reach is whole,
     // and without menu updates on a window that is being torn down.
-    destroying_ = true;
     disconnect(MdiArea, nullptr, this, nullptr);
     // Closed windows awaiting their deferred delete are no longer listed but
     // still die with the area, after this object has stopped being a TMainForm.
@@ -298,9 +297,7 @@ void TMainForm::NewProject() {
     sub->setWidget(child);
     MdiArea->addSubWindow(sub);
     // A closed window's data is gone before the menus are updated for it.
-    connect(sub, &QObject::destroyed, this, [this] {
-        if (!destroying_) UpdateMenuItems();
-    });
+    connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
     ++ProjectCount;
     child->setWindowTitle(QString::number(ProjectCount));
     sub->adjustSize();

@@ -152,7 +152,6 @@ private:
     void selectTool(QToolButton* button, QAction* item);
 
     QMenu* windowMenu_ = nullptr;
-    bool destroying_ = false;
     QPointer<QMdiSubWindow> lastActivated_;
     QList<QAction*> needWindow_;
 };

@@ -7,7 +7,7 @@
 //
 //   zeltra-bench            both cases on all cores
 //   zeltra-bench --quick    the 800 x 800 case only
-//   zeltra-bench --tricks   also with one thread, portable and AVX2 kernels
+//   zeltra-bench --tricks   also with one thread, portable, AVX2 and AVX-512 kernels
 
 #include <unistd.h>
 
@@ -232,6 +232,11 @@ int main(int argc, char* argv[]) {
             std::printf("\nAVX2 kernel, 1 thread:\n");
             Case800(dir, 1, zeltra::Isa::Avx2);
             if (!quick) Case2048(1, zeltra::Isa::Avx2);
+        }
+        if (zeltra::IsaAvailable(zeltra::Isa::Avx512)) {
+            std::printf("\nAVX-512 kernel, 1 thread:\n");
+            Case800(dir, 1, zeltra::Isa::Avx512);
+            if (!quick) Case2048(1, zeltra::Isa::Avx512);
         }
     }
     std::filesystem::remove_all(dir);

@@ -1,6 +1,10 @@
 #include "warp/morph.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "project/bmpimage.h"
@@ -51,10 +55,9 @@ std::uint32_t framePixelOffset(const Project& p) {
     return pixelOffset;
 }
 
-// Builds frame k as a file in frameStream, shows it and saves it.
-void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixelOffset,
-               const std::vector<std::uint8_t>& frameBuf, MemoryStream& frameStream,
-               const std::string& prefix, std::int64_t k, const MorphCallbacks& cb) {
+// Builds frame k as a file in frameStream.
+void buildFrameFile(const Project& p, const std::uint8_t* header, std::uint32_t pixelOffset,
+                    const std::vector<std::uint8_t>& frameBuf, MemoryStream& frameStream) {
     std::vector<std::uint8_t>& bytes = frameStream.Vector();
     bytes.assign(p.StartBmp->Size(), 0);
     frameStream.SetPosition(0);
@@ -62,8 +65,11 @@ void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixel
     frameStream.SetPosition(pixelOffset);
     frameStream.Write(frameBuf.data(), frameBuf.size());
     frameStream.SetPosition(0);
+}
 
-    if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
+// Saves frame k, naming the frame in the error.
+void saveFrame(const Project& p, const MemoryStream& frameStream, const std::string& prefix,
+               std::int64_t k) {
     const std::string name = FrameFileName(prefix, k);
     try {
         SaveBmpBuffer(name, frameStream, p.ImgWidth, p.ImgHeight);
@@ -73,6 +79,72 @@ void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixel
         throw Error("Cannot write frame " + name + ": " + e.what());
     }
 }
+
+// Builds frame k as a file in frameStream, shows it and saves it.
+void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixelOffset,
+               const std::vector<std::uint8_t>& frameBuf, MemoryStream& frameStream,
+               const std::string& prefix, std::int64_t k, const MorphCallbacks& cb) {
+    buildFrameFile(p, header, pixelOffset, frameBuf, frameStream);
+    if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
+    saveFrame(p, frameStream, prefix, k);
+}
+
+// A frame file being saved on its own thread while the next frame's pass
+// runs: saving waits for the disk (the file is synced), computing does not.
+// Whatever the caller sees still happens in the order of the straightforward
+// run: the progress of the next pass is held back until the save has ended,
+// and a failed save throws before any of it is reported.
+class BackgroundSave {
+public:
+    BackgroundSave() = default;
+    BackgroundSave(const BackgroundSave&) = delete;
+    BackgroundSave& operator=(const BackgroundSave&) = delete;
+    ~BackgroundSave() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+    // Saves the frame in `stream` (which must stay untouched until Finish).
+    void Start(const Project& p, const MemoryStream& stream, const std::string& prefix,
+               std::int64_t k) {
+        done_.store(false, std::memory_order_relaxed);
+        error_ = nullptr;
+        worker_ = std::thread([this, &p, &stream, &prefix, k] {
+            try {
+                saveFrame(p, stream, prefix, k);
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+            done_.store(true, std::memory_order_release);
+        });
+    }
+    bool Running() const { return worker_.joinable(); }
+    bool Done() const { return done_.load(std::memory_order_acquire); }
+    // Waits for the save; throws its error.
+    void Finish() {
+        if (!worker_.joinable()) return;
+        worker_.join();
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+private:
+    std::thread worker_;
+    std::atomic<bool> done_{false};
+    std::exception_ptr error_;
+};
+
+// blend(a, s, b, t) for every pair of bytes, index a * 256 + b.
+std::vector<std::uint8_t> blendTable(float s, float t) {
+    std::vector<std::uint8_t> table(256 * 256);
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            table[static_cast<std::size_t>(a * 256 + b)] =
+                blend(static_cast<std::uint8_t>(a), s, static_cast<std::uint8_t>(b), t);
+    return table;
+}
+
+// trunc(v) for a v that IsInside has placed on the image (or 0 from an unset
+// map entry): in range, so the plain conversion is truncToInt's.
+std::int32_t onImage(float v) { return static_cast<std::int32_t>(v); }
 
 }  // namespace
 
@@ -163,7 +235,6 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
 
     std::vector<souradnice> morphMap(pixels);
     std::vector<std::uint8_t> frameBuf(3 * pixels);
-    MemoryStream frameStream;
     auto index = [W, H](std::int32_t x, std::int32_t y) {
         return static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(W) +
                static_cast<std::size_t>(x);
@@ -192,38 +263,64 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     PrepareLengthP(p.Pairs, Pass::MorphFrame);
     // Every frame pass weighs with the same LengthP, so one table serves all.
     const WeightTable weights(p.Pairs, W, H);
+    // Frame k is saved while frame k + 1 is computed (two streams take turns).
+    MemoryStream frameStreams[2];
+    BackgroundSave saving;
+    std::vector<int> heldProgress;
+    const ProgressFn progress = [&](int percent) {
+        if (saving.Running()) {
+            if (!saving.Done()) {
+                heldProgress.push_back(percent);
+                return;
+            }
+            saving.Finish();
+            for (const int held : heldProgress)
+                if (cb.progress) cb.progress(held);
+            heldProgress.clear();
+        }
+        if (cb.progress) cb.progress(percent);
+    };
     for (std::int64_t k = 1; k <= N; ++k) {
         const float t = static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0));
         const float s = static_cast<float>(1.0 - double{t});
         FrameVectorList frameVectors;
         buildFrameVectors(p.Pairs, s, t, frameVectors);
+        const std::vector<std::uint8_t> blended = blendTable(s, t);
 
         const PassPlan plan(p.Pairs, Pass::MorphFrame, frameVectors.head, weights, W, H,
                             options.isa);
         RunPlannedPass(
             plan, H, options.threads,
             [&](std::int32_t y, const souradnice* S) {
-                for (std::int32_t x = 0; x < W; ++x) {
-                    std::uint8_t* dst = frameBuf.data() + 3 * index(x, y);
+                std::uint8_t* dst = frameBuf.data() + 3 * index(0, y);
+                for (std::int32_t x = 0; x < W; ++x, dst += 3) {
                     if (!IsInside(S[x], W, H)) {
                         dst[0] = dst[1] = dst[2] = 0;
                         continue;
                     }
-                    const std::int32_t sx = truncToInt(S[x].x);
-                    const std::int32_t sy = truncToInt(S[x].y);
+                    const std::int32_t sx = onImage(S[x].x);
+                    const std::int32_t sy = onImage(S[x].y);
                     const souradnice M = morphMap[index(sx, sy)];
                     const std::uint8_t* a = start + PixelOffset(sx, sy, W, H);
-                    const std::uint8_t* b =
-                        end + PixelOffset(truncToInt(M.x), truncToInt(M.y), W, H);
-                    for (int c = 2; c >= 0; --c) dst[c] = blend(a[c], s, b[c], t);
+                    const std::uint8_t* b = end + PixelOffset(onImage(M.x), onImage(M.y), W, H);
+                    for (int c = 0; c < 3; ++c) dst[c] = blended[a[c] * 256u + b[c]];
                 }
             },
-            cb.progress);
+            progress);
         p.CurPoint = last;
         p.SumPoint = WarpPoint(p.Pairs, Pass::MorphFrame, p.CurPoint, frameVectors.head);
 
-        emitFrame(p, header, pixelOffset, frameBuf, frameStream, prefix, k, cb);
+        // The previous frame's save ends before this frame is shown.
+        saving.Finish();
+        for (const int held : heldProgress)
+            if (cb.progress) cb.progress(held);
+        heldProgress.clear();
+        MemoryStream& frameStream = frameStreams[k % 2];
+        buildFrameFile(p, header, pixelOffset, frameBuf, frameStream);
+        if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
+        saving.Start(p, frameStream, prefix, k);
     }
+    saving.Finish();
 }
 
 }  // namespace zeltra

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -142,8 +143,8 @@ std::vector<std::uint8_t> blendTable(float s, float t) {
     return table;
 }
 
-// trunc(v) for a v that IsInside has placed on the image (or 0 from an unset
-// map entry): in range, so the plain conversion is truncToInt's.
+// trunc(v) for a v that IsInside has placed on the image: in range, so the
+// plain conversion is truncToInt's.
 std::int32_t onImage(float v) { return static_cast<std::int32_t>(v); }
 
 }  // namespace
@@ -233,12 +234,18 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     const std::uint8_t* start = p.StartBmp->Data();
     const std::uint8_t* end = p.EndBmp->Data();
 
-    std::vector<souradnice> morphMap(pixels);
     std::vector<std::uint8_t> frameBuf(3 * pixels);
     auto index = [W, H](std::int32_t x, std::int32_t y) {
         return static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(W) +
                static_cast<std::size_t>(x);
     };
+    // The map pass's result as the index of the end pixel each start pixel
+    // takes its colour from (index(trunc(S)), or pixel (0, 0) when S is off
+    // the image): half the memory of the points, and no conversions per
+    // frame. Sides of at most 2^16 keep every index within 32 bits.
+    static_assert(static_cast<std::uint64_t>(kMaxSide) * kMaxSide - 1 <=
+                  std::numeric_limits<std::uint32_t>::max());
+    std::vector<std::uint32_t> endPixel(pixels, static_cast<std::uint32_t>(index(0, 0)));
     const souradnice last(static_cast<float>(W - 1), static_cast<float>(H - 1));
 
     PrepareLengthP(p.Pairs, Pass::MorphMap);
@@ -249,7 +256,9 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
             plan, H, options.threads,
             [&](std::int32_t y, const souradnice* S) {
                 for (std::int32_t x = 0; x < W; ++x)
-                    if (IsInside(S[x], W, H)) morphMap[index(x, y)] = S[x];
+                    if (IsInside(S[x], W, H))
+                        endPixel[index(x, y)] =
+                            static_cast<std::uint32_t>(index(onImage(S[x].x), onImage(S[x].y)));
             },
             cb.progress);
         // The scratch state as the last pixel of the pass leaves it.
@@ -291,19 +300,26 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
                             options.isa);
         RunPlannedPass(
             plan, H, options.threads,
-            [&](std::int32_t y, const souradnice* S) {
-                std::uint8_t* dst = frameBuf.data() + 3 * index(0, y);
+            // Everything by value: the byte stores could alias anything the
+            // lambda referred to, which would be reloaded after every store.
+            [W, H, index, startPixels = start + kBmpHeaderSize, endPixels = end + kBmpHeaderSize,
+             endIndex = endPixel.data(), table = blended.data(),
+             out = frameBuf.data()](std::int32_t y, const souradnice* S) {
+                std::uint8_t* dst = out + 3 * index(0, y);
                 for (std::int32_t x = 0; x < W; ++x, dst += 3) {
                     if (!IsInside(S[x], W, H)) {
                         dst[0] = dst[1] = dst[2] = 0;
                         continue;
                     }
-                    const std::int32_t sx = onImage(S[x].x);
-                    const std::int32_t sy = onImage(S[x].y);
-                    const souradnice M = morphMap[index(sx, sy)];
-                    const std::uint8_t* a = start + PixelOffset(sx, sy, W, H);
-                    const std::uint8_t* b = end + PixelOffset(onImage(M.x), onImage(M.y), W, H);
-                    for (int c = 0; c < 3; ++c) dst[c] = blended[a[c] * 256u + b[c]];
+                    const std::size_t i = index(onImage(S[x].x), onImage(S[x].y));
+                    const std::uint8_t* a = startPixels + 3 * i;
+                    const std::uint8_t* b = endPixels + 3 * std::size_t{endIndex[i]};
+                    const std::uint8_t c0 = table[a[0] * 256u + b[0]];
+                    const std::uint8_t c1 = table[a[1] * 256u + b[1]];
+                    const std::uint8_t c2 = table[a[2] * 256u + b[2]];
+                    dst[0] = c0;
+                    dst[1] = c1;
+                    dst[2] = c2;
                 }
             },
             progress);

@@ -280,7 +280,7 @@ ZELTRA_AVX512 inline __m512d roundToFloat512(__m512d v) {
 // A pair's constants, broadcast once per pair and shared by the groups.
 struct Pair512 {
     __m512d lineA, by, lineC, px, dxD, dyD, cu, cpos, lengthSq, length;
-    __m512d sDx, sDy, negSDx, negSDy, sPx, sPy, sQx, sQy, sLength;
+    __m512d sDx, sDy, negSDx, sPx, sPy, sQx, sQy, sLength;
 };
 
 // The running sums of eight points.
@@ -337,22 +337,25 @@ __attribute__((always_inline)) ZELTRA_AVX512 inline void addPair512(const PassPl
     // whole), LineC and every double sum and rounding of them; a nonzero side
     // is thus at least 2^-149 in size, and its float has the same sign.
     const __m512d side = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(c.lineA, a.X), c.by), c.lineC);
-    const __mmask8 gt = _mm512_cmp_pd_mask(side, zero, _CMP_GT_OQ);
-    const __mmask8 lt = _mm512_cmp_pd_mask(side, zero, _CMP_LT_OQ);
+    const __mmask8 beside = _mm512_cmp_pd_mask(side, zero, _CMP_NEQ_OQ);
     const __m512d ix = _mm512_roundscale_pd(_mm512_sub_pd(a.X, c.px), kTrunc);
     const __m512d u =
         roundToFloat512(_mm512_div_pd(_mm512_add_pd(_mm512_mul_pd(ix, c.dxD), c.cu), c.lengthSq));
+    // The side picks the signs of v and of both perpendiculars together, so
+    // perp * v is the same on either side: v and perp as on the positive side
+    // (vq, sDy and -sDx), and 0 beside no side (on the line or NaN), where v
+    // and perp are 0. The one difference: for vp = 0 on the negative side,
+    // perp * v is a zero of the other sign, which can only turn a mapped
+    // coordinate of -0 into +0; Dx, Dy and the squares then come out the
+    // same, and so does everything after them.
     const __m512d vp = _mm512_add_pd(_mm512_mul_pd(ix, c.dyD), c.cpos);
-    const __m512d vnum = _mm512_mask_sub_pd(_mm512_maskz_mov_pd(gt, vp), lt, zero, vp);
-    const __m512d v = roundToFloat512(_mm512_div_pd(vnum, c.length));
-    const __m512d perpX = _mm512_mask_mov_pd(_mm512_maskz_mov_pd(gt, c.sDy), lt, c.negSDy);
-    const __m512d perpY = _mm512_mask_mov_pd(_mm512_maskz_mov_pd(gt, c.negSDx), lt, c.sDx);
-    const __m256 xpxF =
-        _mm512_cvtpd_ps(_mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(c.sDx, u), c.sPx),
-                                      _mm512_div_pd(_mm512_mul_pd(perpX, v), c.sLength)));
-    const __m256 xpyF =
-        _mm512_cvtpd_ps(_mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(c.sDy, u), c.sPy),
-                                      _mm512_div_pd(_mm512_mul_pd(perpY, v), c.sLength)));
+    const __m512d vq = roundToFloat512(_mm512_div_pd(vp, c.length));
+    const __m256 xpxF = _mm512_cvtpd_ps(
+        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(c.sDx, u), c.sPx),
+                      _mm512_maskz_div_pd(beside, _mm512_mul_pd(c.sDy, vq), c.sLength)));
+    const __m256 xpyF = _mm512_cvtpd_ps(
+        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(c.sDy, u), c.sPy),
+                      _mm512_maskz_div_pd(beside, _mm512_mul_pd(c.negSDx, vq), c.sLength)));
     const __m512d xpx = _mm512_cvtps_pd(xpxF);
     const __m512d xpy = _mm512_cvtps_pd(xpyF);
 
@@ -364,7 +367,7 @@ __attribute__((always_inline)) ZELTRA_AVX512 inline void addPair512(const PassPl
     // trunc(sqrt) differs from its float only from 2^24 up, far beyond the
     // table, where weights8 rounds it.
     __m512d dist = zero;
-    if (onSegment != 0) dist = _mm512_abs_pd(_mm512_roundscale_pd(v, kTrunc));
+    if (onSegment != 0) dist = _mm512_abs_pd(_mm512_maskz_roundscale_pd(beside, vq, kTrunc));
     if (onSegment != 0xFF) {
         const __mmask8 atP = _mm512_cmp_pd_mask(u, zero, _CMP_LT_OQ);
         const __m512d ex = _mm512_sub_pd(_mm512_mask_blend_pd(atP, c.sQx, c.sPx), xpx);
@@ -451,9 +454,8 @@ ZELTRA_AVX512 void mapPointsAvx512(const PassPlan::PairK* ks, const RowK* rs, st
             _mm512_set1_pd(k.px),     _mm512_set1_pd(k.dxD),  _mm512_set1_pd(k.dyD),
             _mm512_set1_pd(r.cu),     _mm512_set1_pd(r.cpos), _mm512_set1_pd(k.lengthSq),
             _mm512_set1_pd(k.length), _mm512_set1_pd(k.sDx),  _mm512_set1_pd(k.sDy),
-            _mm512_set1_pd(-k.sDx),   _mm512_set1_pd(-k.sDy), _mm512_set1_pd(k.sPx),
-            _mm512_set1_pd(k.sPy),    _mm512_set1_pd(k.sQx),  _mm512_set1_pd(k.sQy),
-            _mm512_set1_pd(k.sLength)};
+            _mm512_set1_pd(-k.sDx),   _mm512_set1_pd(k.sPx),  _mm512_set1_pd(k.sPy),
+            _mm512_set1_pd(k.sQx),    _mm512_set1_pd(k.sQy),  _mm512_set1_pd(k.sLength)};
         addPair512(k, c, YF, bound, a0);
         if constexpr (G == 2) addPair512(k, c, YF, bound, a1);
     }

@@ -120,6 +120,12 @@ std::vector<Case> Cases() {
                   48,
                   {{{20, 20, 28, 24}, {20, 20, 44, 32}, 1, 1.5f, 0.5f},
                    {{50, 40, 50, 30}, {50, 40, 50, 10}, 2, 1, 1}}});
+    // At (2, 0) and (2, 1): on the negative side, on the perpendicular through
+    // P (v = 0) and before P (u < 0), so the mapped x is -0 + -0 * perp.
+    cs.push_back({"negative zero source beside the perpendicular",
+                  6,
+                  5,
+                  {{{-0.0f, 1, -0.0f, 7}, {2.5f, 2, 2.5f, 6}, 1, 1, 1}}});
     // Sides of subnormal size, whose sign alone decides the perpendicular.
     cs.push_back({"subnormal line coefficients",
                   9,

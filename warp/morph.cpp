@@ -1,9 +1,12 @@
 #include "warp/morph.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <limits>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -56,15 +59,15 @@ std::uint32_t framePixelOffset(const Project& p) {
     return pixelOffset;
 }
 
-// Builds frame k as a file in frameStream.
+// Builds frame k as a file in frameStream from its pixels.
 void buildFrameFile(const Project& p, const std::uint8_t* header, std::uint32_t pixelOffset,
-                    const std::vector<std::uint8_t>& frameBuf, MemoryStream& frameStream) {
+                    const std::uint8_t* pixels, std::size_t size, MemoryStream& frameStream) {
     std::vector<std::uint8_t>& bytes = frameStream.Vector();
     bytes.assign(p.StartBmp->Size(), 0);
     frameStream.SetPosition(0);
     frameStream.Write(header, kBmpHeaderSize);
     frameStream.SetPosition(pixelOffset);
-    frameStream.Write(frameBuf.data(), frameBuf.size());
+    frameStream.Write(pixels, size);
     frameStream.SetPosition(0);
 }
 
@@ -85,7 +88,7 @@ void saveFrame(const Project& p, const MemoryStream& frameStream, const std::str
 void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixelOffset,
                const std::vector<std::uint8_t>& frameBuf, MemoryStream& frameStream,
                const std::string& prefix, std::int64_t k, const MorphCallbacks& cb) {
-    buildFrameFile(p, header, pixelOffset, frameBuf, frameStream);
+    buildFrameFile(p, header, pixelOffset, frameBuf.data(), frameBuf.size(), frameStream);
     if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
     saveFrame(p, frameStream, prefix, k);
 }
@@ -131,6 +134,42 @@ private:
     std::thread worker_;
     std::atomic<bool> done_{false};
     std::exception_ptr error_;
+};
+
+// n zero-filled T's in a mapping of their own, asking for huge pages: where
+// every 4 KiB page faulted in is a trip to the hypervisor, the map and frame
+// buffers of a morph otherwise cost more than a frame's blending.
+template <class T>
+class PageBuffer {
+public:
+    explicit PageBuffer(std::size_t n) : size_(n) {
+        mapped_ = n * sizeof(T) + kHugePage;
+        void* p =
+            ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        base_ = static_cast<std::uint8_t*>(p);
+        // Huge pages come only for whole aligned 2 MiB ranges.
+        const auto misalign = reinterpret_cast<std::uintptr_t>(base_) % kHugePage;
+        data_ = reinterpret_cast<T*>(base_ + (misalign == 0 ? 0 : kHugePage - misalign));
+#ifdef MADV_HUGEPAGE
+        ::madvise(data_, n * sizeof(T), MADV_HUGEPAGE);  // a hint; refusal is fine
+#endif
+    }
+    ~PageBuffer() { ::munmap(base_, mapped_); }
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+
+private:
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    std::size_t size_;
+    std::size_t mapped_;
+    std::uint8_t* base_;
+    T* data_;
 };
 
 // blend(a, s, b, t) for every pair of bytes, index a * 256 + b.
@@ -234,7 +273,7 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     const std::uint8_t* start = p.StartBmp->Data();
     const std::uint8_t* end = p.EndBmp->Data();
 
-    std::vector<std::uint8_t> frameBuf(3 * pixels);
+    PageBuffer<std::uint8_t> frameBuf(3 * pixels);
     auto index = [W, H](std::int32_t x, std::int32_t y) {
         return static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(W) +
                static_cast<std::size_t>(x);
@@ -245,7 +284,8 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     // frame. Sides of at most 2^16 keep every index within 32 bits.
     static_assert(static_cast<std::uint64_t>(kMaxSide) * kMaxSide - 1 <=
                   std::numeric_limits<std::uint32_t>::max());
-    std::vector<std::uint32_t> endPixel(pixels, static_cast<std::uint32_t>(index(0, 0)));
+    PageBuffer<std::uint32_t> endPixel(pixels);
+    std::fill(endPixel.data(), endPixel.data() + pixels, static_cast<std::uint32_t>(index(0, 0)));
     const souradnice last(static_cast<float>(W - 1), static_cast<float>(H - 1));
 
     PrepareLengthP(p.Pairs, Pass::MorphMap);
@@ -272,8 +312,9 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     PrepareLengthP(p.Pairs, Pass::MorphFrame);
     // Every frame pass weighs with the same LengthP, so one table serves all.
     const WeightTable weights(p.Pairs, W, H);
-    // Frame k is saved while frame k + 1 is computed (two streams take turns).
-    MemoryStream frameStreams[2];
+    // Frame k is saved from frameStream while frame k + 1 is computed into
+    // frameBuf; the stream is refilled only once that save has ended.
+    MemoryStream frameStream;
     BackgroundSave saving;
     std::vector<int> heldProgress;
     const ProgressFn progress = [&](int percent) {
@@ -331,8 +372,7 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
         for (const int held : heldProgress)
             if (cb.progress) cb.progress(held);
         heldProgress.clear();
-        MemoryStream& frameStream = frameStreams[k % 2];
-        buildFrameFile(p, header, pixelOffset, frameBuf, frameStream);
+        buildFrameFile(p, header, pixelOffset, frameBuf.data(), frameBuf.size(), frameStream);
         if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
         saving.Start(p, frameStream, prefix, k);
     }

@@ -261,10 +261,10 @@ __attribute__((target("avx2"))) void mapRowAvx2(const PassPlan::PairK* ks, const
     }
 }
 
-// The AVX-512 kernel: the AVX2 kernel's operations, eight points per vector
-// and G vectors side by side, so that one group's divisions and square roots
-// overlap with the other's. Masks replace the blends; a lane's value is the
-// same either way.
+// The AVX-512 kernel: the AVX2 kernel's operations, eight points per vector,
+// two vectors per pass over the pairs (measured no faster than one: the
+// out-of-order core already overlaps the pairs' long division chains).
+// Masks replace the blends; a lane's value is the same either way.
 #define ZELTRA_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl")))
 // GCC 12's AVX-512 intrinsics fill unused result lanes from a
 // self-initialised "undefined" vector, which the uninitialised-value warnings

@@ -12,8 +12,10 @@
 //  - the integer dot products are formed in double, which is exact while the
 //    coordinates are bounded (checked per pass; otherwise WarpPoint itself
 //    runs, on a per-thread copy of the pairs);
-//  - with AVX2 four pixels, with AVX-512 sixteen (two vectors of eight side
-//    by side) go through the double arithmetic at once.
+//  - with AVX2 four pixels, with AVX-512 sixteen (two vectors of eight) go
+//    through the double arithmetic at once; the AVX-512 kernel also reads
+//    neighbours' weights from one window of the table instead of gathering
+//    them, and leaves out roundings that provably change nothing.
 // Pairs that WarpPoint skips (zero extent) are left out of the plan.
 
 #include <cstdint>

@@ -7,13 +7,17 @@
 //
 //   zeltra-bench            both cases on all cores
 //   zeltra-bench --quick    the 800 x 800 case only
-//   zeltra-bench --tricks   also with one thread, portable and AVX2 kernels
+//   zeltra-bench --tricks   also with one thread, portable, AVX2 and AVX-512 kernels
+//   zeltra-bench --repeat N the fast engine's figures as the median of N runs
+//                           (the machine may be shared)
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,6 +33,17 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How often each fast figure is measured; the median is reported.
+int gRepeat = 1;
+
+template <class Measure>
+double Median(Measure measure) {
+    std::vector<double> v;
+    for (int i = 0; i < gRepeat; ++i) v.push_back(measure());
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -168,20 +183,23 @@ void Case800(const std::string& dir, int threads, zeltra::Isa isa) {
     MakeProject(p, size, pairs);
 
     const double refWarp = WarpMsReference(ref);
-    const double fastWarp = WarpMs(p, fast);
+    const double fastWarp = Median([&] { return WarpMs(p, fast); });
     Row("warp 800^2, 28 pairs (ms)", threads, "ms", refWarp, fastWarp, false);
 
     const MorphTime r = TimeMorph(size, [&](const zeltra::MorphCallbacks& cb) {
         zeltra::RunMorphReference(ref, 1, dir + "/ref", cb);
     });
-    const MorphTime f = TimeMorph(size, [&](const zeltra::MorphCallbacks& cb) {
-        zeltra::RunMorph(p, frames, dir + "/fast", cb, fast);
+    std::vector<MorphTime> runs;
+    const double perFrame = Median([&] {
+        runs.push_back(TimeMorph(size, [&](const zeltra::MorphCallbacks& cb) {
+            zeltra::RunMorph(p, frames, dir + "/fast", cb, fast);
+        }));
+        return (runs.back().mapMs + runs.back().framesMs) / frames;
     });
+    const double mapMs = Median([&, i = std::size_t{0}]() mutable { return runs[i++].mapMs; });
     Row("morph 800^2, 28 pairs, 10 frames", threads, "ms/fr",
-        (r.mapMs + frames * r.framesMs) / frames, (f.mapMs + f.framesMs) / frames, false,
-        "(ref: 1 frame, extrapolated)");
-    std::printf("%-34s %7s %14.4g %14.4g %-6s\n", "  of which map pass", "", r.mapMs, f.mapMs,
-                "ms");
+        (r.mapMs + frames * r.framesMs) / frames, perFrame, false, "(ref: 1 frame, extrapolated)");
+    std::printf("%-34s %7s %14.4g %14.4g %-6s\n", "  of which map pass", "", r.mapMs, mapMs, "ms");
 }
 
 // 2048 x 2048, 50 pairs: pair mappings per second of the warp. The reference
@@ -193,7 +211,7 @@ void Case2048(int threads, zeltra::Isa isa) {
     MakeProject(p, size, pairs);
     const double mappings = static_cast<double>(size) * size * pairs;
     const double refRate = 1e9 / ReferenceNsPerMapping(p, 32);
-    const double fastRate = mappings / (WarpMs(p, {threads, isa}) / 1000.0);
+    const double fastRate = Median([&] { return mappings / (WarpMs(p, {threads, isa}) / 1000.0); });
     Row("warp 2048^2, 50 pairs (mappings/s)", threads, "map/s", refRate, fastRate, true,
         "(ref: 32 rows, extrapolated)");
 }
@@ -208,8 +226,11 @@ int main(int argc, char* argv[]) {
             quick = true;
         } else if (std::strcmp(argv[i], "--tricks") == 0) {
             tricks = true;
+        } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc &&
+                   std::atoi(argv[i + 1]) > 0) {
+            gRepeat = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: zeltra-bench [--quick] [--tricks]\n");
+            std::fprintf(stderr, "usage: zeltra-bench [--quick] [--tricks] [--repeat N]\n");
             return 2;
         }
     }
@@ -232,6 +253,11 @@ int main(int argc, char* argv[]) {
             std::printf("\nAVX2 kernel, 1 thread:\n");
             Case800(dir, 1, zeltra::Isa::Avx2);
             if (!quick) Case2048(1, zeltra::Isa::Avx2);
+        }
+        if (zeltra::IsaAvailable(zeltra::Isa::Avx512)) {
+            std::printf("\nAVX-512 kernel, 1 thread:\n");
+            Case800(dir, 1, zeltra::Isa::Avx512);
+            if (!quick) Case2048(1, zeltra::Isa::Avx512);
         }
     }
     std::filesystem::remove_all(dir);

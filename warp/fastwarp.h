@@ -12,7 +12,10 @@
 //  - the integer dot products are formed in double, which is exact while the
 //    coordinates are bounded (checked per pass; otherwise WarpPoint itself
 //    runs, on a per-thread copy of the pairs);
-//  - with AVX2 four pixels go through the double arithmetic at once.
+//  - with AVX2 four pixels, with AVX-512 sixteen (two vectors of eight) go
+//    through the double arithmetic at once; the AVX-512 kernel also reads
+//    neighbours' weights from one window of the table instead of gathering
+//    them, and leaves out roundings that provably change nothing.
 // Pairs that WarpPoint skips (zero extent) are left out of the plan.
 
 #include <cstdint>
@@ -27,7 +30,7 @@
 namespace zeltra {
 
 // The instruction set of the row kernel. Best picks what the machine offers.
-enum class Isa { Best, Portable, Avx2 };
+enum class Isa { Best, Portable, Avx2, Avx512 };
 
 // Whether this machine can run `isa` (Best and Portable always).
 bool IsaAvailable(Isa isa);
@@ -48,12 +51,16 @@ public:
     WeightTable(const RadaVektoru* pairs, std::int32_t width, std::int32_t height);
 
     std::int32_t Bound() const { return bound_; }
-    // The table of the i-th pair of the list (in list order).
-    const float* Of(std::size_t i) const {
-        return values_.data() + i * static_cast<std::size_t>(bound_);
-    }
+    // The table of the i-th pair of the list (in list order): entries 0 ..
+    // Bound() + kWeightWindow - 1, so that a window of kWeightWindow entries
+    // starting at any d <= Bound() can be loaded whole.
+    const float* Of(std::size_t i) const { return values_.data() + i * Stride(); }
+
+    static constexpr std::int32_t kWeightWindow = 16;
 
 private:
+    std::size_t Stride() const { return static_cast<std::size_t>(bound_ + kWeightWindow); }
+
     std::int32_t bound_ = 0;
     std::vector<float> values_;
 };

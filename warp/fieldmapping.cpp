@@ -198,9 +198,4 @@ souradnice WarpPoint(RadaVektoru* pairs, Pass pass, const souradnice& X, Vektory
     return S;
 }
 
-bool IsInside(const souradnice& S, std::int32_t width, std::int32_t height) {
-    return S.x > 0.0f && double{S.x} < static_cast<double>(width) && S.y > 0.0f &&
-           double{S.y} < static_cast<double>(height);
-}
-
 }  // namespace zeltra

@@ -67,6 +67,10 @@ souradnice WarpPoint(RadaVektoru* pairs, Pass pass, const souradnice& X,
 
 // Whether a WarpPoint result lies on the image: all four comparisons strict.
 // Its pixel is then (trunc(S.x), trunc(S.y)).
-bool IsInside(const souradnice& S, std::int32_t width, std::int32_t height);
+// Inline: the engines test every pixel.
+inline bool IsInside(const souradnice& S, std::int32_t width, std::int32_t height) {
+    return S.x > 0.0f && double{S.x} < static_cast<double>(width) && S.y > 0.0f &&
+           double{S.y} < static_cast<double>(height);
+}
 
 }  // namespace zeltra

@@ -1,6 +1,14 @@
 #include "warp/morph.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <new>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "project/bmpimage.h"
@@ -51,19 +59,21 @@ std::uint32_t framePixelOffset(const Project& p) {
     return pixelOffset;
 }
 
-// Builds frame k as a file in frameStream, shows it and saves it.
-void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixelOffset,
-               const std::vector<std::uint8_t>& frameBuf, MemoryStream& frameStream,
-               const std::string& prefix, std::int64_t k, const MorphCallbacks& cb) {
+// Builds frame k as a file in frameStream from its pixels.
+void buildFrameFile(const Project& p, const std::uint8_t* header, std::uint32_t pixelOffset,
+                    const std::uint8_t* pixels, std::size_t size, MemoryStream& frameStream) {
     std::vector<std::uint8_t>& bytes = frameStream.Vector();
     bytes.assign(p.StartBmp->Size(), 0);
     frameStream.SetPosition(0);
     frameStream.Write(header, kBmpHeaderSize);
     frameStream.SetPosition(pixelOffset);
-    frameStream.Write(frameBuf.data(), frameBuf.size());
+    frameStream.Write(pixels, size);
     frameStream.SetPosition(0);
+}
 
-    if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
+// Saves frame k, naming the frame in the error.
+void saveFrame(const Project& p, const MemoryStream& frameStream, const std::string& prefix,
+               std::int64_t k) {
     const std::string name = FrameFileName(prefix, k);
     try {
         SaveBmpBuffer(name, frameStream, p.ImgWidth, p.ImgHeight);
@@ -73,6 +83,108 @@ void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixel
         throw Error("Cannot write frame " + name + ": " + e.what());
     }
 }
+
+// Builds frame k as a file in frameStream, shows it and saves it.
+void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixelOffset,
+               const std::vector<std::uint8_t>& frameBuf, MemoryStream& frameStream,
+               const std::string& prefix, std::int64_t k, const MorphCallbacks& cb) {
+    buildFrameFile(p, header, pixelOffset, frameBuf.data(), frameBuf.size(), frameStream);
+    if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
+    saveFrame(p, frameStream, prefix, k);
+}
+
+// A frame file being saved on its own thread while the next frame's pass
+// runs: saving waits for the disk (the file is synced), computing does not.
+// Whatever the caller sees still happens in the order of the straightforward
+// run: the progress of the next pass is held back until the save has ended,
+// and a failed save throws before any of it is reported.
+class BackgroundSave {
+public:
+    BackgroundSave() = default;
+    BackgroundSave(const BackgroundSave&) = delete;
+    BackgroundSave& operator=(const BackgroundSave&) = delete;
+    ~BackgroundSave() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+    // Saves the frame in `stream` (which must stay untouched until Finish).
+    void Start(const Project& p, const MemoryStream& stream, const std::string& prefix,
+               std::int64_t k) {
+        done_.store(false, std::memory_order_relaxed);
+        error_ = nullptr;
+        worker_ = std::thread([this, &p, &stream, &prefix, k] {
+            try {
+                saveFrame(p, stream, prefix, k);
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+            done_.store(true, std::memory_order_release);
+        });
+    }
+    bool Running() const { return worker_.joinable(); }
+    bool Done() const { return done_.load(std::memory_order_acquire); }
+    // Waits for the save; throws its error.
+    void Finish() {
+        if (!worker_.joinable()) return;
+        worker_.join();
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+private:
+    std::thread worker_;
+    std::atomic<bool> done_{false};
+    std::exception_ptr error_;
+};
+
+// n zero-filled T's in a mapping of their own, asking for huge pages: where
+// every 4 KiB page faulted in is a trip to the hypervisor, the map and frame
+// buffers of a morph otherwise cost more than a frame's blending.
+template <class T>
+class PageBuffer {
+public:
+    explicit PageBuffer(std::size_t n) : size_(n) {
+        mapped_ = n * sizeof(T) + kHugePage;
+        void* p =
+            ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        base_ = static_cast<std::uint8_t*>(p);
+        // Huge pages come only for whole aligned 2 MiB ranges.
+        const auto misalign = reinterpret_cast<std::uintptr_t>(base_) % kHugePage;
+        data_ = reinterpret_cast<T*>(base_ + (misalign == 0 ? 0 : kHugePage - misalign));
+#ifdef MADV_HUGEPAGE
+        ::madvise(data_, n * sizeof(T), MADV_HUGEPAGE);  // a hint; refusal is fine
+#endif
+    }
+    ~PageBuffer() { ::munmap(base_, mapped_); }
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+
+private:
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    std::size_t size_;
+    std::size_t mapped_;
+    std::uint8_t* base_;
+    T* data_;
+};
+
+// blend(a, s, b, t) for every pair of bytes, index a * 256 + b.
+std::vector<std::uint8_t> blendTable(float s, float t) {
+    std::vector<std::uint8_t> table(256 * 256);
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            table[static_cast<std::size_t>(a * 256 + b)] =
+                blend(static_cast<std::uint8_t>(a), s, static_cast<std::uint8_t>(b), t);
+    return table;
+}
+
+// trunc(v) for a v that IsInside has placed on the image: in range, so the
+// plain conversion is truncToInt's.
+std::int32_t onImage(float v) { return static_cast<std::int32_t>(v); }
 
 }  // namespace
 
@@ -161,13 +273,19 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     const std::uint8_t* start = p.StartBmp->Data();
     const std::uint8_t* end = p.EndBmp->Data();
 
-    std::vector<souradnice> morphMap(pixels);
-    std::vector<std::uint8_t> frameBuf(3 * pixels);
-    MemoryStream frameStream;
+    PageBuffer<std::uint8_t> frameBuf(3 * pixels);
     auto index = [W, H](std::int32_t x, std::int32_t y) {
         return static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(W) +
                static_cast<std::size_t>(x);
     };
+    // The map pass's result as the index of the end pixel each start pixel
+    // takes its colour from (index(trunc(S)), or pixel (0, 0) when S is off
+    // the image): half the memory of the points, and no conversions per
+    // frame. Sides of at most 2^16 keep every index within 32 bits.
+    static_assert(static_cast<std::uint64_t>(kMaxSide) * kMaxSide - 1 <=
+                  std::numeric_limits<std::uint32_t>::max());
+    PageBuffer<std::uint32_t> endPixel(pixels);
+    std::fill(endPixel.data(), endPixel.data() + pixels, static_cast<std::uint32_t>(index(0, 0)));
     const souradnice last(static_cast<float>(W - 1), static_cast<float>(H - 1));
 
     PrepareLengthP(p.Pairs, Pass::MorphMap);
@@ -178,7 +296,9 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
             plan, H, options.threads,
             [&](std::int32_t y, const souradnice* S) {
                 for (std::int32_t x = 0; x < W; ++x)
-                    if (IsInside(S[x], W, H)) morphMap[index(x, y)] = S[x];
+                    if (IsInside(S[x], W, H))
+                        endPixel[index(x, y)] =
+                            static_cast<std::uint32_t>(index(onImage(S[x].x), onImage(S[x].y)));
             },
             cb.progress);
         // The scratch state as the last pixel of the pass leaves it.
@@ -192,38 +312,71 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     PrepareLengthP(p.Pairs, Pass::MorphFrame);
     // Every frame pass weighs with the same LengthP, so one table serves all.
     const WeightTable weights(p.Pairs, W, H);
+    // Frame k is saved from frameStream while frame k + 1 is computed into
+    // frameBuf; the stream is refilled only once that save has ended.
+    MemoryStream frameStream;
+    BackgroundSave saving;
+    std::vector<int> heldProgress;
+    const ProgressFn progress = [&](int percent) {
+        if (saving.Running()) {
+            if (!saving.Done()) {
+                heldProgress.push_back(percent);
+                return;
+            }
+            saving.Finish();
+            for (const int held : heldProgress)
+                if (cb.progress) cb.progress(held);
+            heldProgress.clear();
+        }
+        if (cb.progress) cb.progress(percent);
+    };
     for (std::int64_t k = 1; k <= N; ++k) {
         const float t = static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0));
         const float s = static_cast<float>(1.0 - double{t});
         FrameVectorList frameVectors;
         buildFrameVectors(p.Pairs, s, t, frameVectors);
+        const std::vector<std::uint8_t> blended = blendTable(s, t);
 
         const PassPlan plan(p.Pairs, Pass::MorphFrame, frameVectors.head, weights, W, H,
                             options.isa);
         RunPlannedPass(
             plan, H, options.threads,
-            [&](std::int32_t y, const souradnice* S) {
-                for (std::int32_t x = 0; x < W; ++x) {
-                    std::uint8_t* dst = frameBuf.data() + 3 * index(x, y);
+            // Everything by value: the byte stores could alias anything the
+            // lambda referred to, which would be reloaded after every store.
+            [W, H, index, startPixels = start + kBmpHeaderSize, endPixels = end + kBmpHeaderSize,
+             endIndex = endPixel.data(), table = blended.data(),
+             out = frameBuf.data()](std::int32_t y, const souradnice* S) {
+                std::uint8_t* dst = out + 3 * index(0, y);
+                for (std::int32_t x = 0; x < W; ++x, dst += 3) {
                     if (!IsInside(S[x], W, H)) {
                         dst[0] = dst[1] = dst[2] = 0;
                         continue;
                     }
-                    const std::int32_t sx = truncToInt(S[x].x);
-                    const std::int32_t sy = truncToInt(S[x].y);
-                    const souradnice M = morphMap[index(sx, sy)];
-                    const std::uint8_t* a = start + PixelOffset(sx, sy, W, H);
-                    const std::uint8_t* b =
-                        end + PixelOffset(truncToInt(M.x), truncToInt(M.y), W, H);
-                    for (int c = 2; c >= 0; --c) dst[c] = blend(a[c], s, b[c], t);
+                    const std::size_t i = index(onImage(S[x].x), onImage(S[x].y));
+                    const std::uint8_t* a = startPixels + 3 * i;
+                    const std::uint8_t* b = endPixels + 3 * std::size_t{endIndex[i]};
+                    const std::uint8_t c0 = table[a[0] * 256u + b[0]];
+                    const std::uint8_t c1 = table[a[1] * 256u + b[1]];
+                    const std::uint8_t c2 = table[a[2] * 256u + b[2]];
+                    dst[0] = c0;
+                    dst[1] = c1;
+                    dst[2] = c2;
                 }
             },
-            cb.progress);
+            progress);
         p.CurPoint = last;
         p.SumPoint = WarpPoint(p.Pairs, Pass::MorphFrame, p.CurPoint, frameVectors.head);
 
-        emitFrame(p, header, pixelOffset, frameBuf, frameStream, prefix, k, cb);
+        // The previous frame's save ends before this frame is shown.
+        saving.Finish();
+        for (const int held : heldProgress)
+            if (cb.progress) cb.progress(held);
+        heldProgress.clear();
+        buildFrameFile(p, header, pixelOffset, frameBuf.data(), frameBuf.size(), frameStream);
+        if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
+        saving.Start(p, frameStream, prefix, k);
     }
+    saving.Finish();
 }
 
 }  // namespace zeltra

@@ -75,8 +75,9 @@ void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& option
             for (std::int32_t x = 0; x < W; ++x) {
                 std::uint8_t* dst = end + PixelOffset(x, y, W, H);
                 if (IsInside(S[x], W, H)) {
-                    const std::int32_t sx = truncToInt(S[x].x);
-                    const std::int32_t sy = truncToInt(S[x].y);
+                    // On the image: the plain conversion is truncToInt's.
+                    const auto sx = static_cast<std::int32_t>(S[x].x);
+                    const auto sy = static_cast<std::int32_t>(S[x].y);
                     std::memcpy(dst, start + PixelOffset(sx, sy, W, H), 3);
                 } else {
                     std::memset(dst, 0, 3);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "project/bmpimage.h"
+#include "project/error.h"
 #include "project/project.h"
 #include "tests/core/testutil.h"
 #include "warp/fastwarp.h"
@@ -112,6 +113,25 @@ std::vector<Case> Cases() {
                    {{0, 6, 15, 6}, {1, 6, 14, 5}, 0.5f, 300, 5}}});
     cs.push_back({"weights sum to 0", 8, 6, {{{1, 1, 6, 4}, {1, 2, 6, 5}, 1e30f, 50, 0}}});
     cs.push_back({"negative P and A", 12, 9, {{{1, 1, 9, 6}, {2, 0, 10, 7}, -3, 1, -2}, cross}});
+    // Xp moves three pixels per pixel beyond the ends, so eight neighbours'
+    // distances spread wider than one window of the weight table.
+    cs.push_back({"source three times the destination",
+                  64,
+                  48,
+                  {{{20, 20, 28, 24}, {20, 20, 44, 32}, 1, 1.5f, 0.5f},
+                   {{50, 40, 50, 30}, {50, 40, 50, 10}, 2, 1, 1}}});
+    // At (2, 0) and (2, 1): on the negative side, on the perpendicular through
+    // P (v = 0) and before P (u < 0), so the mapped x is -0 + -0 * perp.
+    cs.push_back({"negative zero source beside the perpendicular",
+                  6,
+                  5,
+                  {{{-0.0f, 1, -0.0f, 7}, {2.5f, 2, 2.5f, 6}, 1, 1, 1}}});
+    // Sides of subnormal size, whose sign alone decides the perpendicular.
+    cs.push_back({"subnormal line coefficients",
+                  9,
+                  6,
+                  {{{0, 0, 6, 1.4e-45f}, {0, 0, 6, 2.8e-45f}, 1, 1, 1},
+                   {{1e-44f, 2, 3e-39f, 5}, {0, 2, 1e-40f, 5}, 1, 1, 1}}});
     cs.push_back({"far pairs: distances beyond the table",
                   9,
                   7,
@@ -184,10 +204,13 @@ void LoadImages(Project& p, const Case& c) {
 std::vector<Isa> Kernels() {
     std::vector<Isa> k{Isa::Portable};
     if (IsaAvailable(Isa::Avx2)) k.push_back(Isa::Avx2);
+    if (IsaAvailable(Isa::Avx512)) k.push_back(Isa::Avx512);
     return k;
 }
 
-const char* Name(Isa isa) { return isa == Isa::Avx2 ? "avx2" : "portable"; }
+const char* Name(Isa isa) {
+    return isa == Isa::Avx512 ? "avx512" : isa == Isa::Avx2 ? "avx2" : "portable";
+}
 
 bool SameBits(float a, float b) {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
@@ -360,6 +383,53 @@ TEST_F(FastMorph, SameFramesCallbacksAndLeftoversAsTheReference) {
                 EXPECT_EQ(got.progress, ref.progress) << what;
                 ExpectSameLeftovers(got.left, ref.left, what);
             }
+    }
+}
+
+// Frames are saved while the next one is computed; a save that fails must
+// still end the run where the reference ends it, with nothing reported past it.
+TEST_F(FastMorph, AFailedSaveStopsTheRunWhereTheReferenceStops) {
+    struct Run {
+        std::vector<std::string> events;  // progress and shown frames, in order
+        std::string error;
+        std::vector<std::vector<std::uint8_t>> files;
+    };
+    auto run = [&](const Case& c, const std::string& prefix, bool reference, int threads) {
+        fs::create_directories(fs::path(prefix).parent_path());
+        fs::create_directory(prefix + "3.bmp");  // frame 3 cannot be written
+        Project p;
+        LoadImages(p, c);
+        AddPairs(p, c);
+        Run r;
+        MorphCallbacks cb;
+        cb.progress = [&](int percent) { r.events.push_back("p" + std::to_string(percent)); };
+        cb.showFrame = [&](const MemoryStream&, int k) {
+            r.events.push_back("frame " + std::to_string(k));
+        };
+        try {
+            if (reference)
+                RunMorphReference(p, 5, prefix, cb);
+            else
+                RunMorph(p, 5, prefix, cb, EngineOptions{threads, Isa::Best});
+        } catch (const Error& e) {
+            r.error = e.what();
+        }
+        for (std::int32_t k = 1; k <= 2; ++k)
+            r.files.push_back(test::ReadFile(FrameFileName(prefix, k)));
+        r.error.replace(r.error.find(prefix), prefix.size(), "<prefix>");
+        EXPECT_FALSE(fs::exists(FrameFileName(prefix, 4)));
+        return r;
+    };
+    for (const Case& c : {Cases()[0], RandomCase(5, 160, 120, 20, true)}) {
+        const Run ref = run(c, dir + "/ref/f", true, 1);
+        EXPECT_NE(ref.error, "");
+        for (const int threads : {1, 2}) {
+            const std::string what = c.name + " threads " + std::to_string(threads);
+            const Run got = run(c, dir + "/fast" + std::to_string(threads) + "/f", false, threads);
+            EXPECT_EQ(got.error, ref.error) << what;
+            EXPECT_EQ(got.events, ref.events) << what;
+            EXPECT_EQ(got.files, ref.files) << what;
+        }
     }
 }
 

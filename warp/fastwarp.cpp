@@ -29,8 +29,6 @@ bool tame(const vektor& v) {
     return true;
 }
 
-bool zeroExtent(const vektor& v) { return v.Dx == 0 && v.Dy == 0; }
-
 float toFloat(double v) { return static_cast<float>(v); }
 
 // Per pair and row: the terms that depend on y only.
@@ -529,24 +527,10 @@ PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const W
     Vektory* frame = frameVectors;
     std::size_t index = 0;
     for (RadaVektoru* r = pairs; r != nullptr; r = r->Next, ++index) {
-        const vektor* destination = nullptr;
-        const vektor* source = nullptr;
-        switch (pass) {
-            case Pass::Warp:
-                destination = &r->EndVec;
-                source = &r->StartVec;
-                break;
-            case Pass::MorphMap:
-                destination = &r->StartVec;
-                source = &r->EndVec;
-                break;
-            case Pass::MorphFrame:
-                destination = frame != nullptr ? &frame->Vec : nullptr;
-                source = &r->StartVec;
-                if (frame != nullptr) frame = frame->Next;
-                break;
-        }
-        if (destination == nullptr || zeroExtent(*destination) || zeroExtent(*source)) continue;
+        const PassRoles roles = RolesOf(r, pass, frame);
+        if (!roles.Usable()) continue;
+        const vektor* destination = roles.destination;
+        const vektor* source = roles.source;
         allTame = allTame && tame(*destination) && tame(*source);
         PairK k{};
         k.lineA = destination->LineA;

@@ -146,24 +146,10 @@ souradnice WarpPoint(RadaVektoru* pairs, Pass pass, const souradnice& X, Vektory
 
     Vektory* frame = frameVectors;
     for (RadaVektoru* r = pairs; r != nullptr; r = r->Next) {
-        vektor* destination = nullptr;
-        vektor* source = nullptr;
-        switch (pass) {
-            case Pass::Warp:
-                destination = &r->EndVec;
-                source = &r->StartVec;
-                break;
-            case Pass::MorphMap:
-                destination = &r->StartVec;
-                source = &r->EndVec;
-                break;
-            case Pass::MorphFrame:
-                destination = frame != nullptr ? &frame->Vec : nullptr;
-                source = &r->StartVec;
-                if (frame != nullptr) frame = frame->Next;
-                break;
-        }
-        if (destination == nullptr || zeroExtent(*destination) || zeroExtent(*source)) continue;
+        const PassRoles roles = RolesOf(r, pass, frame);
+        if (!roles.Usable()) continue;
+        vektor* destination = roles.destination;
+        vektor* source = roles.source;
 
         souradnice mapped;
         const float dist = MapThroughPair(*source, *destination, X, mapped);

@@ -49,6 +49,32 @@ float DistanceToVector(vektor& v, const souradnice& X);
 
 enum class Pass { Warp, MorphMap, MorphFrame };
 
+// The destination and the source vektor of a pair in a pass. In the frame
+// pass the destination is the interpolated vektor walked in step with the
+// pairs (`frame` moves on); it is null when that list has run out. A pair
+// with a zero-extent vektor in either role adds nothing to a point.
+struct PassRoles {
+    vektor* destination = nullptr;
+    vektor* source = nullptr;
+    bool Usable() const {
+        return destination != nullptr && (destination->Dx != 0 || destination->Dy != 0) &&
+               (source->Dx != 0 || source->Dy != 0);
+    }
+};
+inline PassRoles RolesOf(RadaVektoru* r, Pass pass, Vektory*& frame) {
+    switch (pass) {
+        case Pass::Warp:
+            return {&r->EndVec, &r->StartVec};
+        case Pass::MorphMap:
+            return {&r->StartVec, &r->EndVec};
+        case Pass::MorphFrame:
+            break;
+    }
+    vektor* destination = frame != nullptr ? &frame->Vec : nullptr;
+    if (frame != nullptr) frame = frame->Next;
+    return {destination, &r->StartVec};
+}
+
 // LengthP := (the pass's source Length) raised to ParamP, for every pair of
 // the list. Call once per pass, before the first WarpPoint.
 void PrepareLengthP(RadaVektoru* pairs, Pass pass);

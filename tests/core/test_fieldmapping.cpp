@@ -5,13 +5,13 @@
 #include <string>
 
 #include "project/radavektoru.h"
+#include "tests/core/testutil.h"
 #include "warp/fieldmapping.h"
 
 using namespace zeltra;
+using test::V;
 
 namespace {
-
-vektor V(float px, float py, float qx, float qy) { return vektor({px, py}, {qx, qy}); }
 
 // One pair through X: the mapped point, the weighting distance and the
 // perpendicular each vektor was given.

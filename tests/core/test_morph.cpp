@@ -12,18 +12,11 @@
 #include "warp/morph.h"
 
 using namespace zeltra;
+using test::AddPair;
+using test::V;
 namespace fs = std::filesystem;
 
 namespace {
-
-vektor V(float px, float py, float qx, float qy) { return vektor({px, py}, {qx, qy}); }
-
-void AddPair(Project& p, vektor start, vektor end, float A = 20, float B = 1.5f, float P = 0.5f) {
-    RadaVektoru* r = PushPair(p.Pairs, start, end);
-    r->ParamA = A;
-    r->ParamB = B;
-    r->ParamP = P;
-}
 
 // A w x h image in which every byte of pixel i (counted along the buffer)
 // is value(i).

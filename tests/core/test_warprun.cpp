@@ -11,17 +11,10 @@
 #include "warp/warprun.h"
 
 using namespace zeltra;
+using test::AddPair;
+using test::V;
 
 namespace {
-
-vektor V(float px, float py, float qx, float qy) { return vektor({px, py}, {qx, qy}); }
-
-void AddPair(Project& p, vektor start, vektor end, float A = 20, float B = 1.5f, float P = 0.5f) {
-    RadaVektoru* r = PushPair(p.Pairs, start, end);
-    r->ParamA = A;
-    r->ParamB = B;
-    r->ParamP = P;
-}
 
 // A project of w x h pixels whose start image tells each pixel's place; the
 // end image starts as a grey picture so that every written pixel shows.

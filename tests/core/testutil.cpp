@@ -22,6 +22,13 @@ std::vector<std::uint8_t> CoordinateBmp(std::int32_t w, std::int32_t h) {
     return bmp.Vector();
 }
 
+void AddPair(Project& p, vektor start, vektor end, float A, float B, float P) {
+    RadaVektoru* r = PushPair(p.Pairs, start, end);
+    r->ParamA = A;
+    r->ParamB = B;
+    r->ParamP = P;
+}
+
 std::string TempDir() {
     std::string tmpl = "/tmp/zeltra-test-XXXXXX";
     if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

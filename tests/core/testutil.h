@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "project/memorystream.h"
+#include "project/project.h"
+#include "project/vektor.h"
 
 namespace zeltra::test {
 
@@ -16,6 +18,12 @@ std::vector<std::uint8_t> CoordinateBmp(std::int32_t w, std::int32_t h);
 
 // A fresh, empty folder for one test, removed by the caller if it likes.
 std::string TempDir();
+
+// The vektor from (px, py) to (qx, qy).
+inline vektor V(float px, float py, float qx, float qy) { return vektor({px, py}, {qx, qy}); }
+
+// Puts a pair in front of the project's list with the given parameters.
+void AddPair(Project& p, vektor start, vektor end, float A = 20, float B = 1.5f, float P = 0.5f);
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFile(const std::string& path);

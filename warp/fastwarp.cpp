@@ -269,7 +269,9 @@ __attribute__((target("avx2"))) void mapRowAvx2(const PassPlan::PairK* ks, const
 // report inside the headers once inlined here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)  // clang has no such group and warns about the name
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 ZELTRA_AVX512 inline __m512d roundToFloat512(__m512d v) {
     return _mm512_cvtps_pd(_mm512_cvtpd_ps(v));

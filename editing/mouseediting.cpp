@@ -198,10 +198,7 @@ void TMDIChild::mouseUp(bool start, Qt::MouseButton button) {
             DrawPairs();
         }
         // The pending vektors are freed either way (the pair holds copies).
-        pendingStart_.reset();
-        pendingEnd_.reset();
-        NewStartVec = nullptr;
-        NewEndVec = nullptr;
+        FreePendingPair();
         return;
     }
     if (Mode == emMoveP || Mode == emMoveQ) {

@@ -14,6 +14,13 @@ Project::~Project() {
 
 void Project::FreePairs() { FreePairList(Pairs); }
 
+void Project::FreePendingPair() {
+    pendingStart_.reset();
+    pendingEnd_.reset();
+    NewStartVec = nullptr;
+    NewEndVec = nullptr;
+}
+
 void Project::SetStartImage(MemoryStream loaded) {
     NormalizeWidth(loaded);
     auto start = std::make_unique<MemoryStream>(std::move(loaded));

@@ -66,6 +66,9 @@ public:
     // differs. `name` is used in that message.
     void SetEndImage(MemoryStream loaded, const std::string& name);
 
+    // Frees the two pending vektors of a pair being dragged out.
+    void FreePendingPair();
+
 protected:
     // Owners of the pending vektors while a new pair is dragged out.
     std::unique_ptr<vektor> pendingStart_;

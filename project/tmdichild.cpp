@@ -194,9 +194,6 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
 
 void TMDIChild::FormKeyPress(QChar key) {
     if (key != QLatin1Char('z') || Mode != emStretch) return;
-    pendingStart_.reset();
-    pendingEnd_.reset();
-    NewStartVec = nullptr;
-    NewEndVec = nullptr;
+    FreePendingPair();
     Mode = emEnter;
 }

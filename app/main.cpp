@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/tmainform.h"
+#include "windows/tmainform.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "app/tmainform.h"
-#include "project/bmpimage.h"
-#include "project/tmdichild.h"
+#include "model/bmpimage.h"
+#include "windows/tmainform.h"
+#include "windows/tmdichild.h"
 
 using namespace zeltra;
 

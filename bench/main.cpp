@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "project/bmpimage.h"
-#include "project/project.h"
+#include "model/bmpimage.h"
+#include "model/project.h"
 #include "warp/fieldmapping.h"
 #include "warp/morph.h"
 #include "warp/parallelrows.h"

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "cli/vectorreader.h"
-#include "project/bmpimage.h"
-#include "project/error.h"
-#include "project/pictureload.h"
-#include "project/project.h"
+#include "imageio/pictureload.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
+#include "model/project.h"
 #include "warp/morph.h"
 #include "warp/warprun.h"
 

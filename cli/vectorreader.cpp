@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "project/atomicfile.h"
-#include "project/error.h"
-#include "project/vectorfile.h"
+#include "model/atomicfile.h"
+#include "model/error.h"
+#include "model/vectorfile.h"
 
 namespace zeltra::cli {
 

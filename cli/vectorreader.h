@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "project/radavektoru.h"
+#include "model/radavektoru.h"
 
 namespace zeltra::cli {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz/fuzzsupport.h"
-#include "project/bmpimage.h"
-#include "project/project.h"
+#include "model/bmpimage.h"
+#include "model/project.h"
 
 using namespace zeltra;
 

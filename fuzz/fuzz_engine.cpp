@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "fuzz/fuzzsupport.h"
-#include "project/atomicfile.h"
-#include "project/bmpimage.h"
-#include "project/project.h"
-#include "project/vectorfile.h"
+#include "model/atomicfile.h"
+#include "model/bmpimage.h"
+#include "model/project.h"
+#include "model/vectorfile.h"
 #include "warp/morph.h"
 #include "warp/warprun.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "fuzz/fuzzsupport.h"
-#include "project/bmpimage.h"
-#include "project/error.h"
-#include "project/pictureload.h"
+#include "imageio/pictureload.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
 
 using namespace zeltra;
 

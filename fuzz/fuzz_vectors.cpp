@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz/fuzzsupport.h"
-#include "project/radavektoru.h"
-#include "project/vectorfile.h"
+#include "model/radavektoru.h"
+#include "model/vectorfile.h"
 
 using namespace zeltra;
 

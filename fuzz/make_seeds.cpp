@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "project/atomicfile.h"
-#include "project/bmpimage.h"
+#include "model/atomicfile.h"
+#include "model/bmpimage.h"
 #include "tests/support/bmpvariants.h"
 
 using namespace zeltra;

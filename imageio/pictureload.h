@@ -1,0 +1,27 @@
+#pragma once
+// Reading a picture file into the buffer layout. A file in the program's own
+// layout (24-bit uncompressed BMP, 40-byte info header, bottom-up rows, data
+// at 54) is taken byte for byte; any other picture Qt can decode (other BMP
+// variants, PNG, JPEG, ...) is converted into that layout. Uses Qt Gui only.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "model/bmpimage.h"
+#include "model/memorystream.h"
+
+namespace zeltra {
+
+// Throws Error with a message naming the file and the problem when the file
+// cannot be read or is neither kind of picture. Nothing larger than the
+// program's pixel limit is allocated.
+MemoryStream LoadPicture(const std::string& path);
+
+// The same for bytes already in memory; `name` stands for the file in
+// messages. A lower `maxPixels` than the program's limit lets the fuzzer
+// reach the limit checks without allocating hundreds of megabytes.
+MemoryStream LoadPictureBytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                              std::int64_t maxPixels = kMaxPixels);
+
+}  // namespace zeltra

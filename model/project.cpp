@@ -1,0 +1,49 @@
+#include "model/project.h"
+
+#include "model/bmpimage.h"
+#include "model/error.h"
+
+namespace zeltra {
+
+Project::~Project() {
+    // While the dialog for one pair is open Pairs is not the head; the whole
+    // list hangs from SavedPairs then.
+    if (Mode == emPairParams && SavedPairs != nullptr) Pairs = SavedPairs;
+    FreePairs();
+}
+
+void Project::FreePairs() { FreePairList(Pairs); }
+
+void Project::FreePendingPair() {
+    pendingStart_.reset();
+    pendingEnd_.reset();
+    NewStartVec = nullptr;
+    NewEndVec = nullptr;
+}
+
+void Project::SetStartImage(MemoryStream loaded) {
+    NormalizeWidth(loaded);
+    auto start = std::make_unique<MemoryStream>(std::move(loaded));
+    auto end = std::make_unique<MemoryStream>();
+    end->Assign(*start);
+    const std::int32_t w = start->ReadInt32At(kOffWidth);
+    const std::int32_t h = start->ReadInt32At(kOffHeight);
+    StartBmp = std::move(start);
+    EndBmp = std::move(end);
+    ImgWidth = w;
+    ImgHeight = h;
+}
+
+void Project::SetEndImage(MemoryStream loaded, const std::string& name) {
+    NormalizeWidth(loaded);
+    const std::int32_t w = loaded.ReadInt32At(kOffWidth);
+    const std::int32_t h = loaded.ReadInt32At(kOffHeight);
+    if (w != ImgWidth || h != ImgHeight)
+        throw Error("Cannot use " + name + " as the end image: it is " + std::to_string(w) + " x " +
+                    std::to_string(h) + " pixels (after widening to a multiple of 4), " +
+                    "the start image is " + std::to_string(ImgWidth) + " x " +
+                    std::to_string(ImgHeight) + "; both images must have the same size");
+    *EndBmp = std::move(loaded);
+}
+
+}  // namespace zeltra

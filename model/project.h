@@ -1,0 +1,78 @@
+#pragma once
+// The data of one project: two images of the same size, the line pairs and
+// the editing state. The project window adds its views to it; the batch tool
+// and the tests use it bare.
+
+#include <cstdint>
+#include <memory>
+
+#include "model/memorystream.h"
+#include "model/radavektoru.h"
+#include "model/souradnice.h"
+
+namespace zeltra {
+
+// The editing states (Mode). 7 is not used.
+enum : std::int32_t {
+    emEnter = 0,       // enter tool, idle
+    emStretch = 1,     // a new pair is being dragged out
+    emEdit = 2,        // edit tool, idle
+    emMoveP = 3,       // P of a listed pair is being dragged
+    emMoveQ = 4,       // Q of a listed pair is being dragged
+    emDelete = 5,      // delete tool, idle
+    emNoImage = 6,     // no start image yet
+    emPairParams = 8,  // the parameter dialog edits one picked pair
+};
+
+class Project {
+public:
+    Project() = default;
+    Project(const Project&) = delete;
+    Project& operator=(const Project&) = delete;
+    virtual ~Project();
+
+    // Both null (no image yet, Mode emNoImage) or both present with images of
+    // ImgWidth x ImgHeight pixels.
+    std::unique_ptr<MemoryStream> StartBmp;
+    std::unique_ptr<MemoryStream> EndBmp;
+    std::int32_t ImgWidth = 0;
+    std::int32_t ImgHeight = 0;
+    std::int32_t Mode = emNoImage;
+    // In Mode emStretch the two pending vektors, owned by the project (see
+    // the pending* holders); in Modes emMoveP/emMoveQ the vektors of the pair
+    // being edited; otherwise meaningless.
+    vektor* NewStartVec = nullptr;
+    vektor* NewEndVec = nullptr;
+    // First pair of the list, newest first; null without pairs. While the
+    // parameter dialog edits one picked pair, Pairs points at it and
+    // SavedPairs keeps the first pair.
+    RadaVektoru* Pairs = nullptr;
+    RadaVektoru* SavedPairs = nullptr;
+    // Scratch points of the warp, the morph and the pair pick.
+    souradnice CurPoint;
+    souradnice SumPoint;
+    souradnice MapPoint;
+
+    bool HasImages() const { return StartBmp != nullptr && EndBmp != nullptr; }
+
+    // Frees the whole pair list (the list's owner walks it).
+    void FreePairs();
+
+    // The start image: normalises the width, copies it as the end image and
+    // takes its size. Mode is set by the caller (it depends on the tool).
+    void SetStartImage(MemoryStream loaded);
+    // The end image of a project that has images: normalised like a start
+    // image, and refused with Error (project unchanged) if its size then
+    // differs. `name` is used in that message.
+    void SetEndImage(MemoryStream loaded, const std::string& name);
+
+    // Frees the two pending vektors of a pair being dragged out.
+    void FreePendingPair();
+
+protected:
+    // Owners of the pending vektors while a new pair is dragged out.
+    std::unique_ptr<vektor> pendingStart_;
+    std::unique_ptr<vektor> pendingEnd_;
+};
+
+}  // namespace zeltra

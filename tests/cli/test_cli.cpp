@@ -1,0 +1,203 @@
+// Runs the built zeltra-batch and compares its files with the engine called
+// directly on the same input.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <bit>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/bmpimage.h"
+#include "model/project.h"
+#include "tests/support/testutil.h"
+#include "warp/morph.h"
+#include "warp/warprun.h"
+
+using namespace zeltra;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Record {
+    float f[11];
+};
+
+std::vector<std::uint8_t> VectorFile(const std::vector<Record>& records) {
+    std::vector<std::uint8_t> out;
+    for (const Record& r : records)
+        for (float v : r.f) {
+            const auto bits = std::bit_cast<std::uint32_t>(v);
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+        }
+    return out;
+}
+
+const std::vector<Record> kRecords = {
+    {{1, 1, 14, 3, 2, 2, 12, 6, 20, 1.5f, 0.5f}},
+    {{4, 9, 10, 2, 3, 10, 11, 1, 2, 1, 1}},
+    {{15, 11, 2, 11, 15, 10, 1, 11, 10, 2, 0}},
+};
+
+// The project the tool builds from the files: records pushed to the head in
+// file order.
+void EngineProject(Project& p, const std::vector<std::uint8_t>& start,
+                   const std::vector<std::uint8_t>& end) {
+    p.SetStartImage(MemoryStream(start));
+    p.SetEndImage(MemoryStream(end), "end");
+    for (const Record& r : kRecords) {
+        RadaVektoru* pair = PushPair(p.Pairs, vektor({r.f[0], r.f[1]}, {r.f[2], r.f[3]}),
+                                     vektor({r.f[4], r.f[5]}, {r.f[6], r.f[7]}));
+        pair->ParamA = r.f[8];
+        pair->ParamB = r.f[9];
+        pair->ParamP = r.f[10];
+    }
+}
+
+class Batch : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = test::TempDir();
+        start = test::CoordinateBmp(16, 12);
+        end = test::CoordinateBmp(16, 12);
+        for (std::size_t i = kBmpHeaderSize; i < end.size(); ++i)
+            end[i] = static_cast<std::uint8_t>(end[i] * 3 + 1);
+        test::WriteFile(dir + "/s.bmp", start);
+        test::WriteFile(dir + "/e.bmp", end);
+        test::WriteFile(dir + "/p.vek", VectorFile(kRecords));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the tool with the arguments (already quoted for the shell) and
+    // returns its exit status; standard error goes to `err`.
+    int Run(const std::string& args) {
+        const std::string cmd = std::string("'") + ZELTRA_BATCH + "' " + args + " >'" + dir +
+                                "/out.txt' 2>'" + dir + "/err.txt'";
+        const int status = std::system(cmd.c_str());
+        const auto bytes = test::ReadFile(dir + "/err.txt");
+        err.assign(bytes.begin(), bytes.end());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Out() const {
+        const auto bytes = test::ReadFile(dir + "/out.txt");
+        return {bytes.begin(), bytes.end()};
+    }
+    std::string In(const std::string& name) const { return "'" + dir + "/" + name + "'"; }
+
+    std::string dir, err;
+    std::vector<std::uint8_t> start, end;
+};
+
+TEST_F(Batch, WarpWritesWhatTheEngineComputes) {
+    Project p;
+    EngineProject(p, start, end);
+    RunWarpReference(p, {});
+    for (const std::string threads : {"", " --threads 1", " --threads 3"}) {
+        ASSERT_EQ(Run("warp --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
+                      In("p.vek") + " --out " + In("w.bmp") + threads),
+                  0)
+            << err;
+        EXPECT_EQ(test::ReadFile(dir + "/w.bmp"), p.EndBmp->Vector()) << threads;
+        EXPECT_EQ(err, "");  // no progress bar when standard error is not a terminal
+    }
+}
+
+TEST_F(Batch, MorphWritesWhatTheEngineComputes) {
+    ASSERT_EQ(Run("morph -q --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
+                  In("p.vek") + " --frames 2 --prefix " + In("m/f")),
+              1);  // the folder m does not exist yet
+    EXPECT_NE(err.find(dir + "/m/f1.bmp"), std::string::npos) << err;
+    fs::create_directory(dir + "/m");
+    ASSERT_EQ(Run("morph --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
+                  In("p.vek") + " --frames 2 --threads 2 --prefix " + In("m/f")),
+              0)
+        << err;
+    Project p;
+    EngineProject(p, start, end);
+    const std::string engineDir = dir + "/engine";
+    fs::create_directory(engineDir);
+    RunMorphReference(p, 2, engineDir + "/f", {});
+    for (int k = 1; k <= 2; ++k) {
+        const std::string name = "/f" + std::to_string(k) + ".bmp";
+        const auto got = test::ReadFile(dir + "/m" + name);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got, test::ReadFile(engineDir + name)) << k;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/m"), fs::directory_iterator()), 2);
+}
+
+TEST_F(Batch, UsageErrorsExitWith2) {
+    const std::string warpIn = " --start " + In("s.bmp") + " --vectors " + In("p.vek");
+    const std::string morphIn = " --start " + In("s.bmp") + " --end " + In("e.bmp") +
+                                " --vectors " + In("p.vek") + " --prefix " + In("f");
+    const std::string cases[] = {
+        "",
+        "frobnicate",
+        "warp" + warpIn,  // no --out
+        "warp" + warpIn + " --out " + In("o.bmp") + " --frames 3",
+        "warp" + warpIn + " --out " + In("o.bmp") + " extra",
+        "warp" + warpIn + " --out " + In("o.bmp") + " --bogus",
+        "morph" + morphIn,  // no --frames
+        "morph" + morphIn + " --frames 0",
+        "morph" + morphIn + " --frames -3",
+        "morph" + morphIn + " --frames many",
+        "morph" + morphIn + " --frames 2 --threads 0",
+        "warp" + warpIn + " --out " + In("o.bmp") + " --threads two",
+        "morph --start " + In("s.bmp") + " --vectors " + In("p.vek") + " --frames 2 --prefix x",
+    };
+    for (const std::string& args : cases) {
+        EXPECT_EQ(Run(args), 2) << args;
+        EXPECT_NE(err.find("zeltra-batch: "), std::string::npos) << args << ": " << err;
+    }
+    EXPECT_FALSE(fs::exists(dir + "/o.bmp"));
+    EXPECT_FALSE(fs::exists(dir + "/f1.bmp"));
+}
+
+TEST_F(Batch, HelpAndVersionExitWith0) {
+    EXPECT_EQ(Run("--help"), 0);
+    EXPECT_NE(Out().find("zeltra-batch"), std::string::npos);
+    EXPECT_NE(Out().find("--frames"), std::string::npos);
+    EXPECT_EQ(Run("--version"), 0);
+    EXPECT_EQ(Out().rfind("zeltra-batch ", 0), 0u) << Out();
+}
+
+// Runtime errors: exit 1, a message naming the file, and no output file.
+TEST_F(Batch, UnreadableInputsExitWith1AndWriteNothing) {
+    test::WriteFile(dir + "/empty.vek", {});
+    auto partial = VectorFile(kRecords);
+    partial.resize(partial.size() - 1);
+    test::WriteFile(dir + "/partial.vek", partial);
+    test::WriteFile(dir + "/junk.bmp", {'n', 'o', 'p', 'e'});
+    test::WriteFile(dir + "/small.bmp", test::CoordinateBmp(8, 12));
+    struct Case {
+        std::string start, end, vectors, named;
+    };
+    const Case cases[] = {
+        {"missing.bmp", "e.bmp", "p.vek", "missing.bmp"},
+        {"junk.bmp", "e.bmp", "p.vek", "junk.bmp"},
+        {"s.bmp", "small.bmp", "p.vek", "small.bmp"},
+        {"s.bmp", "e.bmp", "missing.vek", "missing.vek"},
+        {"s.bmp", "e.bmp", "empty.vek", "empty.vek"},
+        {"s.bmp", "e.bmp", "partial.vek", "partial.vek"},
+    };
+    for (const Case& c : cases) {
+        const std::string in =
+            " --start " + In(c.start) + " --end " + In(c.end) + " --vectors " + In(c.vectors);
+        EXPECT_EQ(Run("warp" + in + " --out " + In("o.bmp")), 1) << c.named;
+        EXPECT_NE(err.find(dir + "/" + c.named), std::string::npos) << err;
+        EXPECT_EQ(Run("morph" + in + " --frames 2 --prefix " + In("f")), 1) << c.named;
+        EXPECT_NE(err.find(dir + "/" + c.named), std::string::npos) << err;
+    }
+    EXPECT_EQ(Run("warp --start " + In("s.bmp") + " --vectors " + In("p.vek") + " --out " +
+                  In("nofolder/o.bmp")),
+              1);
+    EXPECT_NE(err.find(dir + "/nofolder/o.bmp"), std::string::npos) << err;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename();
+        EXPECT_TRUE(name != "o.bmp" && name.rfind("f1", 0) != 0) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "tests/support/testutil.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "model/bmpimage.h"
+
+namespace zeltra::test {
+
+std::vector<std::uint8_t> CoordinateBmp(std::int32_t w, std::int32_t h) {
+    MemoryStream bmp = MakeBmp(w, h);
+    const std::size_t row = (3 * static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = bmp.Data() + kBmpHeaderSize + row * (h - 1 - y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(x);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = static_cast<std::uint8_t>(7 * x + y);
+        }
+    return bmp.Vector();
+}
+
+void AddPair(Project& p, vektor start, vektor end, float A, float B, float P) {
+    RadaVektoru* r = PushPair(p.Pairs, start, end);
+    r->ParamA = A;
+    r->ParamB = B;
+    r->ParamP = P;
+}
+
+std::string TempDir() {
+    std::string tmpl = "/tmp/zeltra-test-XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return tmpl;
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace zeltra::test

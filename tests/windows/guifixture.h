@@ -1,0 +1,59 @@
+#pragma once
+// A main window with fake dialogs for one test function, and helpers to make
+// project windows with images and pairs.
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "tests/support/testutil.h"
+#include "tests/windows/fakedialogs.h"
+#include "windows/tmainform.h"
+#include "windows/tmdichild.h"
+
+namespace zeltra::test {
+
+struct GuiFixture {
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<TMainForm> form;
+    QTemporaryDir dir;
+
+    void start() {
+        dialogs = std::make_unique<FakeDialogs>();
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void stop() {
+        form.reset();
+        dialogs.reset();
+    }
+    QString writeBmp(const QString& name, int w, int h) {
+        const QString path = dir.filePath(name);
+        WriteFile(path.toStdString(), CoordinateBmp(w, h));
+        return path;
+    }
+    // A new project window; with w > 0 also a w x h coordinate image loaded.
+    TMDIChild* project(int w = 0, int h = 0) {
+        form->FileNewItem->trigger();
+        TMDIChild* c = form->ActiveChild();
+        if (w > 0) {
+            dialogs->paths.enqueue(writeBmp(QString("img%1x%2.bmp").arg(w).arg(h), w, h));
+            form->NacPocObrClick();
+        }
+        return c;
+    }
+    static RadaVektoru* addPair(TMDIChild* c, souradnice p, souradnice q) {
+        RadaVektoru* r = PushPair(c->Pairs, vektor(p, q), vektor(p, q));
+        r->ParamA = 20;
+        r->ParamB = 1.5f;
+        r->ParamP = 0.5f;
+        return r;
+    }
+};
+
+inline QRgb rgb(const QColor& c) { return c.rgb(); }
+
+}  // namespace zeltra::test

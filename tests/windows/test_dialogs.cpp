@@ -1,0 +1,177 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "tests/windows/guifixture.h"
+#include "windows/tparamdialog.h"
+#include "windows/tpocsnimdlg.h"
+
+using namespace zeltra;
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+    test::GuiFixture f;
+
+    // Runs `act` on the modal dialog once it is shown; a dialog still open
+    // after a few seconds is rejected so a failing check cannot hang the run.
+    void whileModal(QDialog* dialog, std::function<void()> act) {
+        QTimer::singleShot(0, this, [dialog, act] {
+            QCOMPARE(QApplication::activeModalWidget(), dialog);
+            act();
+        });
+        QTimer::singleShot(3000, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+    }
+    QStringList shownTexts() {
+        TParamDialog* d = f.form->ParamDialog;
+        return {d->Hodnota_A->text(), d->Hodnota_B->text(), d->Hodnota_P->text()};
+    }
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void parameterDialogShowsAndSetsTheMainWindowsValues() {
+        TParamDialog* d = f.form->ParamDialog;
+        QStringList shown;
+        whileModal(d, [&] {
+            shown = shownTexts();
+            d->Nastav->click();
+        });
+        f.form->ZmenaParam->trigger();
+        QCOMPARE(shown, (QStringList{"20", "1.5", "0.5"}));
+        QCOMPARE(f.form->ParamA, 20.0f);
+        QCOMPARE(f.form->ParamB, 1.5f);
+        QCOMPARE(f.form->ParamP, 0.5f);
+
+        struct Case {
+            QString a, b, p;
+            float ea, eb, ep;
+        };
+        const Case cases[] = {
+            {"7", "2.5abc", "  3e-1x", 7, 2.5f, 0.3f},
+            {"abc", "", "-4", 0, 0, -4},
+            {"1,5", "+.5", "2000", 1, 0.5f, 2000},  // a comma is not a decimal separator
+        };
+        for (const Case& c : cases) {
+            whileModal(d, [&] {
+                d->Hodnota_A->setText(c.a);
+                d->Hodnota_B->setText(c.b);
+                d->Hodnota_P->setText(c.p);
+                d->Nastav->click();
+            });
+            f.form->ParametryButton->click();
+            QCOMPARE(f.form->ParamA, c.ea);
+            QCOMPARE(f.form->ParamB, c.eb);
+            QCOMPARE(f.form->ParamP, c.ep);
+        }
+    }
+
+    void cancelEscapeAndEnterChangeNothing() {
+        TParamDialog* d = f.form->ParamDialog;
+        whileModal(d, [&] {
+            d->Hodnota_A->setText("99");
+            QTest::keyClick(d, Qt::Key_Escape);
+            QTest::keyClick(d, Qt::Key_Return);
+            QVERIFY(d->isVisible());
+            d->Zrusit->click();
+        });
+        f.form->ParametryButton->click();
+        QCOMPARE(f.form->ParamA, 20.0f);
+    }
+
+    void valuesWithoutAShortFormAndTheArrows() {
+        f.form->ParamA = 0.1f;
+        f.form->ParamB = 1e20f;
+        TParamDialog* d = f.form->ParamDialog;
+        QStringList shown, stepped;
+        whileModal(d, [&] {
+            shown = shownTexts();
+            auto arrow = [&](const char* updown, const char* which) {
+                d->findChild<QWidget*>(updown)->findChild<QToolButton*>(which)->click();
+            };
+            d->Hodnota_P->setText("1.5");
+            arrow("UpDown_P", "Up");
+            stepped.append(d->Hodnota_P->text());  // 2
+            arrow("UpDown_P", "Down");
+            arrow("UpDown_P", "Down");
+            stepped.append(d->Hodnota_P->text());  // 0
+            arrow("UpDown_P", "Down");
+            stepped.append(d->Hodnota_P->text());  // stays 0: no wrap-around
+            d->Hodnota_A->setText("1000");
+            arrow("UpDown_A", "Up");
+            stepped.append(d->Hodnota_A->text());  // stays 1000
+            d->Zrusit->click();
+        });
+        f.form->ParametryButton->click();
+        QCOMPARE(shown.mid(0, 2), (QStringList{"0.100000001490116", "1.00000002004088e+20"}));
+        QCOMPARE(stepped, (QStringList{"2", "0", "0", "1000"}));
+    }
+
+    void aPickedPairIsTheTargetInModeEight() {
+        TMDIChild* c = f.project(40, 20);
+        RadaVektoru* older = test::GuiFixture::addPair(c, {1, 1}, {9, 9});
+        older->ParamA = 7;
+        test::GuiFixture::addPair(c, {1, 5}, {9, 5});
+        c->SavedPairs = c->Pairs;
+        c->Pairs = older;
+        c->Mode = emPairParams;
+        TParamDialog* d = f.form->ParamDialog;
+        QString shownA;
+        whileModal(d, [&] {
+            shownA = d->Hodnota_A->text();
+            d->Hodnota_A->setText("9");
+            d->Nastav->click();
+        });
+        f.form->ParametryButton->click();
+        QCOMPARE(shownA, QString("7"));
+        QCOMPARE(older->ParamA, 9.0f);
+        QCOMPARE(c->SavedPairs->ParamA, 20.0f);
+        QCOMPARE(f.form->ParamA, 20.0f);
+        c->Pairs = c->SavedPairs;
+        c->Mode = emEnter;
+    }
+
+    void morphDialogKeepsCountAndPrefix() {
+        TPocSnimDlg* d = f.form->PocSnimDlg;
+        TMDIChild* c = f.project(16, 8);  // no pairs: nothing is run
+        QString first;
+        whileModal(d, [&] {
+            first = d->Hodnota_ps->text();
+            d->Hod_nazsni->setText("frame");
+            d->Hodnota_ps->setText("77");
+            d->ZrusBtn->click();
+        });
+        c->MorphingClick();
+        QCOMPARE(first, QString("5"));
+        QCOMPARE(d->Hodnota_ps->text(), QString("0"));
+        QCOMPARE(f.form->FrameCount, 5);
+
+        QString again, prefix;
+        whileModal(d, [&] {
+            again = d->Hodnota_ps->text();
+            prefix = d->Hod_nazsni->text();
+            d->Hodnota_ps->setText("12");
+            QTest::keyClick(d, Qt::Key_Return);  // Spusť is the default button
+        });
+        f.form->MorphButton->click();
+        QCOMPARE(again, QString("5"));
+        QCOMPARE(prefix, QString("frame"));
+        QCOMPARE(f.form->FrameCount, 12);
+
+        for (const char* text : {"0", "abc"}) {
+            whileModal(d, [&] {
+                d->Hodnota_ps->setText(text);
+                d->SpustBtn->click();
+            });
+            f.form->MorphButton->click();
+            QCOMPARE(f.form->FrameCount, 12);
+        }
+        whileModal(d, [&] { QTest::keyClick(d, Qt::Key_Escape); });
+        f.form->MorphButton->click();
+        QCOMPARE(d->Hodnota_ps->text(), QString("0"));
+        QCOMPARE(f.form->FrameCount, 12);
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "test_dialogs.moc"

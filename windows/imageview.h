@@ -1,0 +1,102 @@
+#pragma once
+// An image control: shows its picture at 1:1 from its top-left corner, sizes
+// itself to the picture, reports mouse presses, moves and releases in picture
+// pixels (Qt grabs the mouse for the view that got the press, so positions
+// may lie outside it while a button is held) and offers a canvas with a pen
+// and a brush for drawing over the picture.
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "model/memorystream.h"
+
+namespace zeltra {
+
+class ImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+    ~ImageView() override;
+
+    // The picture shown, Format_RGB32. Writing to it directly (rather than
+    // through the canvas) makes the next RestoreView copy the whole picture.
+    QImage& Picture() {
+        allDirty_ = true;
+        return picture_;
+    }
+    const QImage& Picture() const { return picture_; }
+    QSize PictureSize() const { return picture_.size(); }
+    // Replaces the picture and sizes the view to it.
+    void SetPicture(QImage picture);
+
+    // The canvas state: pen and brush colours and whether the brush fills.
+    // The pen is always solid, 1 pixel wide and draws in copy mode.
+    QColor PenColor{Qt::black};
+    QColor BrushColor{Qt::black};
+    bool BrushClear = false;
+
+    // Canvas operations on the picture, with the current pen and brush. They
+    // draw at once; the view shows them at its next paint (Repaint paints now).
+    void Rectangle(int left, int top, int right, int bottom);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void Ellipse(int left, int top, int right, int bottom);
+    // Paints the view at once instead of waiting for the event loop.
+    void RepaintNow();
+    // Ends the painter kept open between canvas operations (it is reused so
+    // that drawing many lines costs one painter, not one per line).
+    void EndCanvas();
+
+    // Mouse handlers: button, and the position in picture pixels.
+    std::function<void(Qt::MouseButton, int, int)> OnMouseDown;
+    std::function<void(Qt::MouseButtons, int, int)> OnMouseMove;
+    std::function<void(Qt::MouseButton, int, int)> OnMouseUp;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    friend void ReloadView(ImageView*, const MemoryStream&);
+    friend void RestoreView(ImageView*, const MemoryStream&);
+    QPainter& canvas();
+
+    // The last picture decoded for RestoreView, and the buffer it came from
+    // (null when a plain ReloadView has been made since).
+    QImage clean_;
+    const MemoryStream* cleanSource_ = nullptr;
+    // What the canvas has drawn since the picture last equalled clean_:
+    // spans of a row (columns x0..x1 inclusive) that may differ; or everything.
+    struct Span {
+        int y, x0, x1;
+    };
+    std::vector<Span> dirty_;
+    bool allDirty_ = true;
+    void markSpan(int y, int x0, int x1);
+    void markRect(int left, int top, int right, int bottom);
+    void markLine(QPoint a, QPoint b);
+
+    QImage picture_;
+    QPoint penPos_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+// Makes the view's picture the image held in the buffer (a BMP file in the
+// program's layout: rows of 3 * width bytes, bottom row first). A plain row
+// copy: it runs on every mouse move while editing.
+void ReloadView(ImageView* view, const MemoryStream& buffer);
+
+// The same result as ReloadView, for the moves of a drag: the decoded
+// picture is kept beside the view and copied back on the next move, as long
+// as the buffer is the one decoded last. Every change of a buffer's content
+// is followed by a ReloadView of its view, which drops the kept picture.
+void RestoreView(ImageView* view, const MemoryStream& buffer);
+
+}  // namespace zeltra

@@ -1,0 +1,512 @@
+#include "windows/tmainform.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "model/vectorfile.h"
+#include "windows/commandguard.h"
+#include "windows/numbertext.h"
+#include "windows/tabout.h"
+#include "windows/tmdichild.h"
+#include "windows/toolicons.h"
+#include "windows/tparamdialog.h"
+#include "windows/tpocsnimdlg.h"
+
+using namespace zeltra;
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+QColor fromBgr(std::uint32_t c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    MainForm = this;
+    setWindowTitle(QStringLiteral("Zeltra"));
+    setWindowIcon(ToolIcon(QStringLiteral("MorphButton")));
+    resize(435, 300);
+
+    OpenDialog.kind = FileDialog::Open;
+    OpenDialog.filters = {QStringLiteral("Bitmap files (*.bmp)"),
+                          QStringLiteral("Všechny obrázky (*.bmp *.png *.jpg *.jpeg *.gif *.ppm "
+                                         "*.pgm *.pbm *.xbm *.xpm)")};
+    SaveDialog.kind = FileDialog::Save;
+    SaveDialog.filters = {QStringLiteral("Bitmap files (*.bmp)")};
+    SaveDialog.defaultSuffix = QStringLiteral("bmp");
+    SaveDialogVek.kind = FileDialog::Save;
+    SaveDialogVek.filters = {QStringLiteral("Vektory (*.vek)")};
+    SaveDialogVek.defaultSuffix = QStringLiteral("vek");
+    OpenVekDlg.kind = FileDialog::Open;
+    OpenVekDlg.filters = {QStringLiteral("Soubor vektorů (*.vek)")};
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* speedPanel = new QWidget(central);
+    speedPanel->setObjectName("SpeedPanel");
+    speedPanel->setFixedHeight(30);
+    column->addWidget(speedPanel);
+    MdiArea = new QMdiArea(central);
+    MdiArea->setObjectName("MdiArea");
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    column->addWidget(MdiArea, 1);
+    ProgressBar = new QProgressBar(central);
+    ProgressBar->setObjectName("ProgressBar");
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setFixedHeight(20);
+    column->addWidget(ProgressBar);
+    setCentralWidget(central);
+    statusBar()->setObjectName("StatusBar");
+    statusBar()->setFixedHeight(20);
+    statusBar()->setSizeGripEnabled(false);
+
+    createActions();
+    createToolBar(speedPanel);
+    createMenus();
+
+    About = new TAbout(this);
+    ParamDialog = new TParamDialog(this);
+    PocSnimDlg = new TPocSnimDlg(this);
+
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
+    UpdateMenuItems();
+}
+
+TMainForm::~TMainForm() {
+    // Project windows go first, while the main window they reach is whole,
+    // and without menu updates on a window that is being torn down.
+    disconnect(MdiArea, nullptr, this, nullptr);
+    // Closed windows awaiting their deferred delete are no longer listed but
+    // still die with the area, after this object has stopped being a TMainForm.
+    for (QMdiSubWindow* w : MdiArea->findChildren<QMdiSubWindow*>())
+        disconnect(w, nullptr, this, nullptr);
+    for (QMdiSubWindow* w : MdiArea->subWindowList()) delete w;
+    if (MainForm == this) MainForm = nullptr;
+}
+
+QColor TMainForm::DrawnColorQ() const { return fromBgr(DrawnColor); }
+QColor TMainForm::ActiveColorQ() const { return fromBgr(ActiveColor); }
+
+void TMainForm::createActions() {
+    auto make = [this](const char* name, const QString& text, auto handler, QKeySequence key = {}) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) a->setShortcut(key);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    FileNewItem =
+        make("FileNewItem", "&Nový", &TMainForm::FileNewItemClick, QKeySequence("Ctrl+N"));
+    FileCloseItem =
+        make("FileCloseItem", "&Zavřít", &TMainForm::FileCloseItemClick, QKeySequence("Ctrl+Z"));
+    FileSaveAsItem = make("FileSaveAsItem", "&Uložit", &TMainForm::FileSaveAsItemClick);
+    NacteniVektoru = make("NacteniVektoru", "N&ačtení vektorů", &TMainForm::NacteniVektoruClick);
+    UlozeniVektoru = make("UlozeniVektoru", "&Uložení vektorů", &TMainForm::UlozeniVektoruClick);
+    NacPocObr = make("NacPocObr", "Načtení &počátečního obrázku", &TMainForm::NacPocObrClick,
+                     QKeySequence("Ctrl+P"));
+    NacKonObr = make("NacKonObr", "Načtení &koncového obrázku", &TMainForm::NacKonObrClick,
+                     QKeySequence("Ctrl+K"));
+    FileExitItem =
+        make("FileExitItem", "&Konec", &TMainForm::FileExitItemClick, QKeySequence("Ctrl+X"));
+    FileExitItem->setStatusTip(QStringLiteral("Exit the application"));
+    Zadavani = make("Zadavani", "Zadávání", &TMainForm::ZadavaniClick);
+    Uprava = make("Uprava", "Úprava", &TMainForm::UpravaClick);
+    CutItem = make("CutItem", "Mazání", &TMainForm::CutItemClick);
+    for (QAction* a : {Zadavani, Uprava, CutItem}) a->setCheckable(true);
+    Zadavani->setChecked(true);
+    ZmBarNak = make("ZmBarNak", "Nakreslených", &TMainForm::ZmBarNakClick);
+    Aktivnch1 = make("Aktivnch1", "Aktivních", &TMainForm::Aktivnch1Click);
+    ZmenaParam = make("ZmenaParam", "Změna parametrů", &TMainForm::ZmenaParamClick);
+    WindowCascadeItem = make("WindowCascadeItem", "&Kaskáda", &TMainForm::WindowCascadeItemClick);
+    WindowTileItem = make("WindowTileItem", "&Dlaždice", &TMainForm::WindowTileItemClick);
+    WindowArrangeItem =
+        make("WindowArrangeItem", "&Uspořádej ikony", &TMainForm::WindowArrangeItemClick);
+    WindowMinimizeItem =
+        make("WindowMinimizeItem", "&Minimalizuj vše", &TMainForm::WindowMinimizeItemClick);
+    HelpAboutItem = make("HelpAboutItem", "&O aplikaci", &TMainForm::HelpAboutItemClick);
+}
+
+void TMainForm::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    QMenu* file = bar->addMenu(QStringLiteral("&Soubor"));
+    file->setObjectName("File1");
+    file->addActions({FileNewItem, FileCloseItem, FileSaveAsItem, NacteniVektoru, UlozeniVektoru});
+    file->addSeparator()->setObjectName("N2");
+    file->addActions({NacPocObr, NacKonObr});
+    file->addSeparator()->setObjectName("N1");
+    file->addAction(FileExitItem);
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Vektory"));
+    edit->setObjectName("Edit1");
+    edit->addActions({Zadavani, Uprava, CutItem});
+    QMenu* colours = edit->addMenu(QStringLiteral("Změna barvy"));
+    colours->setObjectName("Zmnabarvy1");
+    colours->addActions({ZmBarNak, Aktivnch1});
+    edit->addAction(ZmenaParam);
+
+    // The project window's own menus join the bar here while one is active.
+    auto childItem = [this](QMenu* menu, const char* name, const QString& text,
+                            void (TMDIChild::*handler)()) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, handler] {
+            if (TMDIChild* c = ActiveChild()) (c->*handler)();
+        });
+    };
+    Rotate = bar->addMenu(QStringLiteral("&Rotace"));
+    Rotate->setObjectName("Rotate");
+    childItem(Rotate, "RotacePo90", "90° &Po směru hodinových ručiček",
+              &TMDIChild::RotacePo90Click);
+    childItem(Rotate, "RotaceProti90", "90° Proti směru hodinových ručiček",
+              &TMDIChild::RotaceProti90Click);
+    Flip = bar->addMenu(QStringLiteral("&Převrátit"));
+    Flip->setObjectName("Flip");
+    childItem(Flip, "Horizontally", "&Horizontálně", &TMDIChild::HorizontallyClick);
+    childItem(Flip, "Vertically", "&Vertikálně", &TMDIChild::VerticallyClick);
+    Spust = bar->addMenu(QStringLiteral("Sp&usť"));
+    Spust->setObjectName("Spust");
+    childItem(Spust, "Warping", "&Warping", &TMDIChild::WarpingClick);
+    childItem(Spust, "Morphing", "&Morphing", &TMDIChild::MorphingClick);
+
+    windowMenu_ = bar->addMenu(QStringLiteral("&Okna"));
+    windowMenu_->setObjectName("Window1");
+    connect(windowMenu_, &QMenu::aboutToShow, this, &TMainForm::updateWindowMenu);
+    updateWindowMenu();
+
+    bar->addAction(HelpAboutItem);
+
+    needWindow_ = {FileCloseItem,     FileSaveAsItem,    NacteniVektoru,    UlozeniVektoru,
+                   NacPocObr,         NacKonObr,         WindowCascadeItem, WindowTileItem,
+                   WindowArrangeItem, WindowMinimizeItem};
+}
+
+void TMainForm::createToolBar(QWidget* panel) {
+    struct Button {
+        QToolButton** field;
+        const char* name;
+        int x;
+        const char* hint;  // tooltip | long hint (always empty on the tool bar)
+        void (TMainForm::*handler)();
+    };
+    const Button buttons[] = {
+        {&OpenBtn, "OpenBtn", 7, "Nový projekt|", &TMainForm::FileNewItemClick},
+        {&SaveBtn, "SaveBtn", 31, "Uložit|", &TMainForm::FileSaveItemClick},
+        {&SipkyButton, "SipkyButton", 80, "Zadávání vektorů|", &TMainForm::SipkyButtonClick},
+        {&UpravaButton, "UpravaButton", 105, "Úprava vektorů|", &TMainForm::UpravaButtonClick},
+        {&CutBtn, "CutBtn", 130, "Mazání vektorů|", &TMainForm::CutBtnClick},
+        {&VykresliButton, "VykresliButton", 172, "Zobrazení vektorů|",
+         &TMainForm::VykresliButtonClick},
+        {&ParametryButton, "ParametryButton", 198, "Změna parametrů|",
+         &TMainForm::ParametryButtonClick},
+        {&WarpButton, "WarpButton", 250, "Spusť warpovaní|", &TMainForm::WarpButtonClick},
+        {&MorphButton, "MorphButton", 276, "Spusť morphování|", &TMainForm::MorphButtonClick},
+        {&ExitBtn, "ExitBtn", 360, "Konec|", &TMainForm::FileExitItemClick},
+    };
+    for (const Button& b : buttons) {
+        auto* t = new QToolButton(panel);
+        t->setObjectName(QString::fromLatin1(b.name));
+        t->setGeometry(b.x, 2, 25, 25);
+        t->setAutoRaise(true);
+        t->setIcon(ToolIcon(QString::fromLatin1(b.name)));
+        t->setIconSize(QSize(19, 19));
+        const QString hint = QString::fromUtf8(b.hint);
+        t->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
+        t->setStatusTip(hint.section(QLatin1Char('|'), 1));
+        connect(t, &QToolButton::clicked, this, b.handler);
+        *b.field = t;
+    }
+    // The three tools are one radio group: one is always down, pressing the
+    // one that is down keeps it down and still runs its command.
+    auto* tools = new QButtonGroup(this);
+    tools->setExclusive(true);
+    for (QToolButton* t : {SipkyButton, UpravaButton, CutBtn}) {
+        t->setCheckable(true);
+        tools->addButton(t);
+    }
+    SipkyButton->setChecked(true);
+    VykresliButton->setCheckable(true);
+    VykresliButton->setChecked(true);
+}
+
+void TMainForm::SetStatusText(const QString& text) { statusBar()->showMessage(text); }
+QString TMainForm::StatusText() const { return statusBar()->currentMessage(); }
+
+TMDIChild* TMainForm::ActiveChild() const {
+    QMdiSubWindow* w = MdiArea->currentSubWindow();
+    return w ? qobject_cast<TMDIChild*>(w->widget()) : nullptr;
+}
+
+int TMainForm::ChildCount() const {
+    int n = 0;
+    for (QMdiSubWindow* w : MdiArea->subWindowList())
+        if (qobject_cast<TMDIChild*>(w->widget())) ++n;
+    return n;
+}
+
+TMDIChild* TMainForm::Child(int i) const {
+    int n = 0;
+    for (QMdiSubWindow* w : MdiArea->subWindowList())
+        if (auto* c = qobject_cast<TMDIChild*>(w->widget())) {
+            if (n == i) return c;
+            ++n;
+        }
+    return nullptr;
+}
+
+void TMainForm::ShowRowProgress(int percent) {
+    const bool changed = percent != ProgressBar->value() || StatusText().isEmpty();
+    SetStatusText(QString::number(percent) + QLatin1Char('%'));
+    ProgressBar->setValue(percent);
+    // Painting costs more than a row of a small image; paint only what changed.
+    if (changed) {
+        statusBar()->repaint();
+        ProgressBar->repaint();
+    }
+}
+
+std::int32_t TMainForm::ToolMode() const {
+    if (SipkyButton->isChecked()) return emEnter;
+    if (UpravaButton->isChecked()) return emEdit;
+    return emDelete;
+}
+
+void TMainForm::NewProject() {
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(windowIcon());
+    auto* child = new TMDIChild(this);
+    sub->setWidget(child);
+    MdiArea->addSubWindow(sub);
+    // A closed window's data is gone before the menus are updated for it.
+    connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
+    ++ProjectCount;
+    child->setWindowTitle(QString::number(ProjectCount));
+    sub->adjustSize();
+    sub->show();
+    MdiArea->setActiveSubWindow(sub);
+    child->setFocus();
+}
+
+void TMainForm::UpdateMenuItems() {
+    const bool any = ChildCount() > 0;
+    for (QAction* a : needWindow_) a->setEnabled(any);
+    for (QToolButton* b : {SaveBtn, WarpButton, VykresliButton, MorphButton}) b->setEnabled(any);
+    const bool active = ActiveChild() != nullptr;
+    for (QMenu* m : {Rotate, Flip, Spust}) m->menuAction()->setVisible(active);
+}
+
+void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
+    UpdateMenuItems();
+    // Only a window that becomes the active one is activated; the frame
+    // losing and regaining focus (a modal dialog) does not activate it again.
+    if (!window || window == lastActivated_) return;
+    lastActivated_ = window;
+    if (auto* c = qobject_cast<TMDIChild*>(window->widget())) c->FormActivate();
+}
+
+void TMainForm::updateWindowMenu() {
+    windowMenu_->clear();
+    windowMenu_->addActions(
+        {WindowCascadeItem, WindowTileItem, WindowArrangeItem, WindowMinimizeItem});
+    const QList<QMdiSubWindow*> windows = MdiArea->subWindowList();
+    if (!windows.isEmpty()) windowMenu_->addSeparator();
+    for (QMdiSubWindow* w : windows) {
+        QAction* a = windowMenu_->addAction(w->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(w == MdiArea->currentSubWindow());
+        connect(a, &QAction::triggered, this, [this, w] {
+            if (MdiArea->subWindowList().contains(w)) {
+                if (w->isMinimized()) w->showNormal();
+                MdiArea->setActiveSubWindow(w);
+            }
+        });
+    }
+}
+
+void TMainForm::FileNewItemClick() { NewProject(); }
+
+void TMainForm::FileCloseItemClick() {
+    if (QMdiSubWindow* w = MdiArea->currentSubWindow()) w->close();
+}
+
+void TMainForm::FileSaveItemClick() {
+    if (TMDIChild* c = ActiveChild()) c->SaveEndImage();
+}
+
+void TMainForm::FileSaveAsItemClick() { FileSaveItemClick(); }
+
+void TMainForm::FileExitItemClick() { close(); }
+
+void TMainForm::NacPocObrClick() {
+    if (TMDIChild* c = ActiveChild()) c->LoadStartImage();
+}
+
+void TMainForm::NacKonObrClick() {
+    if (TMDIChild* c = ActiveChild()) c->LoadEndImage();
+}
+
+void TMainForm::NacteniVektoruClick() {
+    TMDIChild* c = ActiveChild();
+    if (!c) return;
+    RunCommand(c, [&] {
+        const QString path = UserDialogs::Current().Execute(OpenVekDlg, this);
+        if (path.isEmpty()) return;
+        // A failure part way keeps the pairs read so far and skips the drawing.
+        LoadVectorFile(path.toStdString(), c->Pairs);
+        if (VykresliButton->isChecked()) c->DrawPairs();
+    });
+}
+
+void TMainForm::UlozeniVektoruClick() {
+    TMDIChild* c = ActiveChild();
+    if (!c) return;
+    RunCommand(c, [&] {
+        const QString path = UserDialogs::Current().Execute(SaveDialogVek, this);
+        if (path.isEmpty()) return;
+        SaveVectorFile(path.toStdString(), c->Pairs);
+    });
+}
+
+void TMainForm::WindowCascadeItemClick() { MdiArea->cascadeSubWindows(); }
+
+void TMainForm::WindowTileItemClick() {
+    // Stacked one above the other, each as wide as the frame's client area.
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* w : MdiArea->subWindowList())
+        if (!w->isMinimized() && w->isVisible()) shown.append(w);
+    if (shown.isEmpty()) return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int h = area.height() / static_cast<int>(shown.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        QMdiSubWindow* w = shown[i];
+        if (w->isMaximized()) w->showNormal();
+        w->setGeometry(0, i * h, area.width(), i + 1 == shown.size() ? area.height() - i * h : h);
+    }
+}
+
+void TMainForm::WindowArrangeItemClick() {
+    // Lines the minimised windows up along the bottom edge, left to right.
+    const QRect area = MdiArea->viewport()->rect();
+    int x = 0;
+    int y = area.bottom() + 1;
+    for (QMdiSubWindow* w : MdiArea->subWindowList()) {
+        if (!w->isMinimized()) continue;
+        if (x > 0 && x + w->width() > area.width()) {
+            x = 0;
+            y -= w->height();
+        }
+        w->move(x, y - w->height());
+        x += w->width();
+    }
+}
+
+void TMainForm::WindowMinimizeItemClick() {
+    const QList<QMdiSubWindow*> windows = MdiArea->subWindowList();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->showMinimized();
+}
+
+void TMainForm::HelpAboutItemClick() { About->exec(); }
+
+void TMainForm::applyTool(std::int32_t mode, const QString& statusText) {
+    TMDIChild* c = ActiveChild();
+    if (!c || c->Mode == emNoImage) return;
+    c->Mode = mode;
+    if (!statusText.isEmpty()) SetStatusText(statusText);
+}
+
+void TMainForm::selectTool(QToolButton* button, QAction* item) {
+    for (QAction* a : {Zadavani, Uprava, CutItem}) a->setChecked(a == item);
+    button->setChecked(true);
+}
+
+void TMainForm::SipkyButtonClick() {
+    applyTool(emEnter, QStringLiteral("Zadavani vektoru, cekani na stisk tlacitka"));
+    selectTool(SipkyButton, Zadavani);
+}
+void TMainForm::UpravaButtonClick() {
+    applyTool(emEdit, QStringLiteral("Uprava vektoru cekani na stisk tlacitka"));
+    selectTool(UpravaButton, Uprava);
+}
+void TMainForm::CutBtnClick() {
+    applyTool(emDelete, QStringLiteral("Zrušení vektoru"));
+    selectTool(CutBtn, CutItem);
+}
+void TMainForm::ZadavaniClick() {
+    selectTool(SipkyButton, Zadavani);
+    applyTool(emEnter, {});
+}
+void TMainForm::UpravaClick() {
+    selectTool(UpravaButton, Uprava);
+    applyTool(emEdit, {});
+}
+void TMainForm::CutItemClick() {
+    selectTool(CutBtn, CutItem);
+    applyTool(emDelete, {});
+}
+
+void TMainForm::VykresliButtonClick() {
+    TMDIChild* c = ActiveChild();
+    if (!c || c->Pairs == nullptr) return;
+    RunCommand(c, [&] {
+        c->ReloadViews();
+        if (VykresliButton->isChecked()) c->DrawPairs();
+    });
+}
+
+namespace {
+std::uint32_t toBgr(const QColor& c) {
+    return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
+           static_cast<std::uint32_t>(c.blue()) << 16;
+}
+}  // namespace
+
+void TMainForm::ZmBarNakClick() {
+    if (auto chosen = UserDialogs::Current().ChooseColor(DrawnColorQ(), this))
+        DrawnColor = toBgr(*chosen);
+    // Drawn again even after a cancel, over the old lines (same pixels).
+    for (int i = 0; i < ChildCount(); ++i) Child(i)->DrawPairs();
+}
+
+void TMainForm::Aktivnch1Click() {
+    TMDIChild* active = ActiveChild();
+    if (auto chosen = UserDialogs::Current().ChooseColor(ActiveColorQ(), this))
+        ActiveColor = toBgr(*chosen);
+    // Also leaves the active window's canvases with the new active colour.
+    if (active) active->DrawPairs();
+}
+void TMainForm::ParametryButtonClick() { ParamDialog->exec(); }
+void TMainForm::ZmenaParamClick() { ParamDialog->exec(); }
+
+void TMainForm::WarpButtonClick() {
+    TMDIChild* c = ActiveChild();
+    if (c && c->Pairs) c->RunWarpCommand();
+}
+
+void TMainForm::MorphButtonClick() { MorphCommand(ActiveChild()); }
+
+void TMainForm::MorphCommand(TMDIChild* target) {
+    PocSnimDlg->exec();
+    const std::int32_t n = ReadInt(PocSnimDlg->Hodnota_ps->text());
+    if (n == 0) return;
+    FrameCount = n;
+    if (target && target->Pairs) target->RunMorphCommand(n, PocSnimDlg->Hod_nazsni->text());
+}

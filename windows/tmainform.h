@@ -1,0 +1,160 @@
+#pragma once
+// The main window: the MDI frame with the menu, the tool bar, the progress
+// bar and the status bar; the settings of the run (parameters for new pairs,
+// morph frame count, line colours) and the common dialogs. Every command acts
+// on the active project window or opens a dialog.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+
+#include "windows/userdialogs.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QToolButton;
+class TMDIChild;
+class TAbout;
+class TParamDialog;
+class TPocSnimDlg;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Settings of the run; nothing saves them.
+    float ParamA = 20.0f;
+    float ParamB = 1.5f;
+    float ParamP = 0.5f;
+    std::int32_t FrameCount = 5;
+    std::int32_t ProjectCount = 0;
+    std::uint32_t DrawnColor = 0x00FF00;   // 0x00BBGGRR: green
+    std::uint32_t ActiveColor = 0x0000FF;  // red
+    QColor DrawnColorQ() const;
+    QColor ActiveColorQ() const;
+
+    // The common dialogs, shared by all project windows.
+    zeltra::FileDialog OpenDialog;
+    zeltra::FileDialog SaveDialog;
+    zeltra::FileDialog SaveDialogVek;
+    zeltra::FileDialog OpenVekDlg;
+
+    // Controls reached by the other parts of the program.
+    QMdiArea* MdiArea;
+    QProgressBar* ProgressBar;
+    QToolButton* OpenBtn;
+    QToolButton* SaveBtn;
+    QToolButton* SipkyButton;
+    QToolButton* UpravaButton;
+    QToolButton* CutBtn;
+    QToolButton* VykresliButton;
+    QToolButton* ParametryButton;
+    QToolButton* WarpButton;
+    QToolButton* MorphButton;
+    QToolButton* ExitBtn;
+
+    QAction* FileNewItem;
+    QAction* FileCloseItem;
+    QAction* FileSaveAsItem;
+    QAction* NacteniVektoru;
+    QAction* UlozeniVektoru;
+    QAction* NacPocObr;
+    QAction* NacKonObr;
+    QAction* FileExitItem;
+    QAction* Zadavani;
+    QAction* Uprava;
+    QAction* CutItem;
+    QAction* ZmBarNak;
+    QAction* Aktivnch1;
+    QAction* ZmenaParam;
+    QAction* WindowCascadeItem;
+    QAction* WindowTileItem;
+    QAction* WindowArrangeItem;
+    QAction* WindowMinimizeItem;
+    QAction* HelpAboutItem;
+    QMenu* Rotate;  // the project window's menus, shown while one is active
+    QMenu* Flip;
+    QMenu* Spust;
+
+    TAbout* About;
+    TParamDialog* ParamDialog;
+    TPocSnimDlg* PocSnimDlg;
+
+    // The morph command for a project window (or none): shows the morph
+    // dialog, reads the count, keeps it and runs the morph when the window
+    // has pairs.
+    void MorphCommand(TMDIChild* target);
+
+    // The one status text of the status bar.
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+
+    // The active project window, or null.
+    TMDIChild* ActiveChild() const;
+    int ChildCount() const;
+    TMDIChild* Child(int i) const;
+
+    // After each row of a warp or morph pass: the percentage in the status
+    // bar and on the progress bar, painted at once (the run keeps the event
+    // loop waiting until it is done).
+    void ShowRowProgress(int percent);
+
+    // The idle Mode of the selected tool.
+    std::int32_t ToolMode() const;
+
+    void NewProject();
+    void UpdateMenuItems();
+
+    // Command handlers.
+    void FileNewItemClick();
+    void FileCloseItemClick();
+    void FileSaveItemClick();
+    void FileSaveAsItemClick();
+    void FileExitItemClick();
+    void NacPocObrClick();
+    void NacKonObrClick();
+    void NacteniVektoruClick();
+    void UlozeniVektoruClick();
+    void WindowCascadeItemClick();
+    void WindowTileItemClick();
+    void WindowArrangeItemClick();
+    void WindowMinimizeItemClick();
+    void HelpAboutItemClick();
+    void SipkyButtonClick();
+    void UpravaButtonClick();
+    void CutBtnClick();
+    void ZadavaniClick();
+    void UpravaClick();
+    void CutItemClick();
+    void VykresliButtonClick();
+    void ZmBarNakClick();
+    void Aktivnch1Click();
+    void ParametryButtonClick();
+    void ZmenaParamClick();
+    void WarpButtonClick();
+    void MorphButtonClick();
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar(QWidget* panel);
+    void updateWindowMenu();
+    void onSubWindowActivated(QMdiSubWindow* window);
+    // Step A of a tool command: the active window takes the idle Mode; from
+    // the tool bar also the status text.
+    void applyTool(std::int32_t mode, const QString& statusText);
+    // Step B: the radio group of buttons and check marks.
+    void selectTool(QToolButton* button, QAction* item);
+
+    QMenu* windowMenu_ = nullptr;
+    QPointer<QMdiSubWindow> lastActivated_;
+    QList<QAction*> needWindow_;
+};
+
+// The one main window of the run.
+extern TMainForm* MainForm;

@@ -1,0 +1,199 @@
+#include "windows/tmdichild.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QToolButton>
+
+#include "imageio/pictureload.h"
+#include "model/bmpimage.h"
+#include "model/transform.h"
+#include "warp/morph.h"
+#include "warp/warprun.h"
+#include "windows/commandguard.h"
+#include "windows/tmainform.h"
+#include "windows/userdialogs.h"
+
+using namespace zeltra;
+
+TMDIChild::TMDIChild(TMainForm* mainForm, QWidget* parent) : QWidget(parent), mainForm_(mainForm) {
+    setFocusPolicy(Qt::StrongFocus);
+    Im_Poc_Obr = new ImageView(this);
+    Im_Poc_Obr->setObjectName("Im_Poc_Obr");
+    Im_Kon_Obr = new ImageView(this);
+    Im_Kon_Obr->setObjectName("Im_Kon_Obr");
+
+    Mode = emNoImage;
+    mainForm_->SetStatusText(QStringLiteral("Čekání na načtení počátečního obrázku"));
+
+    // Two black 100 x 100 squares until the first image arrives.
+    Im_Poc_Obr->move(10, 10);
+    Im_Kon_Obr->move(120, 10);
+    for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
+        QImage black(100, 100, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        v->SetPicture(std::move(black));
+        v->BrushColor = Qt::black;
+        v->Rectangle(0, 0, 100, 100);
+    }
+    setClientSize(230, 120);
+    // Moves arrive only while a button is held (no mouse tracking), which is
+    // the only time they matter.
+    Im_Poc_Obr->OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
+        Im_Poc_ObrMouseDown(b, x, y);
+    };
+    Im_Poc_Obr->OnMouseMove = [this](Qt::MouseButtons, int x, int y) { Im_Poc_ObrMouseMove(x, y); };
+    Im_Poc_Obr->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { Im_Poc_ObrMouseUp(b, x, y); };
+    Im_Kon_Obr->OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
+        Im_Kon_ObrMouseDown(b, x, y);
+    };
+    Im_Kon_Obr->OnMouseMove = [this](Qt::MouseButtons, int x, int y) { Im_Kon_ObrMouseMove(x, y); };
+    Im_Kon_Obr->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { Im_Kon_ObrMouseUp(b, x, y); };
+    for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
+        v->PenColor = mainForm_->ActiveColorQ();
+        v->BrushColor = mainForm_->ActiveColorQ();
+        v->BrushClear = true;
+    }
+}
+
+TMDIChild::~TMDIChild() = default;
+
+void TMDIChild::setClientSize(int w, int h) {
+    setFixedSize(w, h);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->adjustSize();
+}
+
+void TMDIChild::LayoutForImage() {
+    Im_Poc_Obr->move(10, 10);
+    Im_Kon_Obr->move(ImgWidth + 20, 10);
+    Im_Poc_Obr->setFixedSize(ImgWidth, ImgHeight);
+    Im_Kon_Obr->setFixedSize(ImgWidth, ImgHeight);
+    setClientSize(2 * ImgWidth + 30, ImgHeight + 20);
+}
+
+void TMDIChild::FormActivate() {
+    if (Mode == emNoImage) return;
+    Mode = mainForm_->ToolMode();
+}
+
+void TMDIChild::takeStartImage(const QString& path) {
+    // Everything that can fail happens before the project changes.
+    MemoryStream loaded = LoadPicture(path.toStdString());
+    SetStartImage(std::move(loaded));
+    ReloadView(Im_Poc_Obr, *StartBmp);
+    ReloadView(Im_Kon_Obr, *EndBmp);
+    LayoutForImage();
+    Mode = mainForm_->ToolMode();
+}
+
+void TMDIChild::LoadStartImage() {
+    RunCommand(this, [&] {
+        const QString path = UserDialogs::Current().Execute(mainForm_->OpenDialog, this);
+        if (path.isEmpty()) return;
+        takeStartImage(path);
+    });
+}
+
+void TMDIChild::LoadEndImage() {
+    RunCommand(this, [&] {
+        const QString path = UserDialogs::Current().Execute(mainForm_->OpenDialog, this);
+        if (path.isEmpty()) return;
+        if (!HasImages()) {
+            takeStartImage(path);
+            ReloadView(Im_Kon_Obr, *EndBmp);
+            return;
+        }
+        SetEndImage(LoadPicture(path.toStdString()), path.toStdString());
+        ReloadView(Im_Kon_Obr, *EndBmp);
+    });
+}
+
+void TMDIChild::SaveEndImage() {
+    RunCommand(this, [&] {
+        if (!HasImages()) {
+            UserDialogs::Current().ShowNotice(
+                QStringLiteral("Projekt zatím nemá obrázek, není co uložit."), this);
+            return;
+        }
+        const QString path = UserDialogs::Current().Execute(mainForm_->SaveDialog, this);
+        if (path.isEmpty()) return;
+        SaveBmpBuffer(path.toStdString(), *EndBmp, ImgWidth, ImgHeight);
+    });
+}
+
+void TMDIChild::transform(void (*command)(Project&)) {
+    // Without images there is nothing to turn; the pairs stay as they are.
+    if (!HasImages()) return;
+    RunCommand(this, [&] {
+        command(*this);
+        LayoutForImage();
+        ReloadViews();
+        DrawPairs();
+    });
+}
+
+void TMDIChild::RotacePo90Click() { transform(&RotateClockwise); }
+void TMDIChild::RotaceProti90Click() { transform(&RotateCounterClockwise); }
+void TMDIChild::HorizontallyClick() { transform(&FlipHorizontally); }
+void TMDIChild::VerticallyClick() { transform(&FlipVertically); }
+void TMDIChild::WarpingClick() {
+    if (Pairs) RunWarpCommand();
+}
+
+void TMDIChild::MorphingClick() { mainForm_->MorphCommand(this); }
+
+bool TMDIChild::hasImagesOrSays() {
+    if (HasImages()) return true;
+    UserDialogs::Current().ShowNotice(
+        QStringLiteral("Projekt zatím nemá obrázky: nejprve načtěte počáteční obrázek."), this);
+    return false;
+}
+
+void TMDIChild::RunWarpCommand() {
+    if (!hasImagesOrSays()) return;
+    RunCommand(this, [&] {
+        RunWarp(*this, [this](int percent) { mainForm_->ShowRowProgress(percent); });
+        ReloadView(Im_Kon_Obr, *EndBmp);
+        if (mainForm_->VykresliButton->isChecked()) DrawEndVectors();
+    });
+}
+
+void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
+    if (!hasImagesOrSays()) return;
+    RunCommand(this, [&] {
+        MorphCallbacks cb;
+        cb.progress = [this](int percent) { mainForm_->ShowRowProgress(percent); };
+        cb.showFrame = [this](const MemoryStream& frame, int) {
+            ReloadView(Im_Kon_Obr, frame);
+            Im_Kon_Obr->RepaintNow();
+        };
+        // On a failed frame the error ends the command here, and the view
+        // keeps showing that frame until its next refresh.
+        RunMorph(*this, frames, prefix.toStdString(), cb);
+        ReloadView(Im_Kon_Obr, *EndBmp);
+        DrawEndVectors();
+    });
+}
+
+void TMDIChild::FormClose() {
+    FreePairs();
+    StartBmp.reset();
+    EndBmp.reset();
+}
+
+void TMDIChild::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TMDIChild::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.size() == 1) FormKeyPress(text.at(0));
+    QWidget::keyPressEvent(event);
+}
+
+void TMDIChild::FormKeyPress(QChar key) {
+    if (key != QLatin1Char('z') || Mode != emStretch) return;
+    FreePendingPair();
+    Mode = emEnter;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The project window: a child of the main window's MDI area holding the
+// start view and the end view side by side, over the project's data.
+
+#include <QWidget>
+
+#include "model/project.h"
+#include "windows/imageview.h"
+
+class TMainForm;
+
+class TMDIChild : public QWidget, public zeltra::Project {
+    Q_OBJECT
+public:
+    explicit TMDIChild(TMainForm* mainForm, QWidget* parent = nullptr);
+    ~TMDIChild() override;
+
+    zeltra::ImageView* Im_Poc_Obr;  // start view
+    zeltra::ImageView* Im_Kon_Obr;  // end view
+
+    // Activation: Mode follows the selected tool unless there is no image yet.
+    void FormActivate();
+    // Asks for a picture and makes it the start and the end image.
+    void LoadStartImage();
+    // Loads the end image (both images when the project has none yet).
+    void LoadEndImage();
+    // Saves the end image (pads rows that a rotation left unaligned).
+    void SaveEndImage();
+
+    // Commands of the project window's own menus.
+    void RotacePo90Click();
+    void RotaceProti90Click();
+    void HorizontallyClick();
+    void VerticallyClick();
+    void WarpingClick();
+    void MorphingClick();
+    // The warp and the morph on this window, with progress on the main
+    // window and the results shown (the callers check for pairs).
+    void RunWarpCommand();
+    void RunMorphCommand(std::int32_t frames, const QString& prefix);
+
+    // Mouse handlers of the two views; positions in image pixels.
+    void Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y);
+    void Im_Poc_ObrMouseMove(int X, int Y);
+    void Im_Poc_ObrMouseUp(Qt::MouseButton button, int X, int Y);
+    void Im_Kon_ObrMouseDown(Qt::MouseButton button, int X, int Y);
+    void Im_Kon_ObrMouseMove(int X, int Y);
+    void Im_Kon_ObrMouseUp(Qt::MouseButton button, int X, int Y);
+
+    // Line display: every pair's start vektor on the start view and end
+    // vektor on the end view, in the drawn colour; the canvases are left with
+    // the active colour. None of them reloads a view first.
+    void DrawPairs();
+    void DrawStartVectors();
+    void DrawEndVectors();
+    // Both views from their buffers (black squares while there is no image).
+    void ReloadViews();
+
+    // The pair whose vektor on the given view (start or end) is nearest to
+    // (X, Y) within reach (distance below 10), the newer pair on a tie; with
+    // the pair before it in the list and its position counted from 1.
+    struct PairHit {
+        RadaVektoru* pair = nullptr;
+        RadaVektoru* before = nullptr;
+        int position = 0;
+    };
+    PairHit PickPair(bool start, int X, int Y);
+    // The end point P or Q nearest to (X, Y) within reach on the given view,
+    // measured |dx| + |dy| with each difference truncated; the newer pair on
+    // a tie, and P against an equally near Q.
+    struct EndpointHit {
+        RadaVektoru* pair = nullptr;
+        int position = 0;
+        bool isP = false;
+    };
+    EndpointHit PickEndpoint(bool start, int X, int Y);
+
+    // Lays the window out for the current image size: views at (10, 10) and
+    // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20).
+    void LayoutForImage();
+
+    TMainForm* mainForm() const { return mainForm_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormClose();
+    // The mouse state machine, shared by the two views.
+    void mouseDown(bool start, Qt::MouseButton button, int X, int Y);
+    void mouseMove(bool start, int X, int Y);
+    void mouseUp(bool start, Qt::MouseButton button);
+    void editPairParameters(bool start, int X, int Y);
+    void startNewPair(int X, int Y);
+    void pickEndpointToMove(bool start, int X, int Y);
+    void deletePairAt(bool start, int X, int Y);
+    void FormKeyPress(QChar key);
+    void setClientSize(int w, int h);
+    // Whether the project has images; tells the user when it has none.
+    bool hasImagesOrSays();
+    static void setCanvasColours(zeltra::ImageView* view, const QColor& colour);
+    void drawVectors(bool start, bool end);
+    // Runs a rotation or flip on the data, then lays out, reloads and draws.
+    void transform(void (*command)(zeltra::Project&));
+    // Loads the chosen picture as both images (start image load, steps after
+    // the dialog).
+    void takeStartImage(const QString& path);
+
+    TMainForm* mainForm_;
+};

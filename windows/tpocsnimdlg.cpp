@@ -1,0 +1,75 @@
+#include "windows/tpocsnimdlg.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "windows/tmainform.h"
+#include "windows/updown.h"
+
+using namespace zeltra;
+
+TPocSnimDlg::TPocSnimDlg(TMainForm* mainForm) : QDialog(mainForm), mainForm_(mainForm) {
+    setObjectName("PocSnimDlg");
+    setWindowTitle(QStringLiteral("Morphing"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(321, 247);
+
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName("Bevel1");
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    bevel->setGeometry(8, 8, 297, 161);
+
+    auto* count = new QLabel(QStringLiteral("Zadej počet snímků"), this);
+    count->setObjectName("Label1");
+    // Right-aligned against the boxes, so a wider font never runs under them.
+    count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    count->setGeometry(16, 48, 172 - 6 - 16, 21);
+    auto* name = new QLabel(QStringLiteral("Název mezisnímků"), this);
+    name->setObjectName("NazMezSni");
+    name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    name->setGeometry(16, 96, 164 - 6 - 16, 21);
+
+    SpustBtn = new QPushButton(QStringLiteral("Spusť"), this);
+    SpustBtn->setObjectName("SpustBtn");
+    SpustBtn->setGeometry(70, 180, 75, 25);
+    SpustBtn->setDefault(true);
+    ZrusBtn = new QPushButton(QStringLiteral("Zruš"), this);
+    ZrusBtn->setObjectName("ZrusBtn");
+    ZrusBtn->setGeometry(150, 180, 75, 25);
+    ZrusBtn->setAutoDefault(false);
+
+    Hodnota_ps = new QLineEdit(QStringLiteral("0"), this);
+    Hodnota_ps->setObjectName("Hodnota_ps");
+    Hodnota_ps->setGeometry(172, 48, 49, 21);
+    auto* arrows = new UpDown(Hodnota_ps, 0, 100, this);
+    arrows->setObjectName("UpDown1");
+    Hod_nazsni = new QLineEdit(this);
+    Hod_nazsni->setObjectName("Hod_nazsni");
+    Hod_nazsni->setGeometry(164, 96, 81, 21);
+    setTabOrder(SpustBtn, ZrusBtn);
+    setTabOrder(ZrusBtn, Hodnota_ps);
+    setTabOrder(Hodnota_ps, Hod_nazsni);
+
+    connect(SpustBtn, &QPushButton::clicked, this, &TPocSnimDlg::SpustBtnClick);
+    connect(ZrusBtn, &QPushButton::clicked, this, &TPocSnimDlg::ZrusBtnClick);
+}
+
+int TPocSnimDlg::exec() {
+    FormActivate();
+    SpustBtn->setFocus();
+    return QDialog::exec();
+}
+
+void TPocSnimDlg::FormActivate() { Hodnota_ps->setText(QString::number(mainForm_->FrameCount)); }
+
+void TPocSnimDlg::SpustBtnClick() { accept(); }
+
+void TPocSnimDlg::ZrusBtnClick() { reject(); }
+
+void TPocSnimDlg::reject() {
+    // Escape comes here too: the count "0" tells the command to do nothing.
+    Hodnota_ps->setText(QStringLiteral("0"));
+    QDialog::reject();
+}

@@ -1,0 +1,47 @@
+#include "windows/userdialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace zeltra {
+
+namespace {
+UserDialogs defaultDialogs;
+UserDialogs* current = &defaultDialogs;
+}  // namespace
+
+UserDialogs& UserDialogs::Current() { return *current; }
+void UserDialogs::Install(UserDialogs* dialogs) { current = dialogs ? dialogs : &defaultDialogs; }
+
+QString UserDialogs::Execute(FileDialog& dialog, QWidget* parent) {
+    QFileDialog d(parent);
+    d.setAcceptMode(dialog.kind == FileDialog::Open ? QFileDialog::AcceptOpen
+                                                    : QFileDialog::AcceptSave);
+    d.setFileMode(dialog.kind == FileDialog::Open ? QFileDialog::ExistingFile
+                                                  : QFileDialog::AnyFile);
+    d.setNameFilters(dialog.filters);
+    d.setDefaultSuffix(dialog.defaultSuffix);
+    d.setOption(QFileDialog::ReadOnly, false);
+    if (!dialog.fileName.isEmpty()) d.selectFile(dialog.fileName);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    dialog.fileName = d.selectedFiles().first();
+    return dialog.fileName;
+}
+
+std::optional<QColor> UserDialogs::ChooseColor(QColor initial, QWidget* parent) {
+    const QColor c = QColorDialog::getColor(initial, parent);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+}
+
+void UserDialogs::ShowError(const QString& message, QWidget* parent) {
+    QMessageBox::critical(parent, QStringLiteral("Zeltra"), message);
+}
+
+void UserDialogs::ShowNotice(const QString& message, QWidget* parent) {
+    QMessageBox::information(parent, QStringLiteral("Zeltra"), message);
+}
+
+}  // namespace zeltra

@@ -14,6 +14,13 @@ Project::~Project() {
 
 void Project::FreePairs() { FreePairList(Pairs); }
 
+void Project::MakePendingPair(souradnice at) {
+    pendingStart_ = std::make_unique<vektor>(at, at);
+    pendingEnd_ = std::make_unique<vektor>(at, at);
+    NewStartVec = pendingStart_.get();
+    NewEndVec = pendingEnd_.get();
+}
+
 void Project::FreePendingPair() {
     pendingStart_.reset();
     pendingEnd_.reset();

@@ -66,10 +66,13 @@ public:
     // differs. `name` is used in that message.
     void SetEndImage(MemoryStream loaded, const std::string& name);
 
+    // Two pending vektors from `at` to `at` for a pair being dragged out;
+    // NewStartVec and NewEndVec point at them.
+    void MakePendingPair(souradnice at);
     // Frees the two pending vektors of a pair being dragged out.
     void FreePendingPair();
 
-protected:
+private:
     // Owners of the pending vektors while a new pair is dragged out.
     std::unique_ptr<vektor> pendingStart_;
     std::unique_ptr<vektor> pendingEnd_;

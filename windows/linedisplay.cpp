@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "windows/tmainform.h"
 #include "windows/tmdichild.h"
 
 namespace zeltra {
@@ -91,8 +90,8 @@ void TMDIChild::setCanvasColours(ImageView* view, const QColor& colour) {
 }
 
 void TMDIChild::drawVectors(bool start, bool end) {
-    const QColor drawn = mainForm()->DrawnColorQ();
-    const QColor active = mainForm()->ActiveColorQ();
+    const QColor drawn = frame_.DrawnColorQ();
+    const QColor active = frame_.ActiveColorQ();
     if (start) setCanvasColours(Im_Poc_Obr, drawn);
     if (end) setCanvasColours(Im_Kon_Obr, drawn);
     for (const RadaVektoru* r = Pairs; r != nullptr; r = r->Next) {
@@ -107,16 +106,36 @@ void TMDIChild::DrawPairs() { drawVectors(true, true); }
 void TMDIChild::DrawStartVectors() { drawVectors(true, false); }
 void TMDIChild::DrawEndVectors() { drawVectors(false, true); }
 
-void TMDIChild::ReloadViews() {
+ImageView* TMDIChild::view(View v) const { return v == View::Start ? Im_Poc_Obr : Im_Kon_Obr; }
+
+void TMDIChild::reloadView(View v) {
     if (HasImages()) {
-        ReloadView(Im_Poc_Obr, *StartBmp);
-        ReloadView(Im_Kon_Obr, *EndBmp);
+        ReloadView(view(v), v == View::Start ? *StartBmp : *EndBmp);
         return;
     }
     // Without images the views are the black squares they started as.
-    for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
-        v->EndCanvas();
-        v->Picture().fill(Qt::black);
-        v->update();
+    ImageView* shown = view(v);
+    shown->EndCanvas();
+    shown->Picture().fill(Qt::black);
+    shown->update();
+}
+
+void TMDIChild::ReloadViews() {
+    reloadView(View::Start);
+    reloadView(View::End);
+}
+
+void TMDIChild::UpdateView(View v, const ViewUpdate& update) {
+    ImageView* shown = view(v);
+    if (update.redraw) {
+        // Updates that must reach the screen at once are the moves of a drag:
+        // the decoded picture is kept between them.
+        if (update.now && HasImages())
+            RestoreView(shown, v == View::Start ? *StartBmp : *EndBmp);
+        else
+            reloadView(v);
+        drawVectors(v == View::Start, v == View::End);
     }
+    if (update.active) DrawVektor(shown, *update.active);
+    if (update.now) shown->RepaintNow();
 }

@@ -83,7 +83,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     createMenus();
 
     About = new TAbout(this);
-    ParamDialog = new TParamDialog(this);
+    ParamDialog = new TParamDialog(this, ParamA, ParamB, ParamP);
     PocSnimDlg = new TPocSnimDlg(this);
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
@@ -283,6 +283,12 @@ void TMainForm::ShowRowProgress(int percent) {
     }
 }
 
+PairParameters TMainForm::NewPairParameters() const { return {ParamA, ParamB, ParamP}; }
+
+void TMainForm::EditPairParameters(RadaVektoru& pair) { ParamDialog->ExecFor(&pair); }
+
+bool TMainForm::VectorsShown() const { return VykresliButton->isChecked(); }
+
 std::int32_t TMainForm::ToolMode() const {
     if (SipkyButton->isChecked()) return emEnter;
     if (UpravaButton->isChecked()) return emEdit;
@@ -293,7 +299,7 @@ void TMainForm::NewProject() {
     auto* sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
-    auto* child = new TMDIChild(this);
+    auto* child = new TMDIChild(*this);
     sub->setWidget(child);
     MdiArea->addSubWindow(sub);
     // A closed window's data is gone before the menus are updated for it.
@@ -319,6 +325,9 @@ void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
     // Only a window that becomes the active one is activated; the frame
     // losing and regaining focus (a modal dialog) does not activate it again.
     if (!window || window == lastActivated_) return;
+    // The window that was active is left mid-drag no more.
+    if (lastActivated_)
+        if (auto* old = qobject_cast<TMDIChild*>(lastActivated_->widget())) old->FormDeactivate();
     lastActivated_ = window;
     if (auto* c = qobject_cast<TMDIChild*>(window->widget())) c->FormActivate();
 }
@@ -426,11 +435,8 @@ void TMainForm::WindowMinimizeItemClick() {
 
 void TMainForm::HelpAboutItemClick() { About->exec(); }
 
-void TMainForm::applyTool(std::int32_t mode, const QString& statusText) {
-    TMDIChild* c = ActiveChild();
-    if (!c || c->Mode == emNoImage) return;
-    c->Mode = mode;
-    if (!statusText.isEmpty()) SetStatusText(statusText);
+void TMainForm::applyTool(Tool tool, bool fromToolBar) {
+    if (TMDIChild* c = ActiveChild()) c->Editor().ChooseTool(tool, fromToolBar);
 }
 
 void TMainForm::selectTool(QToolButton* button, QAction* item) {
@@ -439,28 +445,28 @@ void TMainForm::selectTool(QToolButton* button, QAction* item) {
 }
 
 void TMainForm::SipkyButtonClick() {
-    applyTool(emEnter, QStringLiteral("Zadavani vektoru, cekani na stisk tlacitka"));
+    applyTool(Tool::Enter, true);
     selectTool(SipkyButton, Zadavani);
 }
 void TMainForm::UpravaButtonClick() {
-    applyTool(emEdit, QStringLiteral("Uprava vektoru cekani na stisk tlacitka"));
+    applyTool(Tool::Edit, true);
     selectTool(UpravaButton, Uprava);
 }
 void TMainForm::CutBtnClick() {
-    applyTool(emDelete, QStringLiteral("Zrušení vektoru"));
+    applyTool(Tool::Delete, true);
     selectTool(CutBtn, CutItem);
 }
 void TMainForm::ZadavaniClick() {
     selectTool(SipkyButton, Zadavani);
-    applyTool(emEnter, {});
+    applyTool(Tool::Enter, false);
 }
 void TMainForm::UpravaClick() {
     selectTool(UpravaButton, Uprava);
-    applyTool(emEdit, {});
+    applyTool(Tool::Edit, false);
 }
 void TMainForm::CutItemClick() {
     selectTool(CutBtn, CutItem);
-    applyTool(emDelete, {});
+    applyTool(Tool::Delete, false);
 }
 
 void TMainForm::VykresliButtonClick() {

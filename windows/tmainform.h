@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <cstdint>
 
+#include "editing/tools.h"
+#include "windows/projectwindowhost.h"
 #include "windows/userdialogs.h"
 
 class QAction;
@@ -21,7 +23,7 @@ class TAbout;
 class TParamDialog;
 class TPocSnimDlg;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public zeltra::ProjectWindowHost {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -35,8 +37,8 @@ public:
     std::int32_t ProjectCount = 0;
     std::uint32_t DrawnColor = 0x00FF00;   // 0x00BBGGRR: green
     std::uint32_t ActiveColor = 0x0000FF;  // red
-    QColor DrawnColorQ() const;
-    QColor ActiveColorQ() const;
+    QColor DrawnColorQ() const override;
+    QColor ActiveColorQ() const override;
 
     // The common dialogs, shared by all project windows.
     zeltra::FileDialog OpenDialog;
@@ -88,10 +90,10 @@ public:
     // The morph command for a project window (or none): shows the morph
     // dialog, reads the count, keeps it and runs the morph when the window
     // has pairs.
-    void MorphCommand(TMDIChild* target);
+    void MorphCommand(TMDIChild* target) override;
 
     // The one status text of the status bar.
-    void SetStatusText(const QString& text);
+    void SetStatusText(const QString& text) override;
     QString StatusText() const;
 
     // The active project window, or null.
@@ -102,10 +104,17 @@ public:
     // After each row of a warp or morph pass: the percentage in the status
     // bar and on the progress bar, painted at once (the run keeps the event
     // loop waiting until it is done).
-    void ShowRowProgress(int percent);
+    void ShowRowProgress(int percent) override;
 
     // The idle Mode of the selected tool.
-    std::int32_t ToolMode() const;
+    std::int32_t ToolMode() const override;
+
+    // The rest of what a project window asks of its frame.
+    zeltra::PairParameters NewPairParameters() const override;
+    void EditPairParameters(RadaVektoru& pair) override;
+    bool VectorsShown() const override;
+    zeltra::FileDialog& ImageOpenDialog() override { return OpenDialog; }
+    zeltra::FileDialog& ImageSaveDialog() override { return SaveDialog; }
 
     void NewProject();
     void UpdateMenuItems();
@@ -147,7 +156,7 @@ private:
     void onSubWindowActivated(QMdiSubWindow* window);
     // Step A of a tool command: the active window takes the idle Mode; from
     // the tool bar also the status text.
-    void applyTool(std::int32_t mode, const QString& statusText);
+    void applyTool(zeltra::Tool tool, bool fromToolBar);
     // Step B: the radio group of buttons and check marks.
     void selectTool(QToolButton* button, QAction* item);
 

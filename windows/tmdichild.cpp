@@ -5,18 +5,40 @@
 #include <QMdiSubWindow>
 #include <QToolButton>
 
+#include "editing/statustexts.h"
 #include "imageio/pictureload.h"
 #include "model/bmpimage.h"
 #include "model/transform.h"
 #include "warp/morph.h"
 #include "warp/warprun.h"
 #include "windows/commandguard.h"
-#include "windows/tmainform.h"
 #include "windows/userdialogs.h"
 
 using namespace zeltra;
 
-TMDIChild::TMDIChild(TMainForm* mainForm, QWidget* parent) : QWidget(parent), mainForm_(mainForm) {
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+MouseButton editorButton(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton:
+            return MouseButton::Left;
+        case Qt::RightButton:
+            return MouseButton::Right;
+        case Qt::MiddleButton:
+            return MouseButton::Middle;
+        default:
+            return MouseButton::Other;
+    }
+}
+
+}  // namespace
+
+TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
+    : QWidget(parent), frame_(frame), editor_(*this, *this) {
     setFocusPolicy(Qt::StrongFocus);
     Im_Poc_Obr = new ImageView(this);
     Im_Poc_Obr->setObjectName("Im_Poc_Obr");
@@ -24,7 +46,7 @@ TMDIChild::TMDIChild(TMainForm* mainForm, QWidget* parent) : QWidget(parent), ma
     Im_Kon_Obr->setObjectName("Im_Kon_Obr");
 
     Mode = emNoImage;
-    mainForm_->SetStatusText(QStringLiteral("Čekání na načtení počátečního obrázku"));
+    frame_.SetStatusText(fromUtf8(status::kNoImage));
 
     // Two black 100 x 100 squares until the first image arrives.
     Im_Poc_Obr->move(10, 10);
@@ -50,8 +72,8 @@ TMDIChild::TMDIChild(TMainForm* mainForm, QWidget* parent) : QWidget(parent), ma
     Im_Kon_Obr->OnMouseMove = [this](Qt::MouseButtons, int x, int y) { Im_Kon_ObrMouseMove(x, y); };
     Im_Kon_Obr->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { Im_Kon_ObrMouseUp(b, x, y); };
     for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
-        v->PenColor = mainForm_->ActiveColorQ();
-        v->BrushColor = mainForm_->ActiveColorQ();
+        v->PenColor = frame_.ActiveColorQ();
+        v->BrushColor = frame_.ActiveColorQ();
         v->BrushClear = true;
     }
 }
@@ -71,10 +93,9 @@ void TMDIChild::LayoutForImage() {
     setClientSize(2 * ImgWidth + 30, ImgHeight + 20);
 }
 
-void TMDIChild::FormActivate() {
-    if (Mode == emNoImage) return;
-    Mode = mainForm_->ToolMode();
-}
+void TMDIChild::FormActivate() { editor_.Activate(); }
+
+void TMDIChild::FormDeactivate() { editor_.Cancel(); }
 
 void TMDIChild::takeStartImage(const QString& path) {
     // Everything that can fail happens before the project changes.
@@ -83,12 +104,12 @@ void TMDIChild::takeStartImage(const QString& path) {
     ReloadView(Im_Poc_Obr, *StartBmp);
     ReloadView(Im_Kon_Obr, *EndBmp);
     LayoutForImage();
-    Mode = mainForm_->ToolMode();
+    Mode = frame_.ToolMode();
 }
 
 void TMDIChild::LoadStartImage() {
     RunCommand(this, [&] {
-        const QString path = UserDialogs::Current().Execute(mainForm_->OpenDialog, this);
+        const QString path = UserDialogs::Current().Execute(frame_.ImageOpenDialog(), this);
         if (path.isEmpty()) return;
         takeStartImage(path);
     });
@@ -96,7 +117,7 @@ void TMDIChild::LoadStartImage() {
 
 void TMDIChild::LoadEndImage() {
     RunCommand(this, [&] {
-        const QString path = UserDialogs::Current().Execute(mainForm_->OpenDialog, this);
+        const QString path = UserDialogs::Current().Execute(frame_.ImageOpenDialog(), this);
         if (path.isEmpty()) return;
         if (!HasImages()) {
             takeStartImage(path);
@@ -115,7 +136,7 @@ void TMDIChild::SaveEndImage() {
                 QStringLiteral("Projekt zatím nemá obrázek, není co uložit."), this);
             return;
         }
-        const QString path = UserDialogs::Current().Execute(mainForm_->SaveDialog, this);
+        const QString path = UserDialogs::Current().Execute(frame_.ImageSaveDialog(), this);
         if (path.isEmpty()) return;
         SaveBmpBuffer(path.toStdString(), *EndBmp, ImgWidth, ImgHeight);
     });
@@ -140,7 +161,7 @@ void TMDIChild::WarpingClick() {
     if (Pairs) RunWarpCommand();
 }
 
-void TMDIChild::MorphingClick() { mainForm_->MorphCommand(this); }
+void TMDIChild::MorphingClick() { frame_.MorphCommand(this); }
 
 bool TMDIChild::hasImagesOrSays() {
     if (HasImages()) return true;
@@ -152,9 +173,9 @@ bool TMDIChild::hasImagesOrSays() {
 void TMDIChild::RunWarpCommand() {
     if (!hasImagesOrSays()) return;
     RunCommand(this, [&] {
-        RunWarp(*this, [this](int percent) { mainForm_->ShowRowProgress(percent); });
+        RunWarp(*this, [this](int percent) { frame_.ShowRowProgress(percent); });
         ReloadView(Im_Kon_Obr, *EndBmp);
-        if (mainForm_->VykresliButton->isChecked()) DrawEndVectors();
+        if (frame_.VectorsShown()) DrawEndVectors();
     });
 }
 
@@ -162,7 +183,7 @@ void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
     if (!hasImagesOrSays()) return;
     RunCommand(this, [&] {
         MorphCallbacks cb;
-        cb.progress = [this](int percent) { mainForm_->ShowRowProgress(percent); };
+        cb.progress = [this](int percent) { frame_.ShowRowProgress(percent); };
         cb.showFrame = [this](const MemoryStream& frame, int) {
             ReloadView(Im_Kon_Obr, frame);
             Im_Kon_Obr->RepaintNow();
@@ -176,6 +197,8 @@ void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
 }
 
 void TMDIChild::FormClose() {
+    // A drag under way ends before the pairs it may hold go.
+    editor_.Cancel();
     FreePairs();
     StartBmp.reset();
     EndBmp.reset();
@@ -187,13 +210,39 @@ void TMDIChild::closeEvent(QCloseEvent* event) {
 }
 
 void TMDIChild::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        editor_.Cancel();
+        event->accept();
+        return;
+    }
     const QString text = event->text();
     if (text.size() == 1) FormKeyPress(text.at(0));
     QWidget::keyPressEvent(event);
 }
 
-void TMDIChild::FormKeyPress(QChar key) {
-    if (key != QLatin1Char('z') || Mode != emStretch) return;
-    FreePendingPair();
-    Mode = emEnter;
+void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
+
+void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
+    editor_.Press(View::Start, editorButton(button), X, Y);
 }
+void TMDIChild::Im_Poc_ObrMouseMove(int X, int Y) { editor_.Move(View::Start, X, Y); }
+void TMDIChild::Im_Poc_ObrMouseUp(Qt::MouseButton button, int, int) {
+    editor_.Release(View::Start, editorButton(button));
+}
+void TMDIChild::Im_Kon_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
+    editor_.Press(View::End, editorButton(button), X, Y);
+}
+void TMDIChild::Im_Kon_ObrMouseMove(int X, int Y) { editor_.Move(View::End, X, Y); }
+void TMDIChild::Im_Kon_ObrMouseUp(Qt::MouseButton button, int, int) {
+    editor_.Release(View::End, editorButton(button));
+}
+
+void TMDIChild::SetStatusText(std::string_view text) { frame_.SetStatusText(fromUtf8(text)); }
+
+void TMDIChild::EditPairParameters(RadaVektoru& pair) { frame_.EditPairParameters(pair); }
+
+PairParameters TMDIChild::NewPairParameters() const { return frame_.NewPairParameters(); }
+
+std::int32_t TMDIChild::ToolMode() const { return frame_.ToolMode(); }
+
+void TMDIChild::AskForStartImage() { LoadStartImage(); }

@@ -4,15 +4,16 @@
 
 #include <QWidget>
 
+#include "editing/editorhost.h"
+#include "editing/paireditor.h"
 #include "model/project.h"
 #include "windows/imageview.h"
+#include "windows/projectwindowhost.h"
 
-class TMainForm;
-
-class TMDIChild : public QWidget, public zeltra::Project {
+class TMDIChild : public QWidget, public zeltra::Project, private zeltra::EditorHost {
     Q_OBJECT
 public:
-    explicit TMDIChild(TMainForm* mainForm, QWidget* parent = nullptr);
+    explicit TMDIChild(zeltra::ProjectWindowHost& frame, QWidget* parent = nullptr);
     ~TMDIChild() override;
 
     zeltra::ImageView* Im_Poc_Obr;  // start view
@@ -20,6 +21,10 @@ public:
 
     // Activation: Mode follows the selected tool unless there is no image yet.
     void FormActivate();
+    // The window is no longer the active one: a drag under way is abandoned.
+    void FormDeactivate();
+    // The mouse tools of this window.
+    zeltra::PairEditor& Editor() { return editor_; }
     // Asks for a picture and makes it the start and the end image.
     void LoadStartImage();
     // Loads the end image (both images when the project has none yet).
@@ -39,7 +44,8 @@ public:
     void RunWarpCommand();
     void RunMorphCommand(std::int32_t frames, const QString& prefix);
 
-    // Mouse handlers of the two views; positions in image pixels.
+    // Mouse handlers of the two views; positions in image pixels. Each
+    // forwards to the editor.
     void Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y);
     void Im_Poc_ObrMouseMove(int X, int Y);
     void Im_Poc_ObrMouseUp(Qt::MouseButton button, int X, int Y);
@@ -56,30 +62,9 @@ public:
     // Both views from their buffers (black squares while there is no image).
     void ReloadViews();
 
-    // The pair whose vektor on the given view (start or end) is nearest to
-    // (X, Y) within reach (distance below 10), the newer pair on a tie; with
-    // the pair before it in the list and its position counted from 1.
-    struct PairHit {
-        RadaVektoru* pair = nullptr;
-        RadaVektoru* before = nullptr;
-        int position = 0;
-    };
-    PairHit PickPair(bool start, int X, int Y);
-    // The end point P or Q nearest to (X, Y) within reach on the given view,
-    // measured |dx| + |dy| with each difference truncated; the newer pair on
-    // a tie, and P against an equally near Q.
-    struct EndpointHit {
-        RadaVektoru* pair = nullptr;
-        int position = 0;
-        bool isP = false;
-    };
-    EndpointHit PickEndpoint(bool start, int X, int Y);
-
     // Lays the window out for the current image size: views at (10, 10) and
     // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20).
     void LayoutForImage();
-
-    TMainForm* mainForm() const { return mainForm_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,25 +72,29 @@ protected:
 
 private:
     void FormClose();
-    // The mouse state machine, shared by the two views.
-    void mouseDown(bool start, Qt::MouseButton button, int X, int Y);
-    void mouseMove(bool start, int X, int Y);
-    void mouseUp(bool start, Qt::MouseButton button);
-    void editPairParameters(bool start, int X, int Y);
-    void startNewPair(int X, int Y);
-    void pickEndpointToMove(bool start, int X, int Y);
-    void deletePairAt(bool start, int X, int Y);
     void FormKeyPress(QChar key);
     void setClientSize(int w, int h);
     // Whether the project has images; tells the user when it has none.
     bool hasImagesOrSays();
     static void setCanvasColours(zeltra::ImageView* view, const QColor& colour);
     void drawVectors(bool start, bool end);
+    zeltra::ImageView* view(zeltra::View v) const;
+    // One view from its buffer (a black square while there is no image).
+    void reloadView(zeltra::View v);
     // Runs a rotation or flip on the data, then lays out, reloads and draws.
     void transform(void (*command)(zeltra::Project&));
     // Loads the chosen picture as both images (start image load, steps after
     // the dialog).
     void takeStartImage(const QString& path);
 
-    TMainForm* mainForm_;
+    // What the editor asks of its window.
+    void SetStatusText(std::string_view text) override;
+    void UpdateView(zeltra::View v, const zeltra::ViewUpdate& update) override;
+    void EditPairParameters(RadaVektoru& pair) override;
+    zeltra::PairParameters NewPairParameters() const override;
+    std::int32_t ToolMode() const override;
+    void AskForStartImage() override;
+
+    zeltra::ProjectWindowHost& frame_;
+    zeltra::PairEditor editor_;
 };

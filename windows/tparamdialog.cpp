@@ -5,14 +5,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "model/radavektoru.h"
 #include "windows/numbertext.h"
-#include "windows/tmainform.h"
-#include "windows/tmdichild.h"
 #include "windows/updown.h"
 
 using namespace zeltra;
 
-TParamDialog::TParamDialog(TMainForm* mainForm) : QDialog(mainForm), mainForm_(mainForm) {
+TParamDialog::TParamDialog(QWidget* parent, float& newA, float& newB, float& newP)
+    : QDialog(parent), newPairs_{&newA, &newB, &newP} {
     setObjectName("ParamDialog");
     setWindowTitle(QStringLiteral("Změna parametrů"));
     // No close box and no system menu: the dialog is left through its buttons.
@@ -70,10 +70,15 @@ TParamDialog::TParamDialog(TMainForm* mainForm) : QDialog(mainForm), mainForm_(m
 }
 
 TParamDialog::Target TParamDialog::target() const {
-    TMDIChild* c = mainForm_->ActiveChild();
-    if (c && c->Mode == emPairParams && c->Pairs)
-        return {&c->Pairs->ParamA, &c->Pairs->ParamB, &c->Pairs->ParamP};
-    return {&mainForm_->ParamA, &mainForm_->ParamB, &mainForm_->ParamP};
+    if (pair_) return {&pair_->ParamA, &pair_->ParamB, &pair_->ParamP};
+    return newPairs_;
+}
+
+int TParamDialog::ExecFor(RadaVektoru* pair) {
+    pair_ = pair;
+    const int result = exec();
+    pair_ = nullptr;
+    return result;
 }
 
 int TParamDialog::exec() {

@@ -1,19 +1,20 @@
 #pragma once
-// The parameter dialog: A, B and P for the pairs drawn from now on, or for
-// one pair picked with the right button (its project window is then in Mode
-// emPairParams and its Pairs points at the pair). Left only through its two
-// buttons.
+// The parameter dialog: A, B and P for the pairs drawn from now on (the
+// values it is made with), or for one pair it is given. Left only through its
+// two buttons.
 
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
-class TMainForm;
+class RadaVektoru;
 
 class TParamDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TParamDialog(TMainForm* mainForm);
+    // `newA`, `newB` and `newP` are the values for new pairs; they must outlive the
+    // dialog.
+    TParamDialog(QWidget* parent, float& newA, float& newB, float& newP);
 
     QLineEdit* Hodnota_A;
     QLineEdit* Hodnota_B;
@@ -25,7 +26,10 @@ public:
     void NastavClick();
     void ZrusitClick();
 
+    // Shows the values for new pairs.
     int exec() override;
+    // Shows the values of `pair` instead (null: those for new pairs).
+    int ExecFor(RadaVektoru* pair);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -38,5 +42,6 @@ private:
         float* p;
     };
     Target target() const;
-    TMainForm* mainForm_;
+    Target newPairs_;
+    RadaVektoru* pair_ = nullptr;
 };

@@ -107,14 +107,9 @@ private slots:
         QCOMPARE(stepped, (QStringList{"2", "0", "0", "1000"}));
     }
 
-    void aPickedPairIsTheTargetInModeEight() {
-        TMDIChild* c = f.project(40, 20);
-        RadaVektoru* older = test::GuiFixture::addPair(c, {1, 1}, {9, 9});
-        older->ParamA = 7;
-        test::GuiFixture::addPair(c, {1, 5}, {9, 5});
-        c->SavedPairs = c->Pairs;
-        c->Pairs = older;
-        c->Mode = emPairParams;
+    void aGivenPairIsTheTargetForThatShowingOnly() {
+        RadaVektoru pair(vektor({1, 1}, {9, 9}), vektor({1, 1}, {9, 9}), nullptr);
+        pair.ParamA = 7;
         TParamDialog* d = f.form->ParamDialog;
         QString shownA;
         whileModal(d, [&] {
@@ -122,13 +117,16 @@ private slots:
             d->Hodnota_A->setText("9");
             d->Nastav->click();
         });
-        f.form->ParametryButton->click();
+        d->ExecFor(&pair);
         QCOMPARE(shownA, QString("7"));
-        QCOMPARE(older->ParamA, 9.0f);
-        QCOMPARE(c->SavedPairs->ParamA, 20.0f);
+        QCOMPARE(pair.ParamA, 9.0f);
         QCOMPARE(f.form->ParamA, 20.0f);
-        c->Pairs = c->SavedPairs;
-        c->Mode = emEnter;
+        whileModal(d, [&] {
+            shownA = d->Hodnota_A->text();
+            d->Zrusit->click();
+        });
+        f.form->ParametryButton->click();
+        QCOMPARE(shownA, QString("20"));
     }
 
     void morphDialogKeepsCountAndPrefix() {

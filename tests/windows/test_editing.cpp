@@ -212,20 +212,27 @@ private slots:
         QCOMPARE(c->Pairs->StartVec.Q, souradnice(40, 20));  // no move: unchanged
     }
 
-    void pickTiesGoToTheNewerPairAndToP() {
+    void escapeOrAnotherWindowEndsADrag() {
         TMDIChild* c = f.project(60, 40);
+        const QImage bare = c->Im_Poc_Obr->Picture().copy();
+        press(c->Im_Poc_Obr, {10, 10});
+        move(c->Im_Poc_Obr, {30, 20});
+        QTest::keyClick(c, Qt::Key_Escape);
+        QCOMPARE(c->Mode, emEnter);
+        QCOMPARE(c->Im_Poc_Obr->Picture(), bare);  // the rubber band is gone
+        release(c->Im_Poc_Obr, {30, 20});
+        QVERIFY(c->Pairs == nullptr);
+
+        // A moved end point goes back when another window becomes the active one.
         f.form->UpravaButton->click();
-        RadaVektoru* older = test::GuiFixture::addPair(c, {20, 10}, {40, 10});
-        RadaVektoru* newer = test::GuiFixture::addPair(c, {20, 14}, {40, 30});
-        press(c->Im_Poc_Obr, {20, 12});  // both P at distance 2
-        QCOMPARE(c->NewStartVec, &newer->StartVec);
-        release(c->Im_Poc_Obr, {20, 12});
-        RadaVektoru* shortOne = test::GuiFixture::addPair(c, {50, 30}, {54, 30});
-        press(c->Im_Poc_Obr, {52, 30});  // P and Q both at distance 2
+        test::GuiFixture::addPair(c, {10, 10}, {40, 10});
+        press(c->Im_Poc_Obr, {10, 10});
+        move(c->Im_Poc_Obr, {20, 30});
         QCOMPARE(c->Mode, emMoveP);
-        QCOMPARE(c->NewStartVec, &shortOne->StartVec);
-        release(c->Im_Poc_Obr, {52, 30});
-        Q_UNUSED(older);
+        f.project(60, 40);
+        QCOMPARE(c->Mode, emEdit);
+        QCOMPARE(c->Pairs->StartVec.P, souradnice(10, 10));
+        QCOMPARE(c->Im_Poc_Obr->Picture().pixel(25, 10), green);
     }
 
     void deleteToolRemovesTheNearestPairOnly() {

@@ -1,0 +1,83 @@
+#pragma once
+// The mouse tools over one project: a state machine over the project's Mode
+// (codes in model/project.h) that turns presses, moves and releases on the
+// two views into new, moved and deleted pairs and the parameter dialog for
+// one pair, and follows the tool commands, the window's activation and the
+// "z" key. All state lives in the project (Mode, Pairs, SavedPairs,
+// NewStartVec, NewEndVec, the pending vektors), except what a cancel needs to
+// put a moved pair back. Positions are image pixels, used as they come, also
+// outside the image while a button is held.
+//
+// Every event of one drag goes to the view where it started (the window
+// captures the mouse); a drag ends with the release, or with Cancel.
+
+#include <cstdint>
+#include <optional>
+
+#include "editing/editorhost.h"
+#include "editing/mousebutton.h"
+#include "editing/pick.h"
+#include "editing/tools.h"
+#include "model/project.h"
+
+namespace zeltra {
+
+class PairEditor {
+public:
+    // Both must outlive the editor.
+    PairEditor(Project& project, EditorHost& host);
+    PairEditor(const PairEditor&) = delete;
+    PairEditor& operator=(const PairEditor&) = delete;
+
+    void Press(View view, MouseButton button, int X, int Y);
+    void Move(View view, int X, int Y);
+    // On the start view every button's release counts, on the end view only
+    // the left one's. The position of a release is not used.
+    void Release(View view, MouseButton button);
+
+    // A typed character: "z" abandons a pair being dragged out, without
+    // redrawing (its lines stay until the next reload) and without a text.
+    void KeyTyped(char32_t key);
+
+    // Abandons a drag wherever one can be abandoned (Escape, the window
+    // closed or no longer the active one, a tool chosen or the window
+    // activated mid-drag): a pair being dragged out is freed, a moved end
+    // point goes back where it was; Mode becomes the idle state the drag
+    // began in and both views are redrawn. Outside a drag: nothing.
+    void Cancel();
+
+    // A tool command while this project's window is the active one: unless
+    // the project has no image yet, Mode := the tool's idle Mode, and from
+    // the tool bar its status text.
+    void ChooseTool(Tool tool, bool fromToolBar);
+    // The window became the active one: Mode follows the selected tool
+    // unless the project has no image yet. No status text.
+    void Activate();
+
+    // Pick reach in image pixels (a distance below it hits).
+    void SetPickReach(std::int64_t reach) { reach_ = reach; }
+    std::int64_t PickReach() const { return reach_; }
+
+    bool Dragging() const;
+
+private:
+    void editPairParameters(View view, int X, int Y);
+    void startNewPair(int X, int Y);
+    void pickEndpointToMove(View view, int X, int Y);
+    void deletePairAt(View view, int X, int Y);
+    void endNewPair(View view);
+    void endMove(View view);
+    void redrawBoth();
+
+    Project& project_;
+    EditorHost& host_;
+    std::int64_t reach_ = kPickReach;
+    // The picked pair's two vektors as they were at the press of a move.
+    struct MovedFrom {
+        vektor start;
+        vektor end;
+    };
+    std::optional<MovedFrom> movedFrom_;
+};
+
+}  // namespace zeltra

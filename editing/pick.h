@@ -1,0 +1,39 @@
+#pragma once
+// The hit tests of the mouse tools over a project's pair list, on one view
+// (each pair's StartVec on the start view, its EndVec on the end view).
+// Distances are in image pixels and truncated toward zero; a hit needs a
+// distance below `reach`. A distance that is not a number (a pair with NaN
+// coordinates, possible from a foreign vector file) never hits.
+
+#include <cstdint>
+
+#include "editing/view.h"
+#include "model/project.h"
+
+namespace zeltra {
+
+// 9 pixels hit, 10 do not.
+inline constexpr std::int64_t kPickReach = 10;
+
+// The pair whose vektor lies nearest to (X, Y) by DistanceToVector, the
+// earlier (newer) pair on a tie; with the pair before it in the list (null
+// for the first) and its position counted from 1. Sets the project's
+// CurPoint to (X, Y) for each pair it measures.
+struct PairHit {
+    RadaVektoru* pair = nullptr;
+    RadaVektoru* before = nullptr;
+    int position = 0;
+};
+PairHit PickPair(Project& project, View view, int X, int Y, std::int64_t reach = kPickReach);
+
+// The end point nearest to (X, Y) measured |trunc(E.x - X)| + |trunc(E.y - Y)|;
+// the earlier pair on a tie, and P against an equally near Q.
+struct EndpointHit {
+    RadaVektoru* pair = nullptr;
+    int position = 0;
+    bool isP = false;
+};
+EndpointHit PickEndpoint(const Project& project, View view, int X, int Y,
+                         std::int64_t reach = kPickReach);
+
+}  // namespace zeltra

@@ -1,0 +1,43 @@
+#pragma once
+// What a project window needs from the frame that holds it: the run's
+// settings and status bar, the common dialogs, progress, and the commands
+// that belong to the frame. The main window implements it; a project window
+// never sees more of it.
+
+#include <QColor>
+#include <QString>
+#include <cstdint>
+
+#include "editing/editorhost.h"
+#include "windows/userdialogs.h"
+
+class RadaVektoru;
+class TMDIChild;
+
+namespace zeltra {
+
+class ProjectWindowHost {
+public:
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual QColor DrawnColorQ() const = 0;
+    virtual QColor ActiveColorQ() const = 0;
+    // The idle Mode of the selected tool.
+    virtual std::int32_t ToolMode() const = 0;
+    // A, B and P for pairs drawn from now on.
+    virtual PairParameters NewPairParameters() const = 0;
+    // The parameter dialog, modal, for one pair.
+    virtual void EditPairParameters(RadaVektoru& pair) = 0;
+    // Whether the show-vectors toggle is down.
+    virtual bool VectorsShown() const = 0;
+    virtual FileDialog& ImageOpenDialog() = 0;
+    virtual FileDialog& ImageSaveDialog() = 0;
+    // After each row of a warp or morph pass, painted at once.
+    virtual void ShowRowProgress(int percent) = 0;
+    // The morph command (its dialog belongs to the frame) for this window.
+    virtual void MorphCommand(TMDIChild* target) = 0;
+
+protected:
+    ~ProjectWindowHost() = default;
+};
+
+}  // namespace zeltra

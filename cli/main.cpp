@@ -17,12 +17,12 @@
 #include <string>
 
 #include "cli/vectorreader.h"
+#include "engine/morph.h"
+#include "engine/warprun.h"
 #include "project/bmpimage.h"
 #include "project/error.h"
 #include "project/pictureload.h"
 #include "project/project.h"
-#include "warp/morph.h"
-#include "warp/warprun.h"
 
 namespace {
 

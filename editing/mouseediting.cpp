@@ -9,8 +9,8 @@
 #include "app/tmainform.h"
 #include "app/tparamdialog.h"
 #include "editing/linedisplay.h"
+#include "engine/fieldmapping.h"
 #include "project/tmdichild.h"
-#include "warp/fieldmapping.h"
 
 using namespace zeltra;
 

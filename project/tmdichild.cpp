@@ -8,11 +8,11 @@
 #include "app/commandguard.h"
 #include "app/tmainform.h"
 #include "app/userdialogs.h"
+#include "engine/morph.h"
+#include "engine/warprun.h"
 #include "project/bmpimage.h"
 #include "project/pictureload.h"
 #include "project/transform.h"
-#include "warp/morph.h"
-#include "warp/warprun.h"
 
 using namespace zeltra;
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/morph.h"
+#include "engine/warprun.h"
 #include "project/bmpimage.h"
 #include "project/project.h"
 #include "tests/core/testutil.h"
-#include "warp/morph.h"
-#include "warp/warprun.h"
 
 using namespace zeltra;
 namespace fs = std::filesystem;

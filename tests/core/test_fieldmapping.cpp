@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
+#include "engine/fieldmapping.h"
 #include "project/radavektoru.h"
 #include "tests/core/testutil.h"
-#include "warp/fieldmapping.h"
 
 using namespace zeltra;
 using test::V;

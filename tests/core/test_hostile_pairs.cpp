@@ -10,12 +10,12 @@
 #include <limits>
 #include <vector>
 
+#include "engine/morph.h"
+#include "engine/warprun.h"
 #include "project/bmpimage.h"
 #include "project/project.h"
 #include "project/vectorfile.h"
 #include "tests/core/testutil.h"
-#include "warp/morph.h"
-#include "warp/warprun.h"
 
 using namespace zeltra;
 

@@ -5,11 +5,11 @@
 #include <set>
 #include <vector>
 
+#include "engine/morph.h"
 #include "project/bmpimage.h"
 #include "project/error.h"
 #include "project/project.h"
 #include "tests/core/testutil.h"
-#include "warp/morph.h"
 
 using namespace zeltra;
 using test::AddPair;

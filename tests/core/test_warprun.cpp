@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/warprun.h"
 #include "project/bmpimage.h"
 #include "project/project.h"
 #include "tests/core/testutil.h"
-#include "warp/warprun.h"
 
 using namespace zeltra;
 using test::AddPair;

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/morph.h"
 #include "project/bmpimage.h"
 #include "project/error.h"
 #include "project/project.h"
 #include "project/vectorfile.h"
 #include "tests/core/testutil.h"
-#include "warp/morph.h"
 
 using namespace zeltra;
 namespace fs = std::filesystem;

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/warprun.h"
 #include "project/memorystream.h"
 #include "project/project.h"
-#include "warp/warprun.h"
 
 namespace zeltra {
 

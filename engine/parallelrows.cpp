@@ -1,4 +1,4 @@
-#include "warp/parallelrows.h"
+#include "engine/parallelrows.h"
 
 #include <algorithm>
 #include <atomic>

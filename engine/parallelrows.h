@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "warp/warprun.h"
+#include "engine/progress.h"
 
 namespace zeltra {
 

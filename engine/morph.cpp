@@ -1,4 +1,4 @@
-#include "warp/morph.h"
+#include "engine/morph.h"
 
 #include <sys/mman.h>
 
@@ -11,9 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/fieldmapping.h"
+#include "engine/passplan.h"
+#include "engine/plannedpass.h"
+#include "engine/weighttable.h"
 #include "project/bmpimage.h"
 #include "project/error.h"
-#include "warp/fieldmapping.h"
 
 namespace zeltra {
 

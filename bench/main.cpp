@@ -23,12 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/cpuisa.h"
+#include "engine/fieldmapping.h"
+#include "engine/morph.h"
+#include "engine/parallelrows.h"
+#include "engine/warprun.h"
 #include "model/bmpimage.h"
 #include "model/project.h"
-#include "warp/fieldmapping.h"
-#include "warp/morph.h"
-#include "warp/parallelrows.h"
-#include "warp/warprun.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <string>
 
 #include "cli/vectorreader.h"
+#include "engine/morph.h"
+#include "engine/warprun.h"
 #include "imageio/pictureload.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/project.h"
-#include "warp/morph.h"
-#include "warp/warprun.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "warp/fieldmapping.h"
+#include "engine/fieldmapping.h"
 
 namespace zeltra {
 

@@ -6,11 +6,11 @@
 #include <QToolButton>
 
 #include "editing/statustexts.h"
+#include "engine/morph.h"
+#include "engine/warprun.h"
 #include "imageio/pictureload.h"
 #include "model/bmpimage.h"
 #include "model/transform.h"
-#include "warp/morph.h"
-#include "warp/warprun.h"
 #include "windows/commandguard.h"
 #include "windows/userdialogs.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/morph.h"
+#include "engine/warprun.h"
 #include "model/bmpimage.h"
 #include "model/project.h"
 #include "tests/support/testutil.h"
-#include "warp/morph.h"
-#include "warp/warprun.h"
 
 using namespace zeltra;
 namespace fs = std::filesystem;

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/morph.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/project.h"
 #include "model/vectorfile.h"
 #include "tests/support/testutil.h"
-#include "warp/morph.h"
 
 using namespace zeltra;
 namespace fs = std::filesystem;

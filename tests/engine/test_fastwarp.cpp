@@ -15,15 +15,17 @@
 #include <thread>
 #include <vector>
 
-#include "project/bmpimage.h"
-#include "project/error.h"
-#include "project/project.h"
-#include "tests/core/testutil.h"
-#include "warp/fastwarp.h"
-#include "warp/fieldmapping.h"
-#include "warp/morph.h"
-#include "warp/parallelrows.h"
-#include "warp/warprun.h"
+#include "engine/cpuisa.h"
+#include "engine/fieldmapping.h"
+#include "engine/morph.h"
+#include "engine/parallelrows.h"
+#include "engine/passplan.h"
+#include "engine/warprun.h"
+#include "engine/weighttable.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
+#include "model/project.h"
+#include "tests/support/testutil.h"
 
 using namespace zeltra;
 namespace fs = std::filesystem;
@@ -201,16 +203,36 @@ void LoadImages(Project& p, const Case& c) {
     p.ImgHeight = c.h;
 }
 
-std::vector<Isa> Kernels() {
-    std::vector<Isa> k{Isa::Portable};
-    if (IsaAvailable(Isa::Avx2)) k.push_back(Isa::Avx2);
-    if (IsaAvailable(Isa::Avx512)) k.push_back(Isa::Avx512);
-    return k;
-}
-
 const char* Name(Isa isa) {
     return isa == Isa::Avx512 ? "avx512" : isa == Isa::Avx2 ? "avx2" : "portable";
 }
+
+// The kernel tests run once per kernel and say so when a kernel cannot run
+// here, rather than quietly testing less.
+class Kernel : public testing::TestWithParam<Isa> {
+protected:
+    void SetUp() override {
+        const char* what = GetParam() == Isa::Avx512 ? "AVX-512" : "AVX2";
+        if (!IsaBuilt(GetParam())) GTEST_SKIP() << "this build has no " << what << " kernel";
+        if (!IsaAvailable(GetParam())) GTEST_SKIP() << "this CPU has no " << what;
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    // A fresh folder for frame files.
+    const std::string& Dir() {
+        if (dir_.empty()) dir_ = test::TempDir();
+        return dir_;
+    }
+
+private:
+    std::string dir_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Kernel, testing::Values(Isa::Portable, Isa::Avx2, Isa::Avx512),
+                         [](const testing::TestParamInfo<Isa>& param) {
+                             return std::string(Name(param.param));
+                         });
 
 bool SameBits(float a, float b) {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
@@ -263,7 +285,8 @@ Vektory* FrameVectors(RadaVektoru* pairs, float t) {
 }
 
 // Every point of every pass, bit for bit, against WarpPoint.
-TEST(FastMapping, EveryPointOfEveryPassEqualsWarpPoint) {
+TEST_P(Kernel, EveryPointOfEveryPassEqualsWarpPoint) {
+    const Isa isa = GetParam();
     for (const Case& c : Cases()) {
         Project p;
         AddPairs(p, c);
@@ -272,22 +295,20 @@ TEST(FastMapping, EveryPointOfEveryPassEqualsWarpPoint) {
             PrepareLengthP(p.Pairs, pass);
             const WeightTable weights(p.Pairs, c.w, c.h);
             Vektory* fv = pass == Pass::MorphFrame ? frames : nullptr;
-            for (const Isa isa : Kernels()) {
-                const PassPlan plan(p.Pairs, pass, fv, weights, c.w, c.h, isa);
-                const std::string what =
-                    c.name + " pass " + std::to_string(int(pass)) + " " + Name(isa);
-                EXPECT_EQ(plan.Fast(), c.fast) << what;
-                auto scratch = plan.MakeScratch();
-                std::vector<souradnice> row(plan.RowStride());
-                for (std::int32_t y = 0; y < c.h; ++y) {
-                    plan.MapRow(y, *scratch, row.data());
-                    for (std::int32_t x = 0; x < c.w; ++x) {
-                        const souradnice ref =
-                            WarpPoint(p.Pairs, pass, souradnice(float(x), float(y)), fv);
-                        ASSERT_TRUE(SameBits(row[x].x, ref.x) && SameBits(row[x].y, ref.y))
-                            << what << " at " << x << ", " << y << ": " << row[x].x << ", "
-                            << row[x].y << " instead of " << ref.x << ", " << ref.y;
-                    }
+            const PassPlan plan(p.Pairs, pass, fv, weights, c.w, c.h, isa);
+            const std::string what = c.name + " pass " + std::to_string(int(pass));
+            EXPECT_EQ(plan.Fast(), c.fast) << what;
+            EXPECT_EQ(plan.Kernel(), isa) << what;
+            auto scratch = plan.MakeScratch();
+            std::vector<souradnice> row(plan.RowStride());
+            for (std::int32_t y = 0; y < c.h; ++y) {
+                plan.MapRow(y, *scratch, row.data());
+                for (std::int32_t x = 0; x < c.w; ++x) {
+                    const souradnice ref =
+                        WarpPoint(p.Pairs, pass, souradnice(float(x), float(y)), fv);
+                    ASSERT_TRUE(SameBits(row[x].x, ref.x) && SameBits(row[x].y, ref.y))
+                        << what << " at " << x << ", " << y << ": " << row[x].x << ", " << row[x].y
+                        << " instead of " << ref.x << ", " << ref.y;
                 }
             }
         }
@@ -295,7 +316,8 @@ TEST(FastMapping, EveryPointOfEveryPassEqualsWarpPoint) {
     }
 }
 
-TEST(FastWarp, SameImageProgressAndLeftoversAsTheReference) {
+TEST_P(Kernel, WarpHasTheReferencesImageProgressAndLeftovers) {
+    const Isa isa = GetParam();
     for (const Case& c : Cases()) {
         Project ref;
         LoadImages(ref, c);
@@ -303,26 +325,24 @@ TEST(FastWarp, SameImageProgressAndLeftoversAsTheReference) {
         std::vector<int> refProgress;
         RunWarpReference(ref, [&](int percent) { refProgress.push_back(percent); });
         const Leftovers refLeft = LeftoversOf(ref);
-        for (const Isa isa : Kernels())
-            for (const int threads : {1, 2, 3, 7}) {
-                const std::string what =
-                    c.name + " " + Name(isa) + " threads " + std::to_string(threads);
-                Project p;
-                LoadImages(p, c);
-                AddPairs(p, c);
-                std::vector<int> progress;
-                const auto caller = std::this_thread::get_id();
-                RunWarp(
-                    p,
-                    [&](int percent) {
-                        EXPECT_EQ(std::this_thread::get_id(), caller);
-                        progress.push_back(percent);
-                    },
-                    EngineOptions{threads, isa});
-                ASSERT_EQ(p.EndBmp->Vector(), ref.EndBmp->Vector()) << what;
-                EXPECT_EQ(progress, refProgress) << what;
-                ExpectSameLeftovers(LeftoversOf(p), refLeft, what);
-            }
+        for (const int threads : {1, 2, 3, 7}) {
+            const std::string what = c.name + " threads " + std::to_string(threads);
+            Project p;
+            LoadImages(p, c);
+            AddPairs(p, c);
+            std::vector<int> progress;
+            const auto caller = std::this_thread::get_id();
+            RunWarp(
+                p,
+                [&](int percent) {
+                    EXPECT_EQ(std::this_thread::get_id(), caller);
+                    progress.push_back(percent);
+                },
+                EngineOptions{threads, isa});
+            ASSERT_EQ(p.EndBmp->Vector(), ref.EndBmp->Vector()) << what;
+            EXPECT_EQ(progress, refProgress) << what;
+            ExpectSameLeftovers(LeftoversOf(p), refLeft, what);
+        }
     }
 }
 
@@ -333,7 +353,9 @@ protected:
     std::string dir;
 };
 
-TEST_F(FastMorph, SameFramesCallbacksAndLeftoversAsTheReference) {
+TEST_P(Kernel, MorphHasTheReferencesFramesCallbacksAndLeftovers) {
+    const Isa isa = GetParam();
+    const std::string dir = Dir();
     struct Run {
         std::vector<std::vector<std::uint8_t>> shown;  // shown frames, in order
         std::vector<int> shownK;
@@ -372,17 +394,15 @@ TEST_F(FastMorph, SameFramesCallbacksAndLeftoversAsTheReference) {
         const Case& c = cases[i];
         const std::int32_t N = i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 3;
         const Run ref = run(c, N, dir + "/ref", true, {});
-        for (const Isa isa : Kernels())
-            for (const int threads : {1, 2, 5}) {
-                const std::string what =
-                    c.name + " " + Name(isa) + " threads " + std::to_string(threads);
-                const Run got = run(c, N, dir + "/fast", false, EngineOptions{threads, isa});
-                ASSERT_EQ(got.files, ref.files) << what;
-                EXPECT_EQ(got.shown, ref.shown) << what;
-                EXPECT_EQ(got.shownK, ref.shownK) << what;
-                EXPECT_EQ(got.progress, ref.progress) << what;
-                ExpectSameLeftovers(got.left, ref.left, what);
-            }
+        for (const int threads : {1, 2, 5}) {
+            const std::string what = c.name + " threads " + std::to_string(threads);
+            const Run got = run(c, N, dir + "/fast", false, EngineOptions{threads, isa});
+            ASSERT_EQ(got.files, ref.files) << what;
+            EXPECT_EQ(got.shown, ref.shown) << what;
+            EXPECT_EQ(got.shownK, ref.shownK) << what;
+            EXPECT_EQ(got.progress, ref.progress) << what;
+            ExpectSameLeftovers(got.left, ref.left, what);
+        }
     }
 }
 

@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
-#include "project/radavektoru.h"
-#include "tests/core/testutil.h"
-#include "warp/fieldmapping.h"
+#include "engine/fieldmapping.h"
+#include "model/radavektoru.h"
+#include "tests/support/testutil.h"
 
 using namespace zeltra;
 using test::V;

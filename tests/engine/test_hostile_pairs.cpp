@@ -10,12 +10,12 @@
 #include <limits>
 #include <vector>
 
-#include "project/bmpimage.h"
-#include "project/project.h"
-#include "project/vectorfile.h"
-#include "tests/core/testutil.h"
-#include "warp/morph.h"
-#include "warp/warprun.h"
+#include "engine/morph.h"
+#include "engine/warprun.h"
+#include "model/bmpimage.h"
+#include "model/project.h"
+#include "model/vectorfile.h"
+#include "tests/support/testutil.h"
 
 using namespace zeltra;
 

@@ -5,11 +5,11 @@
 #include <set>
 #include <vector>
 
-#include "project/bmpimage.h"
-#include "project/error.h"
-#include "project/project.h"
-#include "tests/core/testutil.h"
-#include "warp/morph.h"
+#include "engine/morph.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
+#include "model/project.h"
+#include "tests/support/testutil.h"
 
 using namespace zeltra;
 using test::AddPair;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "project/bmpimage.h"
-#include "project/project.h"
-#include "tests/core/testutil.h"
-#include "warp/warprun.h"
+#include "engine/warprun.h"
+#include "model/bmpimage.h"
+#include "model/project.h"
+#include "tests/support/testutil.h"
 
 using namespace zeltra;
 using test::AddPair;

@@ -3,19 +3,12 @@
 // that the line pairs map it to, or black where that lies off the image.
 
 #include <cstdint>
-#include <functional>
 
-#include "project/project.h"
-#include "warp/fastwarp.h"
+#include "engine/engineoptions.h"
+#include "engine/progress.h"
+#include "model/project.h"
 
 namespace zeltra {
-
-// Called after each row of a pass with the percentage of rows done (0..100).
-using ProgressFn = std::function<void(int percent)>;
-
-// The percentage shown after row y (0-based) of an image `height` rows high:
-// trunc(y / (height - 1) * 100) in double. An image of one row shows 100.
-int RowPercent(std::int32_t y, std::int32_t height);
 
 // Warps the start image into the end image buffer of the project (pixels only;
 // the end buffer's header and trailing bytes stay). Prepares each pair's

@@ -1,4 +1,4 @@
-#include "warp/parallelrows.h"
+#include "engine/parallelrows.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "engine/threadstart.h"
 
 namespace zeltra {
 
@@ -50,25 +52,32 @@ void ForEachRow(std::int32_t height, int threads,
     };
     auto stop = [&] { next.store(height, std::memory_order_relaxed); };
 
+    // A helper that cannot be started is done without: the rows are claimed
+    // by whoever runs, down to the calling thread alone.
     std::vector<std::thread> helpers;
     helpers.reserve(static_cast<std::size_t>(threads - 1));
-    for (int w = 1; w < threads; ++w)
-        helpers.emplace_back([&, w] {
-            try {
-                claimRows(w, [&] {
-                    // Taking the lock orders the flag before the wake-up, so
-                    // the waiting caller cannot miss it.
-                    { std::lock_guard<std::mutex> lock(m); }
-                    cv.notify_one();
-                });
-            } catch (...) {
-                stop();
-                std::lock_guard<std::mutex> lock(m);
-                if (!failure) failure = std::current_exception();
-            }
-            { std::lock_guard<std::mutex> lock(m); }
-            cv.notify_one();
-        });
+    for (int w = 1; w < threads; ++w) {
+        try {
+            helpers.push_back(StartThread([&, w] {
+                try {
+                    claimRows(w, [&] {
+                        // Taking the lock orders the flag before the wake-up, so
+                        // the waiting caller cannot miss it.
+                        { std::lock_guard<std::mutex> lock(m); }
+                        cv.notify_one();
+                    });
+                } catch (...) {
+                    stop();
+                    std::lock_guard<std::mutex> lock(m);
+                    if (!failure) failure = std::current_exception();
+                }
+                { std::lock_guard<std::mutex> lock(m); }
+                cv.notify_one();
+            }));
+        } catch (...) {
+            break;
+        }
+    }
 
     std::int32_t reported = 0;
     auto reportFinished = [&] {

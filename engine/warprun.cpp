@@ -1,22 +1,17 @@
-#include "warp/warprun.h"
+#include "engine/warprun.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "project/bmpimage.h"
-#include "project/error.h"
-#include "warp/fastwarp.h"
-#include "warp/fieldmapping.h"
+#include "engine/fieldmapping.h"
+#include "engine/passplan.h"
+#include "engine/plannedpass.h"
+#include "engine/weighttable.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
 
 namespace zeltra {
-
-int RowPercent(std::int32_t y, std::int32_t height) {
-    // With a single row there is nothing to divide by: that row is all of it.
-    if (height <= 1) return 100;
-    const double p = static_cast<double>(y) / static_cast<double>(height - 1) * 100.0;
-    return truncToInt(p);
-}
 
 namespace detail {
 void CheckBuffers(const Project& p) {

@@ -1,4 +1,4 @@
-#include "warp/morph.h"
+#include "engine/morph.h"
 
 #include <sys/mman.h>
 
@@ -11,9 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "project/bmpimage.h"
-#include "project/error.h"
-#include "warp/fieldmapping.h"
+#include "engine/fieldmapping.h"
+#include "engine/passplan.h"
+#include "engine/plannedpass.h"
+#include "engine/threadstart.h"
+#include "engine/weighttable.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
 
 namespace zeltra {
 
@@ -95,6 +99,7 @@ void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixel
 
 // A frame file being saved on its own thread while the next frame's pass
 // runs: saving waits for the disk (the file is synced), computing does not.
+// When no thread can be started, the frame is saved on the calling thread.
 // Whatever the caller sees still happens in the order of the straightforward
 // run: the progress of the next pass is held back until the save has ended,
 // and a failed save throws before any of it is reported.
@@ -112,14 +117,20 @@ public:
                std::int64_t k) {
         done_.store(false, std::memory_order_relaxed);
         error_ = nullptr;
-        worker_ = std::thread([this, &p, &stream, &prefix, k] {
-            try {
-                saveFrame(p, stream, prefix, k);
-            } catch (...) {
-                error_ = std::current_exception();
-            }
-            done_.store(true, std::memory_order_release);
-        });
+        try {
+            worker_ = StartThread([this, &p, &stream, &prefix, k] {
+                try {
+                    saveFrame(p, stream, prefix, k);
+                } catch (...) {
+                    error_ = std::current_exception();
+                }
+                done_.store(true, std::memory_order_release);
+            });
+        } catch (...) {
+            // No thread to be had: the frame is saved here and now, as the
+            // straightforward run saves it.
+            saveFrame(p, stream, prefix, k);
+        }
     }
     bool Running() const { return worker_.joinable(); }
     bool Done() const { return done_.load(std::memory_order_acquire); }

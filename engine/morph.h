@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "project/memorystream.h"
-#include "project/project.h"
-#include "warp/warprun.h"
+#include "engine/warprun.h"
+#include "model/memorystream.h"
+#include "model/project.h"
 
 namespace zeltra {
 

@@ -23,9 +23,9 @@
 
 #include <cstdint>
 
-#include "project/radavektoru.h"
-#include "project/souradnice.h"
-#include "project/vektor.h"
+#include "model/radavektoru.h"
+#include "model/souradnice.h"
+#include "model/vektor.h"
 
 namespace zeltra {
 

@@ -1,7 +1,9 @@
-#include "warp/fieldmapping.h"
+#include "engine/fieldmapping.h"
 
 #include <cmath>
 #include <limits>
+
+#include "engine/weighting.h"
 
 namespace zeltra {
 
@@ -135,53 +137,19 @@ void PrepareLengthP(RadaVektoru* pairs, Pass pass) {
 }
 
 souradnice WarpPoint(RadaVektoru* pairs, Pass pass, const souradnice& X, Vektory* frameVectors) {
-    float dsumX = 0.0f;
-    float dsumY = 0.0f;
-    float wsum = 0.0f;
-    // Displacements of the pairs with an infinite weight, which outweigh all
-    // others together.
-    float infX = 0.0f;
-    float infY = 0.0f;
-    int infCount = 0;
-
+    DisplacementSum sum;
     Vektory* frame = frameVectors;
     for (RadaVektoru* r = pairs; r != nullptr; r = r->Next) {
         const PassRoles roles = RolesOf(r, pass, frame);
         if (!roles.Usable()) continue;
-        vektor* destination = roles.destination;
-        vektor* source = roles.source;
-
         souradnice mapped;
-        const float dist = MapThroughPair(*source, *destination, X, mapped);
+        const float dist = MapThroughPair(*roles.source, *roles.destination, X, mapped);
         const std::int32_t d = std::isnan(dist) ? kFarDistance : truncToInt(double{dist});
         const float Dx = static_cast<float>(double{mapped.x} - double{X.x});
         const float Dy = static_cast<float>(double{mapped.y} - double{X.y});
-        const float base =
-            static_cast<float>(double{r->LengthP} / (static_cast<double>(d) + double{r->ParamA}));
-        const float w = static_cast<float>(std::pow(double{base}, double{r->ParamB}));
-
-        if (w == std::numeric_limits<float>::infinity()) {
-            infX = static_cast<float>(double{infX} + double{Dx});
-            infY = static_cast<float>(double{infY} + double{Dy});
-            ++infCount;
-            continue;
-        }
-        dsumX = static_cast<float>(double{dsumX} + double{Dx} * double{w});
-        dsumY = static_cast<float>(double{dsumY} + double{Dy} * double{w});
-        wsum = static_cast<float>(double{wsum} + double{w});
+        sum.Add(Dx, Dy, PairWeight(r->LengthP, r->ParamA, r->ParamB, d));
     }
-
-    souradnice S = X;
-    if (infCount > 0) {
-        S.x = static_cast<float>(double{infX} / infCount + double{X.x});
-        S.y = static_cast<float>(double{infY} / infCount + double{X.y});
-    } else if (wsum != 0.0f) {
-        S.x = static_cast<float>(double{dsumX} / double{wsum} + double{X.x});
-        S.y = static_cast<float>(double{dsumY} / double{wsum} + double{X.y});
-    }
-    S.x = static_cast<float>(double{S.x} + 0.5);
-    S.y = static_cast<float>(double{S.y} + 0.5);
-    return S;
+    return sum.Result(X);
 }
 
 }  // namespace zeltra

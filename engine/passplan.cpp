@@ -1,0 +1,92 @@
+#include "engine/passplan.h"
+
+#include <cmath>
+
+#include "engine/cpuisa.h"
+#include "engine/rowkernel.h"
+
+namespace zeltra {
+
+namespace {
+
+// While every coordinate of the pairs and the image stays within 2^22, the
+// offsets are below 2^24 and the extents below 2^23, so each integer product
+// of the dot products stays below 2^47 and the double sum is the exact
+// 64-bit integer of WarpPoint.
+constexpr double kTameCoordinate = 4194304.0;  // 2^22
+
+bool tame(const vektor& v) {
+    for (float c : {v.P.x, v.P.y, v.Q.x, v.Q.y})
+        if (!(std::fabs(c) <= kTameCoordinate)) return false;
+    return true;
+}
+
+}  // namespace
+
+PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const WeightTable& weights,
+                   std::int32_t width, std::int32_t height, Isa isa)
+    : list_(pairs),
+      pass_(pass),
+      frameVectors_(frameVectors),
+      width_(width),
+      isa_(ResolveIsa(isa)),
+      bound_(weights.Bound()) {
+    bool allTame = std::fabs(static_cast<double>(width)) <= kTameCoordinate &&
+                   std::fabs(static_cast<double>(height)) <= kTameCoordinate;
+    Vektory* frame = frameVectors;
+    std::size_t index = 0;
+    for (RadaVektoru* r = pairs; r != nullptr; r = r->Next, ++index) {
+        const PassRoles roles = RolesOf(r, pass, frame);
+        if (!roles.Usable()) continue;
+        const vektor* destination = roles.destination;
+        const vektor* source = roles.source;
+        allTame = allTame && tame(*destination) && tame(*source);
+        PairK k{};
+        k.lineA = destination->LineA;
+        k.lineB = destination->LineB;
+        k.lineC = destination->LineC;
+        k.px = destination->P.x;
+        k.py = destination->P.y;
+        k.dx = destination->Dx;
+        k.dy = destination->Dy;
+        k.dxD = destination->Dx;
+        k.dyD = destination->Dy;
+        k.lengthSq = destination->LengthSq;
+        k.length = destination->Length;
+        k.sDx = source->Dx;
+        k.sDy = source->Dy;
+        k.sPx = source->P.x;
+        k.sPy = source->P.y;
+        k.sQx = source->Q.x;
+        k.sQy = source->Q.y;
+        k.sLength = source->Length;
+        k.table = weights.Of(index);
+        k.lengthP = r->LengthP;
+        k.paramA = r->ParamA;
+        k.paramB = r->ParamB;
+        pairs_.push_back(k);
+    }
+    fast_ = allTame;
+}
+
+PassPlan::~PassPlan() = default;
+
+// The vector kernels write whole groups of 4 (AVX2) or 8 (AVX-512) points.
+std::size_t PassPlan::RowStride() const { return static_cast<std::size_t>(width_) + 7; }
+
+std::shared_ptr<RowScratch> PassPlan::MakeScratch() const {
+    auto s = std::make_shared<RowScratch>();
+    if (fast_) {
+        s->rows.resize(pairs_.size());
+        return s;
+    }
+    for (RadaVektoru* r = list_; r != nullptr; r = r->Next) s->pairs.push_back(*r);
+    for (std::size_t i = 0; i + 1 < s->pairs.size(); ++i) s->pairs[i].Next = &s->pairs[i + 1];
+    if (!s->pairs.empty()) s->pairs.back().Next = nullptr;
+    for (Vektory* v = frameVectors_; v != nullptr; v = v->Next) s->frames.push_back(*v);
+    for (std::size_t i = 0; i + 1 < s->frames.size(); ++i) s->frames[i].Next = &s->frames[i + 1];
+    if (!s->frames.empty()) s->frames.back().Next = nullptr;
+    return s;
+}
+
+}  // namespace zeltra

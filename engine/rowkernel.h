@@ -1,0 +1,51 @@
+#pragma once
+// The row kernels behind PassPlan::MapRow: S of the points x = 0 .. width - 1
+// of row y, from the plan's pair constants and the row's. One kernel per
+// instruction set, each in a file of its own compiled with that set; all give
+// WarpPoint's bits.
+//
+// The AVX2 and AVX-512 files call nothing inline from outside themselves (no
+// std:: templates, no header functions): compiled with their instruction sets,
+// such a function's out-of-line copy could be the one the linker keeps for
+// every caller, including machines without those instructions.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/passplan.h"
+#include "model/souradnice.h"
+
+namespace zeltra {
+
+// Per pair and row: the terms that depend on y only.
+struct RowK {
+    double by;    // LineB * y
+    double cu;    // iy * Dx  (u's numerator without ix * Dx), never -0
+    double cpos;  // iy * -Dx (v's numerator on the positive side without ix * Dy), never -0
+};
+
+class RowScratch {
+public:
+    std::vector<RowK> rows;
+    // The fallback's private copy of the pairs (and frame vektors), whose
+    // PerpX/PerpY WarpPoint may overwrite.
+    std::vector<RadaVektoru> pairs;
+    std::vector<Vektory> frames;
+};
+
+// Distances from 2^31 - 1 up, and NaN, count as 2^31 - 1 (kFarDistance).
+inline constexpr double kFarDistanceD = 2147483647.0;
+
+// Every kernel takes n pair constants with their row constants, the row, and
+// the weight tables' bound; it writes out[0 .. width - 1] and may write up to
+// PassPlan::RowStride() entries.
+void MapRowPortable(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
+                    std::int32_t y, std::int32_t bound, souradnice* out);
+// Only in builds with the x86 kernels:
+void MapRowAvx2(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
+                std::int32_t y, std::int32_t bound, souradnice* out);
+void MapRowAvx512(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
+                  std::int32_t y, std::int32_t bound, souradnice* out);
+
+}  // namespace zeltra

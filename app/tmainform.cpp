@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/commandguard.h"
+#include "app/localpath.h"
 #include "app/numbertext.h"
 #include "app/tabout.h"
 #include "app/toolicons.h"
@@ -371,7 +372,7 @@ void TMainForm::NacteniVektoruClick() {
         const QString path = UserDialogs::Current().Execute(OpenVekDlg, this);
         if (path.isEmpty()) return;
         // A failure part way keeps the pairs read so far and skips the drawing.
-        LoadVectorFile(path.toStdString(), c->Pairs);
+        LoadVectorFile(LocalPath(path), c->Pairs);
         if (VykresliButton->isChecked()) c->DrawPairs();
     });
 }
@@ -382,7 +383,7 @@ void TMainForm::UlozeniVektoruClick() {
     RunCommand(c, [&] {
         const QString path = UserDialogs::Current().Execute(SaveDialogVek, this);
         if (path.isEmpty()) return;
-        SaveVectorFile(path.toStdString(), c->Pairs);
+        SaveVectorFile(LocalPath(path), c->Pairs);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "project/atomicfile.h"
+#include "project/bmprle.h"
 #include "project/error.h"
 
 namespace zeltra {
@@ -55,6 +56,15 @@ void refuseShortForeign(std::span<const std::uint8_t> b, BmpInspection& r) {
     if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
         r.kind = BmpInspection::Refused;
         r.problem = PictureTooLarge(w, h);
+        return;
+    }
+    // BI_RLE8, BI_RLE4: the runs must reach the last row.
+    if (((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) && w > 0 && h > 0) {
+        r.problem = RleProblem(b, u32(b, 10), h, static_cast<int>(bits));
+        if (!r.problem.empty())
+            r.kind = BmpInspection::Refused;
+        else
+            r.problem = "it is not a 24-bit uncompressed BMP";
         return;
     }
     if (compression != 0 && compression != 3) return;  // BI_RGB, BI_BITFIELDS

@@ -6,9 +6,12 @@
 #include <QToolButton>
 
 #include "app/commandguard.h"
+#include "app/localpath.h"
 #include "app/tmainform.h"
 #include "app/userdialogs.h"
+#include "project/atomicfile.h"
 #include "project/bmpimage.h"
+#include "project/error.h"
 #include "project/pictureload.h"
 #include "project/transform.h"
 #include "warp/morph.h"
@@ -77,11 +80,24 @@ void TMDIChild::FormActivate() {
 }
 
 void TMDIChild::takeStartImage(const QString& path) {
-    // Everything that can fail happens before the project changes.
-    MemoryStream loaded = LoadPicture(path.toStdString());
-    SetStartImage(std::move(loaded));
-    ReloadView(Im_Poc_Obr, *StartBmp);
-    ReloadView(Im_Kon_Obr, *EndBmp);
+    const std::string file = LocalPath(path);
+    // Everything that can fail (reading, converting, memory for the buffers
+    // and the two pictures) happens before the project or a view changes.
+    Project staged;
+    QImage start, end;
+    try {
+        staged.SetStartImage(LoadPicture(file));
+        start = DecodePicture(*staged.StartBmp);
+        end = DecodePicture(*staged.EndBmp);
+    } catch (const std::bad_alloc&) {
+        throw Error("Cannot load picture " + file + ": out of memory");
+    }
+    StartBmp = std::move(staged.StartBmp);
+    EndBmp = std::move(staged.EndBmp);
+    ImgWidth = staged.ImgWidth;
+    ImgHeight = staged.ImgHeight;
+    Im_Poc_Obr->SetPicture(std::move(start));
+    Im_Kon_Obr->SetPicture(std::move(end));
     LayoutForImage();
     Mode = mainForm_->ToolMode();
 }
@@ -100,10 +116,11 @@ void TMDIChild::LoadEndImage() {
         if (path.isEmpty()) return;
         if (!HasImages()) {
             takeStartImage(path);
-            ReloadView(Im_Kon_Obr, *EndBmp);
             return;
         }
-        SetEndImage(LoadPicture(path.toStdString()), path.toStdString());
+        // The end image has the view's size, so showing it needs no memory.
+        const std::string file = LocalPath(path);
+        SetEndImage(LoadPicture(file), file);
         ReloadView(Im_Kon_Obr, *EndBmp);
     });
 }
@@ -117,7 +134,7 @@ void TMDIChild::SaveEndImage() {
         }
         const QString path = UserDialogs::Current().Execute(mainForm_->SaveDialog, this);
         if (path.isEmpty()) return;
-        SaveBmpBuffer(path.toStdString(), *EndBmp, ImgWidth, ImgHeight);
+        SaveBmpBuffer(LocalPath(path), *EndBmp, ImgWidth, ImgHeight);
     });
 }
 
@@ -161,6 +178,10 @@ void TMDIChild::RunWarpCommand() {
 void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
     if (!hasImagesOrSays()) return;
     RunCommand(this, [&] {
+        // A missing or read-only folder is told before the run, not after
+        // the map pass and the first frame.
+        const std::string framePrefix = LocalPath(prefix);
+        CheckCanCreate(FrameFileName(framePrefix, 1));
         MorphCallbacks cb;
         cb.progress = [this](int percent) { mainForm_->ShowRowProgress(percent); };
         cb.showFrame = [this](const MemoryStream& frame, int) {
@@ -169,7 +190,7 @@ void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
         };
         // On a failed frame the error ends the command here, and the view
         // keeps showing that frame until its next refresh.
-        RunMorph(*this, frames, prefix.toStdString(), cb);
+        RunMorph(*this, frames, framePrefix, cb);
         ReloadView(Im_Kon_Obr, *EndBmp);
         DrawEndVectors();
     });

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -86,8 +87,16 @@ std::string str(const QString& s) { return s.toLatin1().toStdString(); }
 
 void loadProject(zeltra::Project& p, const std::string& start, const std::string& end,
                  const std::string& vectors) {
-    p.SetStartImage(zeltra::LoadPicture(start));
-    if (!end.empty()) p.SetEndImage(zeltra::LoadPicture(end), end);
+    // Memory that runs out while an image is taken in is told with its name.
+    const auto naming = [](const std::string& file, const auto& step) {
+        try {
+            step();
+        } catch (const std::bad_alloc&) {
+            throw zeltra::Error("Cannot load picture " + file + ": out of memory");
+        }
+    };
+    naming(start, [&] { p.SetStartImage(zeltra::LoadPicture(start)); });
+    if (!end.empty()) naming(end, [&] { p.SetEndImage(zeltra::LoadPicture(end), end); });
     zeltra::cli::ReadVectorFile(vectors, p.Pairs);
 }
 

@@ -179,7 +179,6 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > maxBytes) throw tooLarge();
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
     // Appends up to `limit` bytes in all; false at the end of the file.
     std::uint8_t chunk[1 << 16];
     const auto readUpTo = [&](std::uint64_t limit) {
@@ -201,6 +200,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
         readUpTo(std::min<std::uint64_t>(kHeadBytes, maxBytes));
         check(bytes, size);
     }
+    bytes.reserve(static_cast<std::size_t>(size));
     // One byte beyond the limit tells a file that grew while being read.
     if (readUpTo(maxBytes) && readUpTo(maxBytes + 1)) throw tooLarge();
     return bytes;

@@ -107,13 +107,17 @@ int runWarp(const QCommandLineParser& args, int threads, ProgressBar& bar) {
     zeltra::Project p;
     loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
     bar.Start("warp");
-    zeltra::RunWarp(
-        p,
-        [&bar](int percent) {
-            zeltra::cli::StopIfInterrupted();
-            bar.Show(percent);
-        },
-        threads);
+    try {
+        zeltra::RunWarp(
+            p,
+            [&bar](int percent) {
+                zeltra::cli::StopIfInterrupted();
+                bar.Show(percent);
+            },
+            threads);
+    } catch (const std::bad_alloc&) {
+        throw zeltra::Error("Cannot warp into " + out + ": out of memory");
+    }
     bar.Finish();
     // A signal from here on lets the complete result be written.
     zeltra::cli::StopIfInterrupted();
@@ -141,7 +145,12 @@ int runMorph(const QCommandLineParser& args, std::int32_t frames, int threads, P
         ++rows;
         bar.Show(percent);
     };
-    zeltra::RunMorph(p, frames, prefix, cb, threads);
+    try {
+        zeltra::RunMorph(p, frames, prefix, cb, threads);
+    } catch (const std::bad_alloc&) {
+        throw zeltra::Error("Cannot morph into " + zeltra::FrameFileName(prefix, 1) +
+                            " ...: " + "out of memory");
+    }
     bar.Finish();
     return 0;
 }

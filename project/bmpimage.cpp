@@ -215,6 +215,12 @@ std::vector<std::uint8_t> BmpFileBytes(const MemoryStream& buffer, std::int32_t 
 
 void SaveBmpBuffer(const std::string& path, const MemoryStream& buffer, std::int32_t width,
                    std::int32_t height) {
+    // Aligned rows are the file as it is: written without a copy, which
+    // for a big picture is hundreds of megabytes that may not be there.
+    if (3 * static_cast<std::size_t>(width) % 4 == 0) {
+        WriteFileAtomically(path, buffer.Bytes());
+        return;
+    }
     WriteFileAtomically(path, BmpFileBytes(buffer, width, height));
 }
 

@@ -5,21 +5,28 @@
 //   either with [--threads N] (default: all cores; the output does not depend on it)
 //
 // Exit status: 0 success, 1 a runtime error (unreadable or refused input, a
-// failed write; the message names the file), 2 a usage error. Every file is
-// written atomically, so a failure never leaves half a file under its name.
+// failed write; the message names the file), 2 a usage error, 130 or 143 when
+// SIGINT or SIGTERM stopped the run. Every file is written atomically, so a
+// failure or a signal never leaves half a file under its name.
 
 #include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
+#include <thread>
 
+#include "cli/interrupt.h"
 #include "cli/vectorreader.h"
 #include "engine/morph.h"
 #include "engine/warprun.h"
 #include "imageio/pictureload.h"
+#include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/project.h"
@@ -68,33 +75,68 @@ private:
     std::string label_;
 };
 
-std::string str(const QString& s) { return s.toStdString(); }
+// Arguments are taken as Latin-1, which maps every byte to a character and
+// back: a file name reaches the file system as the bytes the user gave, in
+// whatever encoding (or none) they are.
+QStringList rawArguments(int argc, char* argv[]) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args.append(QString::fromLatin1(argv[i]));
+    return args;
+}
+std::string str(const QString& s) { return s.toLatin1().toStdString(); }
 
 void loadProject(zeltra::Project& p, const std::string& start, const std::string& end,
                  const std::string& vectors) {
-    p.SetStartImage(zeltra::LoadPicture(start));
-    if (!end.empty()) p.SetEndImage(zeltra::LoadPicture(end), end);
+    // Memory that runs out while an image is taken in is told with its name.
+    const auto naming = [](const std::string& file, const auto& step) {
+        try {
+            step();
+        } catch (const std::bad_alloc&) {
+            throw zeltra::Error("Cannot load picture " + file + ": out of memory");
+        }
+    };
+    naming(start, [&] { p.SetStartImage(zeltra::LoadPicture(start)); });
+    if (!end.empty()) naming(end, [&] { p.SetEndImage(zeltra::LoadPicture(end), end); });
     zeltra::cli::ReadVectorFile(vectors, p.Pairs);
 }
 
 int runWarp(const QCommandLineParser& args, int threads, ProgressBar& bar) {
+    const std::string out = str(args.value("out"));
+    // A folder that cannot take the result is told before the run.
+    zeltra::CheckCanCreate(out);
     zeltra::Project p;
     loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
     bar.Start("warp");
-    zeltra::RunWarp(
-        p, [&bar](int percent) { bar.Show(percent); }, threads);
+    try {
+        zeltra::RunWarp(
+            p,
+            [&bar](int percent) {
+                zeltra::cli::StopIfInterrupted();
+                bar.Show(percent);
+            },
+            threads);
+    } catch (const std::bad_alloc&) {
+        throw zeltra::Error("Cannot warp into " + out + ": out of memory");
+    }
     bar.Finish();
-    zeltra::SaveBmpBuffer(str(args.value("out")), *p.EndBmp, p.ImgWidth, p.ImgHeight);
+    // A signal from here on lets the complete result be written.
+    zeltra::cli::StopIfInterrupted();
+    zeltra::SaveBmpBuffer(out, *p.EndBmp, p.ImgWidth, p.ImgHeight);
     return 0;
 }
 
 int runMorph(const QCommandLineParser& args, std::int32_t frames, int threads, ProgressBar& bar) {
+    const std::string prefix = str(args.value("prefix"));
+    zeltra::CheckCanCreate(zeltra::FrameFileName(prefix, 1));
     zeltra::Project p;
     loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
     zeltra::MorphCallbacks cb;
     // Every pass reports once per row: the map pass first, then one per frame.
     std::int64_t rows = 0;
     cb.progress = [&](int percent) {
+        // A frame's rows are reported only once the frame before it has
+        // been saved: in pass k, frames 1 .. k - 1 are on disk.
+        zeltra::cli::StopIfInterrupted(std::max<std::int64_t>(0, rows / p.ImgHeight - 1));
         if (rows % p.ImgHeight == 0) {
             const std::int64_t pass = rows / p.ImgHeight;
             bar.Start(pass == 0 ? std::string("map")
@@ -103,7 +145,12 @@ int runMorph(const QCommandLineParser& args, std::int32_t frames, int threads, P
         ++rows;
         bar.Show(percent);
     };
-    zeltra::RunMorph(p, frames, str(args.value("prefix")), cb, threads);
+    try {
+        zeltra::RunMorph(p, frames, prefix, cb, threads);
+    } catch (const std::bad_alloc&) {
+        throw zeltra::Error("Cannot morph into " + zeltra::FrameFileName(prefix, 1) +
+                            " ...: " + "out of memory");
+    }
     bar.Finish();
     return 0;
 }
@@ -135,12 +182,21 @@ int parseThreads(const QCommandLineParser& args) {
     const int n = text.toInt(&ok);
     if (!ok || n < 1)
         throw UsageError{"--threads needs a whole number of at least 1, not \"" + str(text) + "\""};
+    // More threads than this only cost memory and switching.
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int most = 4 * cores;
+    if (n > most) {
+        std::fprintf(stderr, "zeltra-batch: --threads %d is more than 4 per core; using %d\n", n,
+                     most);
+        return most;
+    }
     return n;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    zeltra::cli::CatchInterrupts();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("zeltra-batch");
     QCoreApplication::setApplicationVersion(ZELTRA_VERSION);
@@ -168,8 +224,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption version = parser.addVersionOption();
 
     const std::string self = "zeltra-batch";
+    // The frame count an interrupted morph reports; 0 for a warp.
+    int interruptedFrames = 0;
     try {
-        if (!parser.parse(QCoreApplication::arguments())) throw UsageError{str(parser.errorText())};
+        if (!parser.parse(rawArguments(argc, argv))) throw UsageError{str(parser.errorText())};
         if (parser.isSet(help)) {
             QString text = parser.helpText();
             if (!text.endsWith('\n')) text += '\n';
@@ -194,6 +252,7 @@ int main(int argc, char* argv[]) {
         if (command == "morph") {
             requireOptions(parser, command, {"start", "end", "vectors", "frames", "prefix"}, {});
             const std::int32_t frames = parseFrames(parser.value("frames"));
+            interruptedFrames = frames;
             return runMorph(parser, frames, parseThreads(parser), bar);
         }
         throw UsageError{"unknown command \"" + str(command) + "\" (warp or morph)"};
@@ -204,8 +263,18 @@ int main(int argc, char* argv[]) {
     } catch (const zeltra::Error& e) {
         std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
         return kExitRuntime;
+    } catch (const zeltra::cli::Interrupted& e) {
+        if (e.framesDone >= 0 && interruptedFrames > 0)
+            std::fprintf(stderr, "%s: interrupted after frame %lld of %d\n", self.c_str(),
+                         e.framesDone, interruptedFrames);
+        else
+            std::fprintf(stderr, "%s: interrupted; nothing written\n", self.c_str());
+        return zeltra::cli::InterruptedExitStatus(e.signal);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: out of memory\n", self.c_str());
+        return kExitRuntime;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
         return kExitRuntime;
     }
 }

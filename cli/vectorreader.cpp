@@ -13,6 +13,8 @@ void ReadVectorFile(const std::string& path, RadaVektoru*& head) {
     std::vector<std::uint8_t> bytes;
     try {
         bytes = ReadWholeFile(path, kMaxVectorFileBytes);
+    } catch (const FileTooLarge&) {
+        throw Error("Cannot use vector file " + path + ": it " + TooManyPairs());
     } catch (const Error& e) {
         throw Error("Cannot read vector file " + path + ": " + e.what());
     }

@@ -6,7 +6,10 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "imageio/jpegdecode.h"
+#include "imageio/pngdecode.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
@@ -19,17 +22,69 @@ namespace {
 // with generous room for headers and metadata.
 constexpr std::uint64_t kMaxFileBytes = 3ULL * kMaxPixels + (64ULL << 20);
 
+// Qt's largest image formats take 16 bytes a pixel (four float channels):
+// its allocation limit must let every picture within the pixel limit
+// through, so that the pixel limit is the one that speaks.
+constexpr std::int64_t kQtBytesPerPixel = 16;
+
 std::string tooLarge(const std::string& path, std::int64_t w, std::int64_t h,
                      std::int64_t maxPixels) {
     return "Cannot load picture " + path + ": " + PictureTooLarge(w, h, maxPixels);
 }
 
-bool withinLimits(std::int64_t w, std::int64_t h, std::int64_t maxPixels) {
-    return w <= kMaxSide && h <= kMaxSide && w * h <= maxPixels;
+std::string notAPicture(const std::string& path, const std::string& why, const QString& reason) {
+    return "Cannot load picture " + path + ": " + why + " and no reader could decode it (" +
+           reason.toStdString() + ")";
 }
 
-MemoryStream convert(const std::string& path, std::span<const std::uint8_t> bytes,
-                     const std::string& why, std::int64_t maxPixels) {
+std::uint32_t bigEndian32(std::span<const std::uint8_t> b, std::size_t off) {
+    return std::uint32_t{b[off]} << 24 | std::uint32_t{b[off + 1]} << 16 |
+           std::uint32_t{b[off + 2]} << 8 | b[off + 3];
+}
+
+// The first bytes tell what the file is before the rest is read: a BMP, a
+// PNG, a JPEG or a format one of Qt's readers recognises, and for BMP and
+// PNG whether its size is within the limits. Anything else is refused.
+void checkHead(const std::string& path, std::span<const std::uint8_t> head,
+               std::int64_t maxPixels) {
+    if (IsPng(head)) {
+        // IHDR comes first: width and height at 16 and 20.
+        if (head.size() >= 24) {
+            const std::int64_t w = bigEndian32(head, 16), h = bigEndian32(head, 20);
+            if (!WithinPictureLimits(w, h, maxPixels)) throw Error(tooLarge(path, w, h, maxPixels));
+        }
+        return;
+    }
+    if (IsJpeg(head)) return;
+    if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
+        if (head.size() < 26) return;  // InspectBmp tells the truncation
+        std::int64_t w = 0, h = 0;
+        const std::uint32_t info =
+            head[14] | head[15] << 8 | head[16] << 16 | static_cast<std::uint32_t>(head[17]) << 24;
+        const auto i32 = [&](std::size_t o) {
+            return static_cast<std::int32_t>(head[o] | head[o + 1] << 8 | head[o + 2] << 16 |
+                                             static_cast<std::uint32_t>(head[o + 3]) << 24);
+        };
+        if (info == 12) {
+            w = head[18] | head[19] << 8;
+            h = head[20] | head[21] << 8;
+        } else if (info >= 40) {
+            w = i32(kOffWidth);
+            h = std::abs(std::int64_t{i32(kOffHeight)});
+        }
+        if (!WithinPictureLimits(w, h, maxPixels)) throw Error(tooLarge(path, w, h, maxPixels));
+        return;
+    }
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(head.data()),
+                                              static_cast<qsizetype>(head.size()));
+    QBuffer device(&data);
+    device.open(QIODevice::ReadOnly);
+    if (QImageReader::imageFormat(&device).isEmpty())
+        throw Error(notAPicture(path, "it is not a BMP file", "unknown picture format"));
+}
+
+MemoryStream convertWithQt(const std::string& path, std::span<const std::uint8_t> bytes,
+                           const std::string& why, std::int64_t maxPixels) {
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<qsizetype>(bytes.size()));
     QBuffer device(&data);
@@ -37,37 +92,29 @@ MemoryStream convert(const std::string& path, std::span<const std::uint8_t> byte
     QImageReader reader(&device);
     reader.setAutoTransform(true);
     // The header's size, where the format tells it, refuses a picture before
-    // its pixels are allocated; the reader's own limit (the largest picture
-    // at 4 bytes a pixel) covers formats that tell no size in advance.
+    // its pixels are allocated; the allocation limit covers formats that
+    // tell no size in advance.
     const QSize size = reader.size();
-    if (size.isValid() && !withinLimits(size.width(), size.height(), maxPixels))
+    if (size.isValid() && !WithinPictureLimits(size.width(), size.height(), maxPixels))
         throw Error(tooLarge(path, size.width(), size.height(), maxPixels));
     QImageReader::setAllocationLimit(
-        static_cast<int>(std::max<std::int64_t>(1, 4 * maxPixels >> 20)));
+        static_cast<int>(std::max<std::int64_t>(1, kQtBytesPerPixel * maxPixels >> 20)));
     QImage image = reader.read();
-    if (image.isNull())
-        throw Error("Cannot load picture " + path + ": " + why +
-                    " and no reader could decode it (" + reader.errorString().toStdString() + ")");
-    if (!withinLimits(image.width(), image.height(), maxPixels))
+    if (image.isNull()) throw Error(notAPicture(path, why, reader.errorString()));
+    if (!WithinPictureLimits(image.width(), image.height(), maxPixels))
         throw Error(tooLarge(path, image.width(), image.height(), maxPixels));
-    image = image.convertToFormat(QImage::Format_RGB888);
+    // BGR888 rows are the own layout's rows, fill included.
+    image = image.convertToFormat(QImage::Format_BGR888);
     // A conversion that found no memory gives a null image, not a 0 x 0 one
     // to take.
-    if (image.isNull())
-        throw Error("Cannot load picture " + path + ": not enough memory to convert it");
+    if (image.isNull()) throw std::bad_alloc();
     const std::int32_t w = image.width();
     const std::int32_t h = image.height();
     MemoryStream bmp = MakeBmp(w, h);
     const std::size_t row = (3 * static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
-    for (std::int32_t y = 0; y < h; ++y) {
-        const uchar* src = image.constScanLine(y);
-        std::uint8_t* dst = bmp.Data() + kBmpHeaderSize + row * static_cast<std::size_t>(h - 1 - y);
-        for (std::int32_t x = 0; x < w; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-        }
-    }
+    for (std::int32_t y = 0; y < h; ++y)
+        std::memcpy(bmp.Data() + kBmpHeaderSize + row * static_cast<std::size_t>(h - 1 - y),
+                    image.constScanLine(y), 3 * static_cast<std::size_t>(w));
     return bmp;
 }
 
@@ -75,10 +122,12 @@ MemoryStream convert(const std::string& path, std::span<const std::uint8_t> byte
 // instead of copying it.
 MemoryStream fromBytes(const std::string& path, std::span<const std::uint8_t> bytes,
                        std::vector<std::uint8_t>* owned, std::int64_t maxPixels) {
+    if (IsPng(bytes)) return DecodePng(path, bytes, maxPixels);
+    if (IsJpeg(bytes)) return DecodeJpeg(path, bytes, maxPixels);
     const BmpInspection look = InspectBmp(bytes);
     switch (look.kind) {
         case BmpInspection::Canonical:
-            if (!withinLimits(look.width, look.height, maxPixels))
+            if (!WithinPictureLimits(look.width, look.height, maxPixels))
                 throw Error(tooLarge(path, look.width, look.height, maxPixels));
             if (owned != nullptr) return MemoryStream(std::move(*owned));
             return MemoryStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -87,28 +136,43 @@ MemoryStream fromBytes(const std::string& path, std::span<const std::uint8_t> by
         case BmpInspection::Foreign:
             break;
     }
-    return convert(path, bytes, look.problem, maxPixels);
+    return convertWithQt(path, bytes, look.problem, maxPixels);
+}
+
+// Memory that runs out anywhere in a load ends it with the file's name.
+template <class Load>
+MemoryStream namingMemory(const std::string& path, Load&& load) {
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        throw Error("Cannot load picture " + path + ": out of memory");
+    }
 }
 
 }  // namespace
 
 MemoryStream LoadPicture(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = ReadWholeFile(path, kMaxFileBytes);
-    } catch (const Error& e) {
-        // "Cannot open file <path>" names the file already; a failed or
-        // oversized read does not.
-        if (std::string(e.what()).find(path) != std::string::npos) throw;
-        throw Error("Cannot load picture " + path + ": the file cannot be read or is larger than " +
-                    std::to_string(kMaxFileBytes >> 20) + " MB");
-    }
-    return fromBytes(path, bytes, &bytes, kMaxPixels);
+    return namingMemory(path, [&] {
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = ReadWholeFile(path, kMaxFileBytes,
+                                  [&](std::span<const std::uint8_t> head, std::uint64_t) {
+                                      checkHead(path, head, kMaxPixels);
+                                  });
+        } catch (const FileTooLarge&) {
+            throw Error("Cannot load picture " + path + ": the file is larger than " +
+                        std::to_string(kMaxFileBytes >> 20) + " MB");
+        }
+        return fromBytes(path, bytes, &bytes, kMaxPixels);
+    });
 }
 
 MemoryStream LoadPictureBytes(const std::string& name, std::span<const std::uint8_t> bytes,
                               std::int64_t maxPixels) {
-    return fromBytes(name, bytes, nullptr, maxPixels);
+    return namingMemory(name, [&] {
+        checkHead(name, bytes.first(std::min(bytes.size(), kHeadBytes)), maxPixels);
+        return fromBytes(name, bytes, nullptr, maxPixels);
+    });
 }
 
 }  // namespace zeltra

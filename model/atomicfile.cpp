@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,17 +13,35 @@
 #include <string>
 
 #include "model/error.h"
+#include "model/fileopen.h"
 
 namespace zeltra {
 
 namespace {
 
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
 // The file a path names once symbolic links are followed, so that saving
-// through a link replaces the file it points to, not the link.
+// through a link replaces the file it points to, not the link. A dangling
+// link is followed too: the file it names is created.
 std::string resolveTarget(const std::string& path) {
     char buf[PATH_MAX];
     if (::realpath(path.c_str(), buf) != nullptr) return buf;
-    return path;
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) return p;
+        const std::string to(buf, static_cast<std::size_t>(n));
+        p = to.front() == '/' ? to : folderOf(p) + "/" + to;
+    }
+    return p;
 }
 
 mode_t newFileMode(const std::string& target) {
@@ -45,16 +65,84 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
     return true;
 }
 
+// A short name in `folder` that is not taken yet, whatever the length of
+// the target's name: the target may use all 255 bytes a name may have.
+std::string freshTempName(const std::string& folder) {
+    static std::atomic<unsigned> counter{0};
+    const unsigned n = counter.fetch_add(1, std::memory_order_relaxed);
+    char name[40];
+    std::snprintf(name, sizeof name, "/.zeltra-%x-%x", static_cast<unsigned>(::getpid()), n);
+    return folder + name;
+}
+
+void checkTarget(const std::string& path, const std::string& target) {
+    auto refuse = [&](const std::string& why) {
+        throw Error("Cannot create file " + path + ": " + why);
+    };
+    const std::string folder = folderOf(target);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) refuse(ErrnoText(errno));
+    if (!S_ISDIR(st.st_mode)) refuse(ErrnoText(ENOTDIR));
+    // AT_EACCESS: decided for the effective user, as an open would be.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        refuse(ErrnoText(errno));
+    if (::stat(target.c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode)) refuse("not a regular file");
+    // The rename would replace a file the user may not write (the folder's
+    // permission is all it asks for); a plain save would be refused.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) refuse(ErrnoText(errno));
+}
+
+// The new content's file. Unnamed (O_TMPFILE) where the file system allows
+// it, so that even a killed process leaves nothing behind; `name` is empty
+// then until it is linked in.
+struct TempFile {
+    int fd = -1;
+    std::string name;
+};
+
+TempFile createTemp(const std::string& folder) {
+    TempFile t;
+    t.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (t.fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return t;
+    std::string tmpl = folder + "/.zeltra-XXXXXX";
+    t.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (t.fd >= 0) t.name = tmpl;
+    return t;
+}
+
+// Gives an unnamed temporary file a short name beside the target.
+bool linkIn(TempFile& t, const std::string& folder) {
+    const std::string self = "/proc/self/fd/" + std::to_string(t.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = freshTempName(folder);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT && ::linkat(t.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+            t.name = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
+
+void CheckCanCreate(const std::string& path) { checkTarget(path, resolveTarget(path)); }
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string target = resolveTarget(path);
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw Error("Cannot create file " + path);
-    std::string tmpl = target + ".zeltra-XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw Error("Cannot create file " + path);
+    checkTarget(path, target);
+    const std::string folder = folderOf(target);
+    TempFile tmp = createTemp(folder);
+    if (tmp.fd < 0) throw Error("Cannot create file " + path + ": " + ErrnoText(errno));
     // The first failure's reason is the one worth telling (a full disk
     // shows in write, fsync or close depending on the file system).
     int why = 0;
@@ -62,47 +150,59 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         if (!done && why == 0) why = errno != 0 ? errno : EIO;
         return done;
     };
-    bool ok = step(::fchmod(fd, newFileMode(target)) == 0);
-    ok = ok && step(writeAll(fd, bytes.data(), bytes.size()));
-    ok = ok && step(::fsync(fd) == 0);
-    ok = step(::close(fd) == 0) && ok;
-    ok = ok && step(::rename(tmpl.c_str(), target.c_str()) == 0);
+    bool ok = step(::fchmod(tmp.fd, newFileMode(target)) == 0);
+    ok = ok && step(writeAll(tmp.fd, bytes.data(), bytes.size()));
+    ok = ok && step(::fsync(tmp.fd) == 0);
+    if (ok && tmp.name.empty()) ok = step(linkIn(tmp, folder));
+    ok = step(::close(tmp.fd) == 0) && ok;
+    ok = ok && step(::rename(tmp.name.c_str(), target.c_str()) == 0);
     if (!ok) {
-        ::unlink(tmpl.c_str());
+        if (!tmp.name.empty()) ::unlink(tmp.name.c_str());
         throw Error("Stream write error: cannot write file " + path + ": " + std::strerror(why));
     }
+    syncFolder(folder);
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Error("Cannot open file " + path);
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes,
+                                        const HeadCheck& check) {
+    const int fd = OpenRegularFile(path);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const auto tooLarge = [&] {
+        return FileTooLarge("Stream read error: " + path + " is larger than " +
+                            std::to_string(maxBytes) + " bytes");
+    };
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw Error("Cannot open file " + path);
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        ::close(fd);
-        throw Error("Stream read error");
-    }
+    if (::fstat(fd, &st) != 0) throw Error("Stream read error: " + path + ": " + ErrnoText(errno));
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > maxBytes) throw tooLarge();
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    // Appends up to `limit` bytes in all; false at the end of the file.
     std::uint8_t chunk[1 << 16];
-    for (;;) {
-        const ssize_t r = ::read(fd, chunk, sizeof chunk);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            throw Error("Stream read error");
+    const auto readUpTo = [&](std::uint64_t limit) {
+        while (bytes.size() < limit) {
+            const ssize_t r =
+                ::read(fd, chunk, std::min<std::uint64_t>(sizeof chunk, limit - bytes.size()));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                throw Error("Stream read error: " + path + ": " + ErrnoText(errno));
+            }
+            if (r == 0) return false;
+            bytes.insert(bytes.end(), chunk, chunk + r);
         }
-        if (r == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(r) > maxBytes) {
-            ::close(fd);
-            throw Error("Stream read error");
-        }
-        bytes.insert(bytes.end(), chunk, chunk + r);
+        return true;
+    };
+    // The head first, so that a check can refuse a foreign file before the
+    // rest of it is read.
+    if (check) {
+        readUpTo(std::min<std::uint64_t>(kHeadBytes, maxBytes));
+        check(bytes, size);
     }
-    ::close(fd);
+    bytes.reserve(static_cast<std::size_t>(size));
+    // One byte beyond the limit tells a file that grew while being read.
+    if (readUpTo(maxBytes) && readUpTo(maxBytes + 1)) throw tooLarge();
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/atomicfile.h"
+#include "model/bmprle.h"
 #include "model/error.h"
 
 namespace zeltra {
@@ -55,6 +56,15 @@ void refuseShortForeign(std::span<const std::uint8_t> b, BmpInspection& r) {
     if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
         r.kind = BmpInspection::Refused;
         r.problem = PictureTooLarge(w, h);
+        return;
+    }
+    // BI_RLE8, BI_RLE4: the runs must reach the last row.
+    if (((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) && w > 0 && h > 0) {
+        r.problem = RleProblem(b, u32(b, 10), h, static_cast<int>(bits));
+        if (!r.problem.empty())
+            r.kind = BmpInspection::Refused;
+        else
+            r.problem = "it is not a 24-bit uncompressed BMP";
         return;
     }
     if (compression != 0 && compression != 3) return;  // BI_RGB, BI_BITFIELDS
@@ -205,6 +215,12 @@ std::vector<std::uint8_t> BmpFileBytes(const MemoryStream& buffer, std::int32_t 
 
 void SaveBmpBuffer(const std::string& path, const MemoryStream& buffer, std::int32_t width,
                    std::int32_t height) {
+    // Aligned rows are the file as it is: written without a copy, which
+    // for a big picture is hundreds of megabytes that may not be there.
+    if (3 * static_cast<std::size_t>(width) % 4 == 0) {
+        WriteFileAtomically(path, buffer.Bytes());
+        return;
+    }
     WriteFileAtomically(path, BmpFileBytes(buffer, width, height));
 }
 

@@ -29,6 +29,11 @@ inline constexpr std::int64_t kMaxPixels = 256LL * 1024 * 1024;
 // it stays far inside 32 bits.
 inline constexpr std::int32_t kMaxSide = 65536;
 
+// Whether a picture of w x h pixels is within the limits.
+inline bool WithinPictureLimits(std::int64_t w, std::int64_t h, std::int64_t maxPixels) {
+    return w <= kMaxSide && h <= kMaxSide && w * h <= maxPixels;
+}
+
 // Byte offset of pixel (x, y), y counted downward from the top row.
 inline std::size_t PixelOffset(std::int32_t x, std::int32_t y, std::int32_t width,
                                std::int32_t height) {

@@ -4,6 +4,8 @@
 // the error box, the batch tool prints it and exits), so a failure ends the
 // command without leaving anything half done.
 
+#include <cctype>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -13,5 +15,14 @@ class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
+
+// The system's text for an errno value as the reason after a colon:
+// "no such file or directory", "permission denied".
+inline std::string ErrnoText(int err) {
+    std::string text = std::strerror(err);
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
 
 }  // namespace zeltra

@@ -70,8 +70,18 @@ int AddPairsFromRecords(std::span<const std::uint8_t> bytes, RadaVektoru*& head)
     return added;
 }
 
+std::string TooManyPairs() {
+    return "holds more than " + std::to_string(kMaxVectorFileBytes / kVectorRecordSize) +
+           " line pairs";
+}
+
 int LoadVectorFile(const std::string& path, RadaVektoru*& head) {
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(path, kMaxVectorFileBytes);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadWholeFile(path, kMaxVectorFileBytes);
+    } catch (const FileTooLarge&) {
+        throw Error("Stream read error: " + path + " " + TooManyPairs());
+    }
     const int added = AddPairsFromRecords(bytes, head);
     // An incomplete tail would be a pair without parameters, which the warp
     // cannot use: the complete records stay, the tail is reported.

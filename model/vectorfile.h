@@ -39,11 +39,16 @@ void SaveVectorFile(const std::string& path, const RadaVektoru* head);
 // to judge.
 int AddPairsFromRecords(std::span<const std::uint8_t> bytes, RadaVektoru*& head);
 
+// The reason a file longer than kMaxVectorFileBytes is refused: "holds more
+// than 4194304 line pairs".
+std::string TooManyPairs();
+
 // Reads the file and puts each record, in file order, at the head of the list,
 // so the new pairs stand in reverse file order in front of the old ones (which
 // stay). Returns the number of pairs added.
-// Throws Error("Cannot open file <path>") when the file cannot be opened
-// (nothing added). When the length is not a multiple of 44 the complete
+// Throws Error("Cannot open file <path>: <reason>") when the file cannot be
+// opened and Error("Stream read error: <path> holds more than 4194304 line
+// pairs") for a longer file (nothing added). When the length is not a multiple of 44 the complete
 // records are added as usual, the incomplete tail adds no pair, and then
 // Error("Stream read error") is thrown; every pair in the list is complete.
 int LoadVectorFile(const std::string& path, RadaVektoru*& head);

@@ -9,6 +9,8 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake make pkg-config qt6-base-dev
+  # JPEG and PNG readers that report truncated and damaged files
+  libjpeg62-turbo-dev libpng-dev
   # tests (GoogleTest for the core, QtTest comes with qt6-base-dev)
   libgtest-dev googletest
   # sanitizer and fuzzing builds use clang's runtime

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "model/bmpimage.h"
 #include "model/error.h"
@@ -19,6 +20,9 @@ void ImageView::EndCanvas() { painter_.reset(); }
 
 void ImageView::SetPicture(QImage picture) {
     EndCanvas();
+    // The kept picture belonged to the buffer shown before.
+    cleanSource_ = nullptr;
+    clean_ = QImage();
     allDirty_ = true;
     picture_ = std::move(picture);
     setFixedSize(picture_.size());
@@ -143,8 +147,12 @@ void decodeInto(QImage& pic, const MemoryStream& buffer) {
     const std::size_t row = 3 * static_cast<std::size_t>(w);
     if (w <= 0 || h <= 0 || buffer.Size() < kBmpHeaderSize + row * static_cast<std::size_t>(h))
         throw Error("Stream read error");
-    if (pic.width() != w || pic.height() != h || pic.format() != QImage::Format_RGB32)
-        pic = QImage(w, h, QImage::Format_RGB32);
+    if (pic.width() != w || pic.height() != h || pic.format() != QImage::Format_RGB32) {
+        QImage fresh(w, h, QImage::Format_RGB32);
+        // Qt gives a null image, not an exception, when memory runs out.
+        if (fresh.isNull()) throw std::bad_alloc();
+        pic = std::move(fresh);
+    }
     const std::uint8_t* src = buffer.Data() + kBmpHeaderSize;
     for (std::int32_t y = 0; y < h; ++y) {
         const std::uint8_t* s = src + row * static_cast<std::size_t>(h - 1 - y);
@@ -155,6 +163,12 @@ void decodeInto(QImage& pic, const MemoryStream& buffer) {
 }
 
 }  // namespace
+
+QImage DecodePicture(const MemoryStream& buffer) {
+    QImage pic;
+    decodeInto(pic, buffer);
+    return pic;
+}
 
 void ReloadView(ImageView* view, const MemoryStream& buffer) {
     view->EndCanvas();
@@ -175,7 +189,9 @@ void RestoreView(ImageView* view, const MemoryStream& buffer) {
     QImage& pic = view->picture_;
     const QImage& clean = view->clean_;
     if (pic.size() != clean.size() || pic.format() != clean.format()) {
-        pic = QImage(clean.size(), clean.format());
+        QImage fresh(clean.size(), clean.format());
+        if (fresh.isNull()) throw std::bad_alloc();
+        pic = std::move(fresh);
         view->allDirty_ = true;
     }
     if (view->allDirty_) {

@@ -88,9 +88,14 @@ private:
     std::unique_ptr<QPainter> painter_;
 };
 
+// The picture of the image held in the buffer, as ReloadView shows it.
+// Throws std::bad_alloc when there is no memory for it.
+QImage DecodePicture(const MemoryStream& buffer);
+
 // Makes the view's picture the image held in the buffer (a BMP file in the
 // program's layout: rows of 3 * width bytes, bottom row first). A plain row
-// copy: it runs on every mouse move while editing.
+// copy: it runs on every mouse move while editing. Throws std::bad_alloc when
+// a picture of a new size finds no memory; the view keeps its picture then.
 void ReloadView(ImageView* view, const MemoryStream& buffer);
 
 // The same result as ReloadView, for the moves of a drag: the decoded

@@ -13,10 +13,17 @@ namespace zeltra {
 // large or very small magnitudes).
 QString FloatText(double value);
 
-// The C library's text-to-double reading in the C locale: leading white
-// space, then the longest beginning that forms a number; anything else is
-// ignored, and a text that does not begin with a number reads 0.
+// A decimal number at the start of the text: leading white space, then the
+// longest beginning of the form [sign] digits [. digits] [e [sign] digits]
+// (".5" and "5." count), read as the C library reads it with a point as the
+// separator; anything else ends the number, and a text that does not begin
+// with one reads 0. So "inf", "nan" and "0x10" read 0 (the last as the 0
+// before the x).
 double ReadDouble(const QString& text);
+
+// ReadDouble rounded to float; values beyond the float range clamp to the
+// largest float of their sign, as ReadInt clamps to 32 bits.
+float ReadFloat(const QString& text);
 
 // The C library's text-to-integer reading: leading white space, an optional
 // sign, digits; no digits give 0. Values beyond 32 bits clamp.

@@ -14,6 +14,7 @@
 
 #include "model/vectorfile.h"
 #include "windows/commandguard.h"
+#include "windows/localpath.h"
 #include "windows/numbertext.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
@@ -380,7 +381,7 @@ void TMainForm::NacteniVektoruClick() {
         const QString path = UserDialogs::Current().Execute(OpenVekDlg, this);
         if (path.isEmpty()) return;
         // A failure part way keeps the pairs read so far and skips the drawing.
-        LoadVectorFile(path.toStdString(), c->Pairs);
+        LoadVectorFile(LocalPath(path), c->Pairs);
         if (VykresliButton->isChecked()) c->DrawPairs();
     });
 }
@@ -391,7 +392,7 @@ void TMainForm::UlozeniVektoruClick() {
     RunCommand(c, [&] {
         const QString path = UserDialogs::Current().Execute(SaveDialogVek, this);
         if (path.isEmpty()) return;
-        SaveVectorFile(path.toStdString(), c->Pairs);
+        SaveVectorFile(LocalPath(path), c->Pairs);
     });
 }
 

@@ -9,9 +9,12 @@
 #include "engine/morph.h"
 #include "engine/warprun.h"
 #include "imageio/pictureload.h"
+#include "model/atomicfile.h"
 #include "model/bmpimage.h"
+#include "model/error.h"
 #include "model/transform.h"
 #include "windows/commandguard.h"
+#include "windows/localpath.h"
 #include "windows/userdialogs.h"
 
 using namespace zeltra;
@@ -98,11 +101,24 @@ void TMDIChild::FormActivate() { editor_.Activate(); }
 void TMDIChild::FormDeactivate() { editor_.Cancel(); }
 
 void TMDIChild::takeStartImage(const QString& path) {
-    // Everything that can fail happens before the project changes.
-    MemoryStream loaded = LoadPicture(path.toStdString());
-    SetStartImage(std::move(loaded));
-    ReloadView(Im_Poc_Obr, *StartBmp);
-    ReloadView(Im_Kon_Obr, *EndBmp);
+    const std::string file = LocalPath(path);
+    // Everything that can fail (reading, converting, memory for the buffers
+    // and the two pictures) happens before the project or a view changes.
+    Project staged;
+    QImage start, end;
+    try {
+        staged.SetStartImage(LoadPicture(file));
+        start = DecodePicture(*staged.StartBmp);
+        end = DecodePicture(*staged.EndBmp);
+    } catch (const std::bad_alloc&) {
+        throw Error("Cannot load picture " + file + ": out of memory");
+    }
+    StartBmp = std::move(staged.StartBmp);
+    EndBmp = std::move(staged.EndBmp);
+    ImgWidth = staged.ImgWidth;
+    ImgHeight = staged.ImgHeight;
+    Im_Poc_Obr->SetPicture(std::move(start));
+    Im_Kon_Obr->SetPicture(std::move(end));
     LayoutForImage();
     Mode = frame_.ToolMode();
 }
@@ -121,10 +137,11 @@ void TMDIChild::LoadEndImage() {
         if (path.isEmpty()) return;
         if (!HasImages()) {
             takeStartImage(path);
-            ReloadView(Im_Kon_Obr, *EndBmp);
             return;
         }
-        SetEndImage(LoadPicture(path.toStdString()), path.toStdString());
+        // The end image has the view's size, so showing it needs no memory.
+        const std::string file = LocalPath(path);
+        SetEndImage(LoadPicture(file), file);
         ReloadView(Im_Kon_Obr, *EndBmp);
     });
 }
@@ -138,7 +155,7 @@ void TMDIChild::SaveEndImage() {
         }
         const QString path = UserDialogs::Current().Execute(frame_.ImageSaveDialog(), this);
         if (path.isEmpty()) return;
-        SaveBmpBuffer(path.toStdString(), *EndBmp, ImgWidth, ImgHeight);
+        SaveBmpBuffer(LocalPath(path), *EndBmp, ImgWidth, ImgHeight);
     });
 }
 
@@ -182,6 +199,10 @@ void TMDIChild::RunWarpCommand() {
 void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
     if (!hasImagesOrSays()) return;
     RunCommand(this, [&] {
+        // A missing or read-only folder is told before the run, not after
+        // the map pass and the first frame.
+        const std::string framePrefix = LocalPath(prefix);
+        CheckCanCreate(FrameFileName(framePrefix, 1));
         MorphCallbacks cb;
         cb.progress = [this](int percent) { frame_.ShowRowProgress(percent); };
         cb.showFrame = [this](const MemoryStream& frame, int) {
@@ -190,7 +211,7 @@ void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
         };
         // On a failed frame the error ends the command here, and the view
         // keeps showing that frame until its next refresh.
-        RunMorph(*this, frames, prefix.toStdString(), cb);
+        RunMorph(*this, frames, framePrefix, cb);
         ReloadView(Im_Kon_Obr, *EndBmp);
         DrawEndVectors();
     });

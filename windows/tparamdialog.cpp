@@ -89,16 +89,19 @@ int TParamDialog::exec() {
 
 void TParamDialog::FormActivate() {
     const Target t = target();
-    Hodnota_A->setText(FloatText(*t.a));
-    Hodnota_B->setText(FloatText(*t.b));
-    Hodnota_P->setText(FloatText(*t.p));
+    // Each box shows the start of its number; a long one would otherwise
+    // show its last digits, with the cursor at the end.
+    for (auto [box, value] : {std::pair{Hodnota_A, *t.a}, {Hodnota_B, *t.b}, {Hodnota_P, *t.p}}) {
+        box->setText(FloatText(value));
+        box->setCursorPosition(0);
+    }
 }
 
 void TParamDialog::NastavClick() {
     const Target t = target();
-    *t.a = static_cast<float>(ReadDouble(Hodnota_A->text()));
-    *t.b = static_cast<float>(ReadDouble(Hodnota_B->text()));
-    *t.p = static_cast<float>(ReadDouble(Hodnota_P->text()));
+    *t.a = ReadFloat(Hodnota_A->text());
+    *t.b = ReadFloat(Hodnota_B->text());
+    *t.p = ReadFloat(Hodnota_P->text());
     accept();
 }
 

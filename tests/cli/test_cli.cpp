@@ -1,13 +1,19 @@
 // Runs the built zeltra-batch and compares its files with the engine called
 // directly on the same input.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/morph.h"
@@ -73,8 +79,8 @@ protected:
     // Runs the tool with the arguments (already quoted for the shell) and
     // returns its exit status; standard error goes to `err`.
     int Run(const std::string& args) {
-        const std::string cmd = std::string("'") + ZELTRA_BATCH + "' " + args + " >'" + dir +
-                                "/out.txt' 2>'" + dir + "/err.txt'";
+        const std::string cmd = std::string("timeout 60 '") + ZELTRA_BATCH + "' " + args + " >'" +
+                                dir + "/out.txt' 2>'" + dir + "/err.txt'";
         const int status = std::system(cmd.c_str());
         const auto bytes = test::ReadFile(dir + "/err.txt");
         err.assign(bytes.begin(), bytes.end());
@@ -107,8 +113,9 @@ TEST_F(Batch, WarpWritesWhatTheEngineComputes) {
 TEST_F(Batch, MorphWritesWhatTheEngineComputes) {
     ASSERT_EQ(Run("morph -q --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
                   In("p.vek") + " --frames 2 --prefix " + In("m/f")),
-              1);  // the folder m does not exist yet
-    EXPECT_NE(err.find(dir + "/m/f1.bmp"), std::string::npos) << err;
+              1);  // the folder m does not exist yet: told before the run
+    EXPECT_EQ(err,
+              "zeltra-batch: Cannot create file " + dir + "/m/f1.bmp: no such file or directory\n");
     fs::create_directory(dir + "/m");
     ASSERT_EQ(Run("morph --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
                   In("p.vek") + " --frames 2 --threads 2 --prefix " + In("m/f")),
@@ -198,6 +205,135 @@ TEST_F(Batch, UnreadableInputsExitWith1AndWriteNothing) {
         const std::string name = e.path().filename();
         EXPECT_TRUE(name != "o.bmp" && name.rfind("f1", 0) != 0) << name;
     }
+}
+
+// File names are bytes: names that are not UTF-8 are read and written as
+// given.
+TEST_F(Batch, NamesThatAreNotUtf8AreKeptByteForByte) {
+    fs::rename(dir + "/s.bmp", dir + "/in\xff.bmp");
+    ASSERT_EQ(Run("morph -q --start " + In("in\xff.bmp") + " --end " + In("e.bmp") + " --vectors " +
+                  In("p.vek") + " --frames 2 --prefix " + In("\xff\xfe")),
+              0)
+        << err;
+    EXPECT_TRUE(fs::exists(dir + "/\xff\xfe"
+                                 "1.bmp"));
+    EXPECT_TRUE(fs::exists(dir + "/\xff\xfe"
+                                 "2.bmp"));
+    EXPECT_EQ(Run("warp -q --start " + In("in\xff.bmp") + " --vectors " + In("none\xfe.vek") +
+                  " --out " + In("o.bmp")),
+              1);
+    EXPECT_NE(err.find(dir + "/none\xfe.vek"), std::string::npos) << err;
+}
+
+TEST_F(Batch, InputsThatAreNoRegularFilesAndHugeFilesAreRefused) {
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    test::WriteFile(dir + "/big.vek", {});
+    fs::resize_file(dir + "/big.vek", (std::uint64_t{44} << 22) + 44);  // sparse
+    struct Case {
+        std::string start, vectors, message;
+    };
+    const Case cases[] = {
+        {"pipe", "p.vek", "Cannot open file " + dir + "/pipe: not a regular file"},
+        {"s.bmp", "pipe",
+         "Cannot read vector file " + dir + "/pipe: Cannot open file " + dir +
+             "/pipe: not a regular file"},
+        {"s.bmp", "big.vek",
+         "Cannot use vector file " + dir + "/big.vek: it holds more than 4194304 line pairs"},
+    };
+    for (const Case& c : cases) {
+        // `timeout` turns a reader that blocks into a failure, not a hang.
+        EXPECT_EQ(Run("warp -q --start " + In(c.start) + " --vectors " + In(c.vectors) + " --out " +
+                      In("o.bmp")),
+                  1);
+        EXPECT_EQ(err, "zeltra-batch: " + c.message + "\n");
+    }
+    EXPECT_FALSE(fs::exists(dir + "/o.bmp"));
+}
+
+TEST_F(Batch, ThreadsAreCappedAtFourPerCore) {
+    ASSERT_EQ(Run("warp -q --start " + In("s.bmp") + " --vectors " + In("p.vek") + " --out " +
+                  In("w.bmp") + " --threads 100000"),
+              0);
+    const int most = 4 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(err, "zeltra-batch: --threads 100000 is more than 4 per core; using " +
+                       std::to_string(most) + "\n");
+    EXPECT_TRUE(fs::exists(dir + "/w.bmp"));
+}
+
+// Ctrl+C or SIGTERM during a run: the frames written so far are complete,
+// nothing else is left, and the exit status tells the signal.
+class Interrupt : public Batch {
+protected:
+    // Starts the tool with standard error to err.txt.
+    pid_t Start(const std::vector<std::string>& args) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open((dir + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 2);
+            std::vector<char*> argv{const_cast<char*>(ZELTRA_BATCH)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(ZELTRA_BATCH, argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+    // Whether the process has its signal handlers in place.
+    static bool catches(pid_t pid, int signal) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+        return false;
+    }
+    int Wait(pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const auto bytes = test::ReadFile(dir + "/err.txt");
+        err.assign(bytes.begin(), bytes.end());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+    // A picture and pairs that take a while: seconds for the whole run.
+    void BigInput() {
+        test::WriteFile(dir + "/big.bmp", test::CoordinateBmp(1200, 900));
+        std::vector<Record> many;
+        for (int i = 0; i < 40; ++i) {
+            const float d = static_cast<float>(i * 20);
+            many.push_back({{d, 10, d + 300, 800, d + 5, 12, d + 290, 790, 20, 1.5f, 0.5f}});
+        }
+        test::WriteFile(dir + "/many.vek", VectorFile(many));
+    }
+};
+
+TEST_F(Interrupt, AMorphStopsAfterItsLastCompleteFrame) {
+    BigInput();
+    fs::create_directory(dir + "/m");
+    const pid_t pid =
+        Start({"morph", "--start", dir + "/big.bmp", "--end", dir + "/big.bmp", "--vectors",
+               dir + "/many.vek", "--frames", "500", "--threads", "1", "--prefix", dir + "/m/f"});
+    // The first frame appears whole (it is renamed in when complete).
+    for (int i = 0; i < 6000 && !fs::exists(dir + "/m/f1.bmp"); ++i) ::usleep(10000);
+    ASSERT_TRUE(fs::exists(dir + "/m/f1.bmp"));
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(Wait(pid), 130);
+    const std::size_t frames =
+        static_cast<std::size_t>(std::distance(fs::directory_iterator(dir + "/m"), {}));
+    EXPECT_EQ(err, "zeltra-batch: interrupted after frame " + std::to_string(frames) + " of 500\n");
+    for (std::size_t k = 1; k <= frames; ++k)
+        EXPECT_EQ(fs::file_size(dir + "/m/f" + std::to_string(k) + ".bmp"),
+                  fs::file_size(dir + "/big.bmp"))
+            << k;
+}
+
+TEST_F(Interrupt, AWarpStopsWithoutOutput) {
+    BigInput();
+    const pid_t pid = Start({"warp", "--start", dir + "/big.bmp", "--vectors", dir + "/many.vek",
+                             "--threads", "1", "--out", dir + "/w.bmp"});
+    for (int i = 0; i < 6000 && !catches(pid, SIGTERM); ++i) ::usleep(1000);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 143);
+    EXPECT_EQ(err, "zeltra-batch: interrupted; nothing written\n");
+    EXPECT_FALSE(fs::exists(dir + "/w.bmp"));
 }
 
 }  // namespace

@@ -183,9 +183,12 @@ TEST_F(WriteFailures, OldFilesStayAndNoTemporaryFileIsLeft) {
             }
             const std::string target = folder + "/" + w.file;
             const std::string message = w.write(folder);
-            EXPECT_EQ(message, f == Failure::Full ? "Stream write error: cannot write file " +
-                                                        target + ": No space left on device"
-                                                  : "Cannot create file " + target);
+            EXPECT_EQ(message,
+                      f == Failure::Full ? "Stream write error: cannot write file " + target +
+                                               ": No space left on device"
+                      : f == Failure::ReadOnly
+                          ? "Cannot create file " + target + ": read-only file system"
+                          : "Cannot create file " + target + ": no such file or directory");
             if (f == Failure::Missing) {
                 EXPECT_FALSE(fs::exists(folder));
             } else {

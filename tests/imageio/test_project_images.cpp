@@ -3,10 +3,12 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <filesystem>
 #include <optional>
 
 #include "imageio/pictureload.h"
+#include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/project.h"
@@ -67,6 +69,58 @@ std::vector<std::uint8_t> pngFile(const test::RgbImage& img) {
     return {out.begin(), out.end()};
 }
 
+std::vector<std::uint8_t> qtFile(const QImage& q, const char* format) {
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    q.save(&buf, format);
+    return {out.begin(), out.end()};
+}
+
+std::vector<std::uint8_t> jpegFile(const test::RgbImage& img) {
+    QImage q(img.w, img.h, QImage::Format_RGB888);
+    for (std::int32_t y = 0; y < img.h; ++y)
+        for (std::int32_t x = 0; x < img.w; ++x) {
+            const auto c = img.at(x, y);
+            q.setPixel(x, y, qRgb(c[0], c[1], c[2]));
+        }
+    return qtFile(q, "JPG");
+}
+
+// What Qt's reader makes of the bytes, upright, as the program converted
+// every picture before.
+test::RgbImage qtDecoded(const std::vector<std::uint8_t>& bytes) {
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
+    QBuffer buf(&data);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    reader.setAutoTransform(true);
+    const QImage q = reader.read().convertToFormat(QImage::Format_RGB888);
+    test::RgbImage img{q.width(), q.height(), {}};
+    for (int y = 0; y < q.height(); ++y)
+        for (int x = 0; x < q.width(); ++x) {
+            const QRgb c = q.pixel(x, y);
+            img.px.push_back({static_cast<std::uint8_t>(qRed(c)),
+                              static_cast<std::uint8_t>(qGreen(c)),
+                              static_cast<std::uint8_t>(qBlue(c))});
+        }
+    return img;
+}
+
+// The file with an Exif block after its start marker that gives the
+// orientation.
+std::vector<std::uint8_t> withOrientation(std::vector<std::uint8_t> jpeg, std::uint8_t o) {
+    const std::vector<std::uint8_t> app1 = {
+        0xFF, 0xE1, 0,  34, 'E', 'x', 'i', 'f', 0, 0,        // marker, length, "Exif"
+        'I',  'I',  42, 0,  8,   0,   0,   0,                // TIFF header, directory at 8
+        1,    0,                                             // one entry
+        0x12, 0x01, 3,  0,  1,   0,   0,   0,   o, 0, 0, 0,  // orientation, SHORT, 1
+        0,    0,    0,  0};                                  // no next directory
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    return jpeg;
+}
+
 std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < n; ++i) {
@@ -95,6 +149,76 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t n) {
 std::vector<std::uint8_t> cat(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// JPEG and PNG are decoded by their own libraries: the same pixels as Qt's
+// readers gave, upright by the camera's orientation.
+TEST_F(PictureFiles, JpegAndPngGiveWhatQtGave) {
+    const test::RgbImage img = test::PatternImage(37, 21, 24);
+    const auto jpeg = jpegFile(img);
+    for (std::uint8_t o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(int{o});
+        const auto file = withOrientation(jpeg, o);
+        const test::RgbImage upright = qtDecoded(file);
+        ASSERT_EQ(upright.w, o >= 5 ? 21 : 37);
+        EXPECT_EQ(LoadPictureBytes("j.jpg", file).Vector(), test::WriteBmpVariant(upright, {}));
+    }
+    QImage grey(9, 5, QImage::Format_Grayscale8);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x) grey.setPixel(x, y, qRgb(25 * x, 25 * x, 25 * x));
+    const auto greyJpeg = qtFile(grey, "JPG");
+    EXPECT_EQ(LoadPictureBytes("g.jpg", greyJpeg).Vector(),
+              test::WriteBmpVariant(qtDecoded(greyJpeg), {}));
+    // Palette, grey with alpha, and 16-bit colour with alpha.
+    QImage palette = QImage(7, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) palette.setPixel(x, y, qRgb(40 * x, 80 * y, 200));
+    for (const QImage& q : {palette.convertToFormat(QImage::Format_Indexed8),
+                            QImage(palette).convertToFormat(QImage::Format_ARGB32),
+                            palette.convertToFormat(QImage::Format_RGBA64)}) {
+        const auto png = qtFile(q, "PNG");
+        EXPECT_EQ(LoadPictureBytes("p.png", png).Vector(),
+                  test::WriteBmpVariant(qtDecoded(png), {}))
+            << q.format();
+    }
+}
+
+// A 16-bit PNG needs 8 bytes a pixel in Qt's reader; within the pixel limit
+// it loads all the same (here at a limit of 1 megapixel, 0.99 of them used).
+TEST_F(PictureFiles, SixteenBitPngsUpToThePixelLimitLoad) {
+    QImage q(1100, 900, QImage::Format_RGBA64);
+    q.fill(QColor::fromRgba64(0x1234, 0x8000, 0xFFFF, 0xFFFF));
+    const auto png = qtFile(q, "PNG");
+    const MemoryStream m = LoadPictureBytes("big.png", png, 1 << 20);
+    ASSERT_EQ(m.ReadInt32At(kOffWidth), 1100);
+    const std::uint8_t* p = m.Data() + kBmpHeaderSize;
+    EXPECT_EQ(p[0], 0xFF);  // blue
+    EXPECT_EQ(p[1], 0x80);
+    EXPECT_EQ(p[2], 0x12);
+    try {
+        LoadPictureBytes("big.png", png, 900 * 1000);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot load picture big.png: " + PictureTooLarge(1100, 900, 900 * 1000));
+    }
+}
+
+// The first bytes decide: a file that is no picture is refused before the
+// rest of it is read.
+TEST_F(PictureFiles, TheHeadIsCheckedBeforeTheRestIsRead) {
+    const std::string path = dir + "/zeros.bin";
+    test::WriteFile(path, std::vector<std::uint8_t>(3 * kHeadBytes + 5, 0));
+    std::vector<std::size_t> seen;
+    EXPECT_THROW(ReadWholeFile(path, 1 << 30,
+                               [&](std::span<const std::uint8_t> head, std::uint64_t size) {
+                                   seen = {head.size(), static_cast<std::size_t>(size)};
+                                   throw Error("refused");
+                               }),
+                 Error);
+    EXPECT_EQ(seen, (std::vector<std::size_t>{kHeadBytes, 3 * kHeadBytes + 5}));
+    // Accepted, the whole file comes back.
+    EXPECT_EQ(ReadWholeFile(path, 1 << 30, [](auto, auto) {}).size(), 3 * kHeadBytes + 5);
 }
 
 // Every kind of picture file people open, loaded as the end image of a
@@ -165,10 +289,30 @@ TEST_F(PictureFiles, BadInputsAreConvertedOrRefusedAndChangeNothing) {
                      cut(WriteBmpVariant(PatternImage(5, 3, 24), {24, 12}), 20),
                      {},
                      load + "the file is truncated (20 bytes, a BMP header alone needs 26)"});
-    cases.push_back({"half a PNG",
-                     cut(pngFile(img24), pngFile(img24).size() / 2),
+    // Compressed files that lack data: their decoders say so, and nothing
+    // is made up for the missing part.
+    const std::string damaged = load + "the file is truncated or damaged (";
+    cases.push_back({"half a PNG", cut(pngFile(img24), pngFile(img24).size() / 2), {}, damaged});
+    cases.push_back(
+        {"PNG without its end", cut(pngFile(img24), pngFile(img24).size() - 12), {}, damaged});
+    const Bytes jpeg = jpegFile(PatternImage(64, 48, 24));
+    cases.push_back({"JPEG cut after 600 bytes", cut(jpeg, 600), {}, damaged});
+    cases.push_back({"JPEG without its end marker", cut(jpeg, jpeg.size() - 2), {}, damaged});
+    const Bytes rle = WriteBmpVariant(PatternImage(5, 3, 8), {8, 40, false, true});
+    cases.push_back(
+        {"RLE8 cut in its last row",
+         cut(rle, rle.size() - 4),
+         {},
+         load + "the file is truncated or damaged (its pixel runs stop at row 3 of 3)"});
+    // 1 KB claiming 16384 x 16384 pixels: only the end-of-bitmap marker.
+    Bytes eob = BmpHeader(16384, 16384, {8, 40, false, true}, 2, 2);
+    eob.insert(eob.end(), {0, 0, 0, 0, 255, 255, 255, 0, 0, 1});
+    eob.resize(1024, 0);
+    cases.push_back({"RLE8 of 16384 x 16384 with nothing but its end",
+                     eob,
                      {},
-                     load + "it is not a BMP file and no reader could decode it ("});
+                     load + "the file is truncated or damaged (its pixel runs end at row 1 of "
+                            "16384)"});
     cases.push_back({"width 0",
                      cat(BmpHeader(0, 3, {}, 0, 0), Bytes(12)),
                      {},
@@ -197,10 +341,13 @@ TEST_F(PictureFiles, BadInputsAreConvertedOrRefusedAndChangeNothing) {
                      pngClaiming(100000, 100000),
                      {},
                      load + "the picture is too large (100000 x 100000" + tooLarge});
+    const std::string foreign =
+        load + "it is not a BMP file and no reader could decode it (unknown picture format)";
+    cases.push_back({"empty file", Bytes{}, {}, foreign});
+    cases.push_back({"1 MB of zeros", Bytes(1 << 20, 0), {}, foreign});
     cases.push_back(
-        {"empty file", Bytes{}, {}, load + "it is not a BMP file and no reader could decode it ("});
-    cases.push_back({"missing file", std::nullopt, {}, "Cannot open file @"});
-    cases.push_back({"a folder", std::nullopt, {}, "Cannot open file @", true});
+        {"missing file", std::nullopt, {}, "Cannot open file @: no such file or directory"});
+    cases.push_back({"a folder", std::nullopt, {}, "Cannot open file @: not a regular file", true});
     cases.push_back({"end image of another size",
                      WriteBmpVariant(PatternImage(6, 4, 24), {}),
                      {},

@@ -168,7 +168,7 @@ TEST(AtomicWrite, FailuresLeaveTheOldFileAndNoStrayFile) {
             WriteFileAtomically(path, std::vector<std::uint8_t>{7});
             ADD_FAILURE() << "write into a read-only folder succeeded";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + path + ": permission denied");
         }
         ::chmod(dir.c_str(), 0755);
         EXPECT_EQ(test::ReadFile(path), (std::vector<std::uint8_t>{9, 9}));
@@ -185,7 +185,8 @@ TEST(ReadWholeFile, MissingFilesAndFoldersCannotBeOpened) {
         ReadWholeFile(dir + "/none.bmp", 100);
         ADD_FAILURE();
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir + "/none.bmp");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file " + dir + "/none.bmp: no such file or directory");
     }
     EXPECT_THROW(ReadWholeFile(dir, 100), Error);
     std::filesystem::remove_all(dir);

@@ -233,7 +233,8 @@ TEST_F(VectorFile, FailuresNameTheFileAndChangeNothing) {
         LoadVectorFile(dir + "/none.vek", list);
         ADD_FAILURE() << "missing file loaded";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir + "/none.vek");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file " + dir + "/none.vek: no such file or directory");
     }
     EXPECT_EQ(tags(list), (std::vector<float>{4}));
 
@@ -245,7 +246,8 @@ TEST_F(VectorFile, FailuresNameTheFileAndChangeNothing) {
         SaveVectorFile(bad, list);
         ADD_FAILURE() << "save into a missing folder succeeded";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + bad);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file " + bad + ": no such file or directory");
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
     EXPECT_EQ(test::ReadFile(kept), (std::vector<std::uint8_t>{1, 2, 3, 4}));

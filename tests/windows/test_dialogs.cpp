@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <cfloat>
 
 #include "tests/windows/guifixture.h"
 #include "windows/tparamdialog.h"
@@ -51,6 +52,13 @@ private slots:
             {"7", "2.5abc", "  3e-1x", 7, 2.5f, 0.3f},
             {"abc", "", "-4", 0, 0, -4},
             {"1,5", "+.5", "2000", 1, 0.5f, 2000},  // a comma is not a decimal separator
+            // Only sign, digits, point, digits, exponent: no infinities,
+            // NaNs or hexadecimal numbers.
+            {"inf", " nan", "0x10", 0, 0, 0},
+            {"-infinity", "5.", "1e", 0, 5, 1},
+            {"2e+x", "0x1p3", "3.25E+1", 2, 0, 32.5f},
+            // Beyond the float range: the largest float of the sign.
+            {"1e39", "-1e999", "1e-50", FLT_MAX, -FLT_MAX, 0},
         };
         for (const Case& c : cases) {
             whileModal(d, [&] {
@@ -84,8 +92,12 @@ private slots:
         f.form->ParamB = 1e20f;
         TParamDialog* d = f.form->ParamDialog;
         QStringList shown, stepped;
+        QList<int> cursors;
         whileModal(d, [&] {
             shown = shownTexts();
+            // The start of a long number shows, not its last digits.
+            for (QLineEdit* box : {d->Hodnota_A, d->Hodnota_B, d->Hodnota_P})
+                cursors.append(box->cursorPosition());
             auto arrow = [&](const char* updown, const char* which) {
                 d->findChild<QWidget*>(updown)->findChild<QToolButton*>(which)->click();
             };
@@ -105,6 +117,7 @@ private slots:
         f.form->ParametryButton->click();
         QCOMPARE(shown.mid(0, 2), (QStringList{"0.100000001490116", "1.00000002004088e+20"}));
         QCOMPARE(stepped, (QStringList{"2", "0", "0", "1000"}));
+        QCOMPARE(cursors, (QList<int>{0, 0, 0}));
     }
 
     void aGivenPairIsTheTargetForThatShowingOnly() {

@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -7,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <fstream>
+#include <string>
 
 #include "model/bmpimage.h"
 #include "tests/support/testutil.h"
@@ -233,7 +237,8 @@ private slots:
         QCOMPARE(dialogs->errors.size(), 3);
         QVERIFY(dialogs->errors[0].startsWith("Cannot load picture " + dir.filePath("t.bmp") +
                                               ": the file is truncated"));
-        QCOMPARE(dialogs->errors[1], "Cannot open file " + dir.filePath("missing.bmp"));
+        QCOMPARE(dialogs->errors[1],
+                 "Cannot open file " + dir.filePath("missing.bmp") + ": no such file or directory");
         QVERIFY(dialogs->errors[2].contains(other));
         QCOMPARE(c->StartBmp->Vector(), start);
         QCOMPARE(c->EndBmp->Vector(), start);
@@ -241,6 +246,40 @@ private slots:
         QCOMPARE(c->Mode, emDelete);
         QCOMPARE(c->Im_Poc_Obr->Picture(), shown);
         QCOMPARE(c->size(), QSize(46, 24));
+    }
+
+    // Memory that runs out while the start image is shown (Qt gives a null
+    // picture then) ends the command with a message; the project and its
+    // views stay as they were.
+    void aStartImageWithoutMemoryForItsPicturesChangesNothing() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer cannot run under an address-space limit");
+#endif
+        TMDIChild* c = newProject();
+        dialogs->paths.enqueue(writeBmp("s.bmp", 8, 4));
+        form->NacPocObrClick();
+        const auto start = c->StartBmp->Vector();
+        const QImage shown = c->Im_Kon_Obr->Picture().copy();
+        // 4096 x 4096: 48 MB as a file and as each buffer, 64 MB as each
+        // picture. The limit leaves room for the buffers, not the pictures.
+        const QString big = writeBmp("big.bmp", 4096, 4096);
+        std::ifstream status("/proc/self/status");
+        rlim_t used = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
+        QVERIFY(used > 0);
+        rlimit old{};
+        ::getrlimit(RLIMIT_AS, &old);
+        const rlimit tight{used + (170u << 20), old.rlim_max};
+        dialogs->paths.enqueue(big);
+        ::setrlimit(RLIMIT_AS, &tight);
+        form->NacPocObrClick();
+        ::setrlimit(RLIMIT_AS, &old);
+        QCOMPARE(dialogs->errors, QStringList{"Cannot load picture " + big + ": out of memory"});
+        QCOMPARE(c->StartBmp->Vector(), start);
+        QCOMPARE(c->ImgWidth, 8);
+        QCOMPARE(c->Im_Kon_Obr->Picture(), shown);
+        QCOMPARE(c->Im_Poc_Obr->Picture().size(), QSize(8, 4));
     }
 
     void savingWithoutAnImageWritesNothing() {

@@ -75,7 +75,8 @@ private slots:
         const QString path = f.dir.filePath("none/x.vek");
         f.dialogs->paths.enqueue(path);
         f.form->UlozeniVektoruClick();
-        QCOMPARE(f.dialogs->errors, QStringList{"Cannot create file " + path});
+        QCOMPARE(f.dialogs->errors,
+                 QStringList{"Cannot create file " + path + ": no such file or directory"});
     }
 
     void rotationTurnsImagesPairsAndWindow() {

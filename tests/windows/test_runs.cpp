@@ -82,10 +82,13 @@ private slots:
         test::GuiFixture::addPair(c, {2, 2}, {14, 6});
         const QString prefix = f.dir.filePath("missing/frame");
         morphWith("2", prefix);
+        const int progressBefore = f.form->ProgressBar->value();
         c->MorphingClick();
-        QCOMPARE(f.dialogs->errors.size(), 1);
-        QVERIFY(f.dialogs->errors[0].contains(prefix + "1.bmp"));
+        QCOMPARE(f.dialogs->errors,
+                 QStringList{"Cannot create file " + prefix + "1.bmp: no such file or directory"});
         QCOMPARE(f.form->FrameCount, 2);
+        // Told before the run: not a row of the map pass was computed.
+        QCOMPARE(f.form->ProgressBar->value(), progressBefore);
     }
 };
 

@@ -1,0 +1,25 @@
+#pragma once
+// PNG files read with libpng, which tells missing and corrupt data, and
+// reduces 16-bit samples row by row (Qt's reader holds the whole picture at
+// 8 bytes a pixel first).
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "model/memorystream.h"
+
+namespace zeltra {
+
+bool IsPng(std::span<const std::uint8_t> bytes);
+
+// The picture in the own layout: palettes and grey expanded, 16-bit samples
+// scaled to 8 bits, alpha dropped (the colours as stored, as Qt's conversion
+// did). Throws Error("Cannot load picture <name>: <problem>") for a picture
+// over the limits (before its pixels are allocated), a truncated or damaged
+// file ("the file is truncated or damaged (<libpng's words>)") or too little
+// memory.
+MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> bytes,
+                       std::int64_t maxPixels);
+
+}  // namespace zeltra

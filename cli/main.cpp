@@ -2,6 +2,8 @@
 //
 //   zeltra-batch warp  --start S.bmp --vectors P.vek --out OUT.bmp [--end E.bmp]
 //   zeltra-batch morph --start S.bmp --end E.bmp --vectors P.vek --frames N --prefix PREFIX
+//                [--first K --last M] [--video OUT [--fps N] [--with-ends] [--bounce]
+//                [--no-frames]]
 //   either with [--threads N] (default: all cores; the output does not depend on it)
 //
 // Exit status: 0 success, 1 a runtime error (unreadable or refused input, a
@@ -16,7 +18,10 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/morphoutput.h"
+#include "cli/usageerror.h"
 #include "cli/vectorreader.h"
+#include "cli/videooptions.h"
 #include "project/bmpimage.h"
 #include "project/error.h"
 #include "project/pictureload.h"
@@ -29,9 +34,7 @@ namespace {
 constexpr int kExitRuntime = 1;
 constexpr int kExitUsage = 2;
 
-struct UsageError {
-    std::string message;
-};
+using zeltra::cli::UsageError;
 
 // A progress bar on standard error, redrawn only when the percentage changes.
 class ProgressBar {
@@ -88,7 +91,8 @@ int runWarp(const QCommandLineParser& args, int threads, ProgressBar& bar) {
     return 0;
 }
 
-int runMorph(const QCommandLineParser& args, std::int32_t frames, int threads, ProgressBar& bar) {
+int runMorph(const QCommandLineParser& args, std::int32_t frames,
+             const zeltra::cli::MorphOutput& out, int threads, ProgressBar& bar) {
     zeltra::Project p;
     loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
     zeltra::MorphCallbacks cb;
@@ -98,12 +102,13 @@ int runMorph(const QCommandLineParser& args, std::int32_t frames, int threads, P
         if (rows % p.ImgHeight == 0) {
             const std::int64_t pass = rows / p.ImgHeight;
             bar.Start(pass == 0 ? std::string("map")
-                                : "frame " + std::to_string(pass) + "/" + std::to_string(frames));
+                                : "frame " + std::to_string(out.first - 1 + pass) + "/" +
+                                      std::to_string(frames));
         }
         ++rows;
         bar.Show(percent);
     };
-    zeltra::RunMorph(p, frames, str(args.value("prefix")), cb, threads);
+    zeltra::cli::RunMorphOutput(p, frames, out, cb, threads);
     bar.Finish();
     return 0;
 }
@@ -164,6 +169,7 @@ int main(int argc, char* argv[]) {
         {"threads", "The number of threads (default: all cores).", "N"},
         {{"q", "quiet"}, "No progress bar."},
     });
+    zeltra::cli::AddMorphOutputOptions(parser);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -189,12 +195,14 @@ int main(int argc, char* argv[]) {
         ProgressBar bar(!parser.isSet("quiet") && ::isatty(STDERR_FILENO) == 1);
         if (command == "warp") {
             requireOptions(parser, command, {"start", "vectors", "out"}, {"end"});
+            zeltra::cli::RejectMorphOutputOptions(parser, command);
             return runWarp(parser, parseThreads(parser), bar);
         }
         if (command == "morph") {
-            requireOptions(parser, command, {"start", "end", "vectors", "frames", "prefix"}, {});
+            requireOptions(parser, command, {"start", "end", "vectors", "frames"}, {"prefix"});
             const std::int32_t frames = parseFrames(parser.value("frames"));
-            return runMorph(parser, frames, parseThreads(parser), bar);
+            const zeltra::cli::MorphOutput out = zeltra::cli::ParseMorphOutput(parser, frames);
+            return runMorph(parser, frames, out, parseThreads(parser), bar);
         }
         throw UsageError{"unknown command \"" + str(command) + "\" (warp or morph)"};
     } catch (const UsageError& e) {

@@ -2,6 +2,8 @@
 //
 //   zeltra-batch warp  --start S.bmp --vectors P.vek --out OUT.bmp [--end E.bmp]
 //   zeltra-batch morph --start S.bmp --end E.bmp --vectors P.vek --frames N --prefix PREFIX
+//                [--first K --last M] [--video OUT [--fps N] [--with-ends] [--bounce]
+//                [--no-frames]]
 //   either with [--threads N] (default: all cores; the output does not depend on it)
 //
 // Exit status: 0 success, 1 a runtime error (unreadable or refused input, a
@@ -22,7 +24,10 @@
 #include <thread>
 
 #include "cli/interrupt.h"
+#include "cli/morphoutput.h"
+#include "cli/usageerror.h"
 #include "cli/vectorreader.h"
+#include "cli/videooptions.h"
 #include "engine/morph.h"
 #include "engine/warprun.h"
 #include "imageio/pictureload.h"
@@ -36,9 +41,7 @@ namespace {
 constexpr int kExitRuntime = 1;
 constexpr int kExitUsage = 2;
 
-struct UsageError {
-    std::string message;
-};
+using zeltra::cli::UsageError;
 
 // A progress bar on standard error, redrawn only when the percentage changes.
 class ProgressBar {
@@ -125,9 +128,9 @@ int runWarp(const QCommandLineParser& args, int threads, ProgressBar& bar) {
     return 0;
 }
 
-int runMorph(const QCommandLineParser& args, std::int32_t frames, int threads, ProgressBar& bar) {
-    const std::string prefix = str(args.value("prefix"));
-    zeltra::CheckCanCreate(zeltra::FrameFileName(prefix, 1));
+int runMorph(const QCommandLineParser& args, std::int32_t frames,
+             const zeltra::cli::MorphOutput& out, int threads, ProgressBar& bar) {
+    if (!out.prefix.empty()) zeltra::CheckCanCreate(zeltra::FrameFileName(out.prefix, out.first));
     zeltra::Project p;
     loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
     zeltra::MorphCallbacks cb;
@@ -135,21 +138,25 @@ int runMorph(const QCommandLineParser& args, std::int32_t frames, int threads, P
     std::int64_t rows = 0;
     cb.progress = [&](int percent) {
         // A frame's rows are reported only once the frame before it has
-        // been saved: in pass k, frames 1 .. k - 1 are on disk.
-        zeltra::cli::StopIfInterrupted(std::max<std::int64_t>(0, rows / p.ImgHeight - 1));
+        // been saved: in pass k, the first k - 1 frames of the slice are on
+        // disk; the message names the last of them by its sequence number.
+        const std::int64_t done = std::max<std::int64_t>(0, rows / p.ImgHeight - 1);
+        zeltra::cli::StopIfInterrupted(done == 0 ? 0 : out.first - 1 + done);
         if (rows % p.ImgHeight == 0) {
             const std::int64_t pass = rows / p.ImgHeight;
             bar.Start(pass == 0 ? std::string("map")
-                                : "frame " + std::to_string(pass) + "/" + std::to_string(frames));
+                                : "frame " + std::to_string(out.first - 1 + pass) + "/" +
+                                      std::to_string(frames));
         }
         ++rows;
         bar.Show(percent);
     };
     try {
-        zeltra::RunMorph(p, frames, prefix, cb, threads);
+        zeltra::cli::RunMorphOutput(p, frames, out, cb, threads);
     } catch (const std::bad_alloc&) {
-        throw zeltra::Error("Cannot morph into " + zeltra::FrameFileName(prefix, 1) +
-                            " ...: " + "out of memory");
+        const std::string target =
+            out.prefix.empty() ? out.video : zeltra::FrameFileName(out.prefix, out.first) + " ...";
+        throw zeltra::Error("Cannot morph into " + target + ": out of memory");
     }
     bar.Finish();
     return 0;
@@ -220,6 +227,7 @@ int main(int argc, char* argv[]) {
         {"threads", "The number of threads (default: all cores).", "N"},
         {{"q", "quiet"}, "No progress bar."},
     });
+    zeltra::cli::AddMorphOutputOptions(parser);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -247,13 +255,15 @@ int main(int argc, char* argv[]) {
         ProgressBar bar(!parser.isSet("quiet") && ::isatty(STDERR_FILENO) == 1);
         if (command == "warp") {
             requireOptions(parser, command, {"start", "vectors", "out"}, {"end"});
+            zeltra::cli::RejectMorphOutputOptions(parser, command);
             return runWarp(parser, parseThreads(parser), bar);
         }
         if (command == "morph") {
-            requireOptions(parser, command, {"start", "end", "vectors", "frames", "prefix"}, {});
+            requireOptions(parser, command, {"start", "end", "vectors", "frames"}, {"prefix"});
             const std::int32_t frames = parseFrames(parser.value("frames"));
             interruptedFrames = frames;
-            return runMorph(parser, frames, parseThreads(parser), bar);
+            const zeltra::cli::MorphOutput out = zeltra::cli::ParseMorphOutput(parser, frames);
+            return runMorph(parser, frames, out, parseThreads(parser), bar);
         }
         throw UsageError{"unknown command \"" + str(command) + "\" (warp or morph)"};
     } catch (const UsageError& e) {

@@ -91,10 +91,18 @@ void saveFrame(const Project& p, const MemoryStream& frameStream, const std::str
 // Builds frame k as a file in frameStream, shows it and saves it.
 void emitFrame(const Project& p, const std::uint8_t* header, std::uint32_t pixelOffset,
                const std::vector<std::uint8_t>& frameBuf, MemoryStream& frameStream,
-               const std::string& prefix, std::int64_t k, const MorphCallbacks& cb) {
+               const std::string& prefix, std::int64_t k, const MorphCallbacks& cb, bool save) {
     buildFrameFile(p, header, pixelOffset, frameBuf.data(), frameBuf.size(), frameStream);
     if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
-    saveFrame(p, frameStream, prefix, k);
+    if (save) saveFrame(p, frameStream, prefix, k);
+}
+
+// The frame numbers a run renders: those of the slice that lie in 1..N.
+struct FrameRange {
+    std::int64_t first, last;
+};
+FrameRange renderedFrames(std::int32_t N, const MorphFrames& frames) {
+    return {std::max<std::int64_t>(1, frames.first), std::min<std::int64_t>(N, frames.last)};
 }
 
 // A frame file being saved on its own thread while the next frame's pass
@@ -204,7 +212,7 @@ std::string FrameFileName(const std::string& prefix, std::int64_t k) {
 }
 
 void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
-                       const MorphCallbacks& cb) {
+                       const MorphCallbacks& cb, const MorphFrames& frames) {
     if (!p.HasImages() || p.Pairs == nullptr) return;
     detail::CheckBuffers(p);
     const std::int32_t W = p.ImgWidth;
@@ -240,7 +248,8 @@ void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
     const std::uint32_t pixelOffset = framePixelOffset(p);
 
     PrepareLengthP(p.Pairs, Pass::MorphFrame);
-    for (std::int64_t k = 1; k <= N; ++k) {
+    const FrameRange range = renderedFrames(N, frames);
+    for (std::int64_t k = range.first; k <= range.last; ++k) {
         const float t = static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0));
         const float s = static_cast<float>(1.0 - double{t});
         FrameVectorList frameVectors;
@@ -265,7 +274,7 @@ void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
             if (cb.progress) cb.progress(RowPercent(y, H));
         }
 
-        emitFrame(p, header, pixelOffset, frameBuf, frameStream, prefix, k, cb);
+        emitFrame(p, header, pixelOffset, frameBuf, frameStream, prefix, k, cb, frames.saveFiles);
     }
 }
 
@@ -275,7 +284,7 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
 }
 
 void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
-              const EngineOptions& options) {
+              const EngineOptions& options, const MorphFrames& frames) {
     if (!p.HasImages() || p.Pairs == nullptr) return;
     detail::CheckBuffers(p);
     const std::int32_t W = p.ImgWidth;
@@ -341,7 +350,8 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
         }
         if (cb.progress) cb.progress(percent);
     };
-    for (std::int64_t k = 1; k <= N; ++k) {
+    const FrameRange range = renderedFrames(N, frames);
+    for (std::int64_t k = range.first; k <= range.last; ++k) {
         const float t = static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0));
         const float s = static_cast<float>(1.0 - double{t});
         FrameVectorList frameVectors;
@@ -385,7 +395,7 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
         heldProgress.clear();
         buildFrameFile(p, header, pixelOffset, frameBuf.data(), frameBuf.size(), frameStream);
         if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
-        saving.Start(p, frameStream, prefix, k);
+        if (frames.saveFiles) saving.Start(p, frameStream, prefix, k);
     }
     saving.Finish();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "engine/warprun.h"
@@ -18,6 +19,18 @@ struct MorphCallbacks {
     // Each finished frame (a complete BMP file in memory) before it is saved;
     // may be empty. The stream lives only during the call.
     std::function<void(const MemoryStream& frame, int k)> showFrame;
+};
+
+// Which frames of the sequence a run renders and whether it saves them. A
+// slice first..last renders exactly those frames of the full run (the same t
+// = k / (N + 1), the same bytes, the same file names), so a long sequence can
+// be split over many processes; the map pass runs once either way. Frames
+// outside 1..N are never rendered. Without files, frames reach only
+// showFrame, whose stream then lives only during the call as well.
+struct MorphFrames {
+    std::int32_t first = 1;
+    std::int32_t last = std::numeric_limits<std::int32_t>::max();
+    bool saveFiles = true;
 };
 
 // First maps every start pixel into the end image (the map pass), then for
@@ -39,12 +52,12 @@ struct MorphCallbacks {
 void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
               int threads = 0);
 void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
-              const EngineOptions& options);
+              const EngineOptions& options, const MorphFrames& frames = {});
 
 // The straightforward morph, one WarpPoint per pixel on the calling thread:
 // the arithmetic the fast one must reproduce byte for byte.
 void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
-                       const MorphCallbacks& cb);
+                       const MorphCallbacks& cb, const MorphFrames& frames = {});
 
 // The name of frame k.
 std::string FrameFileName(const std::string& prefix, std::int64_t k);

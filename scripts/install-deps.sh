@@ -13,6 +13,10 @@ packages=(
   libjpeg62-turbo-dev libpng-dev
   # tests (GoogleTest for the core, QtTest comes with qt6-base-dev)
   libgtest-dev googletest
+  # morph videos and GIFs through FFmpeg's libraries; ffprobe for looking at them
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libavfilter-dev ffmpeg
+  # running slices of a morph side by side
+  parallel
   # sanitizer and fuzzing builds use clang's runtime
   clang libclang-rt-dev
   # text renders and Qt's own dialog buttons speak Czech

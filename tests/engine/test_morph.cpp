@@ -258,3 +258,74 @@ TEST_F(MorphRun, BuffersTooSmallForTheSizeAreRefusedBeforeAnyAllocation) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slice renders exactly those frames of the full run, byte for byte and
+// under the same names, after one map pass; without files the frames reach
+// only showFrame. Both engines, several slices including ones that reach past
+// 1..N.
+TEST_F(MorphRun, SliceRendersTheSameFramesAsTheFullRun) {
+    const std::int32_t N = 6;
+    auto project = [](Project& p) {
+        p.SetStartImage(MemoryStream(test::CoordinateBmp(12, 8)));
+        MemoryStream end = MemoryStream(test::CoordinateBmp(12, 8));
+        for (std::size_t i = kBmpHeaderSize; i < end.Size(); ++i)
+            end.Data()[i] = static_cast<std::uint8_t>(255 - end.Data()[i]);
+        p.SetEndImage(std::move(end), "end");
+        AddPair(p, V(2, 3, 9, 5), V(4, 1, 11, 3));
+        AddPair(p, V(1, 7, 10, 6), V(0, 6, 11, 7), 2, 1, 1);
+    };
+    Project full;
+    project(full);
+    RunMorphReference(full, N, Prefix(), {});
+    std::vector<std::vector<std::uint8_t>> want;
+    for (int k = 1; k <= N; ++k) want.push_back(Frame(k));
+    for (int k = 1; k <= N; ++k) fs::remove(dir + "/f" + std::to_string(k) + ".bmp");
+
+    struct Case {
+        std::int32_t first, last;
+        int from, to;  // the frames expected
+    };
+    const Case cases[] = {{1, 2, 1, 2}, {3, 5, 3, 5}, {6, 6, 6, 6}, {-4, 1, 1, 1}, {5, 99, 5, 6}};
+    for (const bool reference : {true, false})
+        for (const bool save : {true, false})
+            for (const Case& c : cases) {
+                const std::string what = std::string(reference ? "reference " : "fast ") +
+                                         (save ? "files " : "no files ") + std::to_string(c.first) +
+                                         ".." + std::to_string(c.last);
+                Project p;
+                project(p);
+                std::vector<int> shown;
+                int rows = 0;
+                MorphCallbacks cb;
+                cb.progress = [&](int) { ++rows; };
+                cb.showFrame = [&](const MemoryStream& frame, int k) {
+                    shown.push_back(k);
+                    EXPECT_EQ(std::vector<std::uint8_t>(frame.Data(), frame.Data() + frame.Size()),
+                              want[static_cast<std::size_t>(k - 1)])
+                        << what << " frame " << k;
+                };
+                const MorphFrames frames{c.first, c.last, save};
+                if (reference)
+                    RunMorphReference(p, N, Prefix(), cb, frames);
+                else
+                    RunMorph(p, N, Prefix(), cb, EngineOptions{2, Isa::Best}, frames);
+                std::vector<int> expectShown;
+                std::set<std::string> expectFiles;
+                for (int k = c.from; k <= c.to; ++k) {
+                    expectShown.push_back(k);
+                    if (save) expectFiles.insert("f" + std::to_string(k) + ".bmp");
+                }
+                EXPECT_EQ(shown, expectShown) << what;
+                EXPECT_EQ(rows, 8 * (1 + c.to - c.from + 1)) << what;  // one map pass
+                EXPECT_EQ(Files(), expectFiles) << what;
+                for (const auto& name : expectFiles) {
+                    const int k = std::stoi(name.substr(1));
+                    EXPECT_EQ(Frame(k), want[static_cast<std::size_t>(k - 1)]) << what;
+                    fs::remove(dir + "/" + name);
+                }
+            }
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "cli/morphoutput.h"
+
+#include <optional>
+
+#include "engine/warprun.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
+#include "video/videosequence.h"
+
+namespace zeltra::cli {
+
+namespace {
+
+// The pixel rows of a frame file as the engine builds it: at the pixel
+// offset its header names.
+const std::uint8_t* framePixels(const MemoryStream& frame, const Project& p) {
+    const std::uint64_t offset = frame.ReadUInt32At(10);
+    const std::uint64_t bytes = std::uint64_t{3} * static_cast<std::uint64_t>(p.ImgWidth) *
+                                static_cast<std::uint64_t>(p.ImgHeight);
+    if (offset + bytes > frame.Size())
+        throw Error("The end image's pixel data offset " + std::to_string(offset) +
+                    " leaves no room for the frame's pixels");
+    return frame.Data() + offset;
+}
+
+}  // namespace
+
+void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
+                    const MorphCallbacks& cb, int threads) {
+    // The pictures added as ends are read at the canonical pixel offset.
+    if (p.HasImages()) detail::CheckBuffers(p);
+    std::optional<video::VideoSequence> video;
+    if (!out.video.empty()) {
+        video::QuietLibraryMessages();
+        video.emplace(out.video, p.ImgWidth, p.ImgHeight,
+                      video::SequenceSettings{video::VideoSettings{out.fps}, out.bounce});
+    }
+    MorphCallbacks run = cb;
+    if (video)
+        run.showFrame = [&](const MemoryStream& frame, int k) {
+            if (cb.showFrame) cb.showFrame(frame, k);
+            video->AddFrame(framePixels(frame, p));
+        };
+    // The two pictures stand before frame 1 and after frame N, so a slice
+    // has them only where it reaches an end of the sequence.
+    if (video && out.withEnds && out.first == 1)
+        video->AddFrame(p.StartBmp->Data() + kBmpHeaderSize);
+    RunMorph(p, frames, out.prefix, run, EngineOptions{threads, Isa::Best},
+             MorphFrames{out.first, out.last, !out.prefix.empty()});
+    if (video && out.withEnds && out.last == frames)
+        video->AddFrame(p.EndBmp->Data() + kBmpHeaderSize);
+    if (video) video->Finish();
+}
+
+}  // namespace zeltra::cli

@@ -1,0 +1,19 @@
+#pragma once
+// Runs the morph into the outputs the command line asked for: frames go
+// from the engine straight to the video encoder, with or without BMP files.
+
+#include "cli/videooptions.h"
+#include "engine/morph.h"
+#include "model/project.h"
+
+namespace zeltra::cli {
+
+// Morphs the project's `frames`-frame sequence, renders out.first..out.last,
+// saves them as BMP files when out.prefix is given and encodes them into
+// out.video when that is given (opened before the morph starts, so an
+// unwritable video fails at once; completed only after the last frame). Throws
+// Error; a failed run leaves no video file.
+void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
+                    const MorphCallbacks& cb, int threads);
+
+}  // namespace zeltra::cli

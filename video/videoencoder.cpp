@@ -1,0 +1,345 @@
+#include "video/videoencoder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+#include "model/error.h"
+#include "video/palettegraph.h"
+#include "video/pendingfile.h"
+
+namespace zeltra::video {
+
+namespace {
+
+constexpr std::int32_t kMaxSide = 65536;
+constexpr int kMaxFps = 1000;
+constexpr int kIoBufferSize = 1 << 16;
+
+struct CodecFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScalerFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+struct MuxerFree {
+    void operator()(AVFormatContext* f) const { avformat_free_context(f); }
+};
+struct IoFree {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+struct Codec {
+    const char* muxer;
+    const char* encoder;
+    AVPixelFormat pixels;  // what the encoder is given
+};
+
+Codec codecOf(VideoFormat format) {
+    switch (format) {
+        case VideoFormat::Mp4:
+            return {"mp4", "libx264", AV_PIX_FMT_YUV420P};
+        case VideoFormat::WebM:
+            return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P};
+        case VideoFormat::Gif:
+            return {"gif", "gif", AV_PIX_FMT_PAL8};
+    }
+    return {"mp4", "libx264", AV_PIX_FMT_YUV420P};
+}
+
+std::string libraryText(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+// The path, once the picture size and the frame rate are known to be in range.
+const std::string& validated(const std::string& path, std::int32_t w, std::int32_t h, int fps) {
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+        throw Error("Cannot write video " + path + ": a picture of " + std::to_string(w) + " x " +
+                    std::to_string(h) + " pixels is out of range");
+    if (fps < 1 || fps > kMaxFps)
+        throw Error("Cannot write video " + path + ": a frame rate of " + std::to_string(fps) +
+                    " frames per second is out of range (1 to " + std::to_string(kMaxFps) + ")");
+    return path;
+}
+
+}  // namespace
+
+struct VideoEncoder::Impl {
+    Impl(const std::string& p, std::int32_t w, std::int32_t h, const VideoSettings& settings);
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw Error("Cannot write video " + path + ": " + what);
+    }
+    // Throws for a negative result of the library; a failed write of our
+    // own file tells its own reason.
+    void check(int ret, const char* what) const {
+        if (ret >= 0) return;
+        if (!writeError.empty()) throw Error(writeError);
+        fail(std::string(what) + " (" + libraryText(ret) + ")");
+    }
+    void open(const VideoSettings& settings);
+    void encode(AVFrame* f);
+    void drainPalette();
+    void fillPadded(const std::uint8_t* pixels);
+
+    static int writeBytes(void* opaque, std::uint8_t* bytes, int n);
+    static std::int64_t seekBytes(void* opaque, std::int64_t offset, int whence);
+
+    std::string path;
+    VideoFormat format;
+    std::int32_t width, height, encodedWidth, encodedHeight;
+    PendingFile file;
+    std::string writeError;
+    std::unique_ptr<AVIOContext, IoFree> io;
+    std::unique_ptr<AVFormatContext, MuxerFree> muxer;
+    std::unique_ptr<AVCodecContext, CodecFree> codec;
+    AVStream* stream = nullptr;
+    std::unique_ptr<AVFrame, FrameFree> frame;     // what AddFrame fills
+    std::unique_ptr<AVFrame, FrameFree> paletted;  // what comes out of the palette
+    std::unique_ptr<AVPacket, PacketFree> packet;
+    std::unique_ptr<SwsContext, ScalerFree> scaler;
+    std::optional<PaletteGraph> palette;
+    std::vector<std::uint8_t> padded;  // top-down BGR, encoded size
+    std::int64_t frames = 0;
+    bool stopped = false;  // failed or finished
+};
+
+VideoEncoder::Impl::Impl(const std::string& p, std::int32_t w, std::int32_t h,
+                         const VideoSettings& settings)
+    : path(p),
+      format(FormatFromPath(p)),
+      width(w),
+      height(h),
+      encodedWidth(format == VideoFormat::Mp4 ? w + (w & 1) : w),
+      encodedHeight(format == VideoFormat::Mp4 ? h + (h & 1) : h),
+      file(validated(p, w, h, settings.fps)) {
+    open(settings);
+}
+
+int VideoEncoder::Impl::writeBytes(void* opaque, std::uint8_t* bytes, int n) {
+    auto* self = static_cast<Impl*>(opaque);
+    try {
+        self->file.Write(bytes, static_cast<std::size_t>(n));
+        return n;
+    } catch (const Error& e) {
+        if (self->writeError.empty()) self->writeError = e.what();
+        return AVERROR(EIO);
+    }
+}
+
+std::int64_t VideoEncoder::Impl::seekBytes(void* opaque, std::int64_t offset, int whence) {
+    auto* self = static_cast<Impl*>(opaque);
+    const auto size = static_cast<std::int64_t>(self->file.Size());
+    std::int64_t base = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return size;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = static_cast<std::int64_t>(self->file.Position());
+            break;
+        case SEEK_END:
+            base = size;
+            break;
+        default:
+            return AVERROR(EINVAL);
+    }
+    if (offset < -base || offset > std::numeric_limits<std::int64_t>::max() - base)
+        return AVERROR(EINVAL);
+    self->file.SetPosition(static_cast<std::uint64_t>(base + offset));
+    return base + offset;
+}
+
+void VideoEncoder::Impl::open(const VideoSettings& settings) {
+    const Codec c = codecOf(format);
+    const AVCodec* encoder = avcodec_find_encoder_by_name(c.encoder);
+    if (encoder == nullptr) fail(std::string("this FFmpeg has no ") + c.encoder + " encoder");
+
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+    if (buffer == nullptr) throw std::bad_alloc();
+    io.reset(avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &Impl::writeBytes,
+                                &Impl::seekBytes));
+    if (!io) {
+        av_free(buffer);
+        throw std::bad_alloc();
+    }
+    AVFormatContext* m = nullptr;
+    check(avformat_alloc_output_context2(&m, nullptr, c.muxer, nullptr), "no muxer");
+    muxer.reset(m);
+    muxer->pb = io.get();
+    muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    const AVRational frameTime{1, settings.fps};
+    if (format == VideoFormat::Gif) palette.emplace(path, width, height, frameTime);
+
+    codec.reset(avcodec_alloc_context3(encoder));
+    if (!codec) throw std::bad_alloc();
+    codec->width = encodedWidth;
+    codec->height = encodedHeight;
+    codec->pix_fmt = c.pixels;
+    codec->time_base = palette ? palette->TimeBase() : frameTime;
+    codec->framerate = AVRational{settings.fps, 1};
+    codec->sample_aspect_ratio = AVRational{1, 1};
+    if (c.pixels == AV_PIX_FMT_YUV420P) {
+        // What swscale's conversion below computes: BT.601, limited range.
+        codec->colorspace = AVCOL_SPC_SMPTE170M;
+        codec->color_range = AVCOL_RANGE_MPEG;
+    }
+    if (muxer->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* options = nullptr;
+    if (format == VideoFormat::WebM) {
+        // Constant quality; libvpx's default is a low fixed bit rate.
+        codec->bit_rate = 0;
+        av_dict_set(&options, "crf", "31", 0);
+        av_dict_set(&options, "deadline", "good", 0);
+        av_dict_set(&options, "cpu-used", "4", 0);
+        av_dict_set(&options, "row-mt", "1", 0);
+    }
+    const int opened = avcodec_open2(codec.get(), encoder, &options);
+    av_dict_free(&options);
+    check(opened, (std::string("the ") + c.encoder + " encoder refused the settings").c_str());
+
+    stream = avformat_new_stream(muxer.get(), nullptr);
+    if (stream == nullptr) throw std::bad_alloc();
+    check(avcodec_parameters_from_context(stream->codecpar, codec.get()), "no stream parameters");
+    stream->time_base = codec->time_base;
+    stream->avg_frame_rate = codec->framerate;
+    check(avformat_write_header(muxer.get(), nullptr), "cannot start the file");
+
+    frame.reset(av_frame_alloc());
+    paletted.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
+    if (!frame || !paletted || !packet) throw std::bad_alloc();
+    frame->format = palette ? AV_PIX_FMT_BGR24 : c.pixels;
+    frame->width = palette ? width : encodedWidth;
+    frame->height = palette ? height : encodedHeight;
+    check(av_frame_get_buffer(frame.get(), 0), "no frame memory");
+    if (!palette) {
+        scaler.reset(sws_getContext(encodedWidth, encodedHeight, AV_PIX_FMT_BGR24, encodedWidth,
+                                    encodedHeight, c.pixels, SWS_BILINEAR | SWS_ACCURATE_RND,
+                                    nullptr, nullptr, nullptr));
+        if (!scaler) fail("no colour conversion to yuv420p");
+        padded.resize(std::size_t{3} * static_cast<std::size_t>(encodedWidth) *
+                      static_cast<std::size_t>(encodedHeight));
+    }
+}
+
+void VideoEncoder::Impl::encode(AVFrame* f) {
+    check(avcodec_send_frame(codec.get(), f), "the encoder refused a frame");
+    for (;;) {
+        const int ret = avcodec_receive_packet(codec.get(), packet.get());
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return;
+        check(ret, "the encoder failed");
+        packet->stream_index = stream->index;
+        // Every frame stands for one frame time, the last one included.
+        if (packet->duration == 0) packet->duration = 1;
+        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+        check(av_interleaved_write_frame(muxer.get(), packet.get()), "cannot write a frame");
+    }
+}
+
+void VideoEncoder::Impl::drainPalette() {
+    while (palette->Pull(paletted.get())) {
+        encode(paletted.get());
+        av_frame_unref(paletted.get());
+    }
+}
+
+// Our bottom-up rows as top-down rows of the encoded size, an added column or
+// row repeating the last one.
+void VideoEncoder::Impl::fillPadded(const std::uint8_t* pixels) {
+    const std::size_t row = std::size_t{3} * static_cast<std::size_t>(width);
+    const std::size_t paddedRow = std::size_t{3} * static_cast<std::size_t>(encodedWidth);
+    for (std::int32_t y = 0; y < encodedHeight; ++y) {
+        const std::int32_t from = std::min(y, height - 1);
+        const std::uint8_t* src = pixels + static_cast<std::size_t>(height - 1 - from) * row;
+        std::uint8_t* dst = padded.data() + static_cast<std::size_t>(y) * paddedRow;
+        std::memcpy(dst, src, row);
+        for (std::size_t x = row; x < paddedRow; x += 3) std::memcpy(dst + x, src + row - 3, 3);
+    }
+}
+
+VideoEncoder::VideoEncoder(const std::string& path, std::int32_t width, std::int32_t height,
+                           const VideoSettings& settings)
+    : impl_(std::make_unique<Impl>(path, width, height, settings)) {}
+
+VideoEncoder::~VideoEncoder() = default;
+
+void VideoEncoder::AddFrame(const std::uint8_t* pixels) {
+    Impl& d = *impl_;
+    if (d.stopped) d.fail("the encoder takes no more frames");
+    try {
+        d.check(av_frame_make_writable(d.frame.get()), "no frame memory");
+        d.frame->pts = d.frames;
+        if (d.palette) {
+            const std::size_t row = std::size_t{3} * static_cast<std::size_t>(d.width);
+            for (std::int32_t y = 0; y < d.height; ++y)
+                std::memcpy(
+                    d.frame->data[0] + static_cast<std::ptrdiff_t>(y) * d.frame->linesize[0],
+                    pixels + static_cast<std::size_t>(d.height - 1 - y) * row, row);
+            d.palette->Push(d.frame.get());
+            d.drainPalette();
+        } else {
+            d.fillPadded(pixels);
+            const std::uint8_t* src[1] = {d.padded.data()};
+            const int stride[1] = {3 * d.encodedWidth};
+            sws_scale(d.scaler.get(), src, stride, 0, d.encodedHeight, d.frame->data,
+                      d.frame->linesize);
+            d.encode(d.frame.get());
+        }
+        ++d.frames;
+    } catch (...) {
+        d.stopped = true;
+        throw;
+    }
+}
+
+void VideoEncoder::Finish() {
+    Impl& d = *impl_;
+    if (d.stopped) d.fail("the encoder has already stopped");
+    d.stopped = true;
+    if (d.frames == 0) d.fail("no frames to write");
+    if (d.palette) {
+        d.palette->Close();
+        d.drainPalette();
+    }
+    d.encode(nullptr);
+    d.check(av_write_trailer(d.muxer.get()), "cannot complete the file");
+    avio_flush(d.io.get());
+    d.check(d.io->error, "cannot complete the file");
+    d.file.Commit();
+}
+
+std::int64_t VideoEncoder::Frames() const { return impl_->frames; }
+VideoFormat VideoEncoder::Format() const { return impl_->format; }
+std::int32_t VideoEncoder::EncodedWidth() const { return impl_->encodedWidth; }
+std::int32_t VideoEncoder::EncodedHeight() const { return impl_->encodedHeight; }
+
+void QuietLibraryMessages() { av_log_set_level(AV_LOG_ERROR); }
+
+}  // namespace zeltra::video

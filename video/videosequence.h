@@ -1,0 +1,43 @@
+#pragma once
+// A morph sequence as a video: the frames in the order they arrive, and with
+// `bounce` the same frames again backwards, so the video plays forward and
+// back. The turning frame (the last one added) is shown once; the backward
+// run ends with the first frame, so frames a, b, c play as a b c b a.
+// Frames of the backward run wait in an unnamed file beside the video, not in
+// memory.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "video/framespool.h"
+#include "video/videoencoder.h"
+
+namespace zeltra::video {
+
+struct SequenceSettings {
+    VideoSettings video;
+    bool bounce = false;
+};
+
+class VideoSequence {
+public:
+    // As VideoEncoder; the frames are width x height bottom-up BGR rows.
+    VideoSequence(const std::string& path, std::int32_t width, std::int32_t height,
+                  const SequenceSettings& settings);
+
+    void AddFrame(const std::uint8_t* pixels);
+    // Adds the backward run, if any, then completes the file (VideoEncoder::Finish).
+    void Finish();
+
+    // The frames that the file will hold once Finish has run.
+    std::int64_t FramesInVideo() const;
+
+private:
+    VideoEncoder encoder_;
+    std::optional<FrameSpool> spool_;
+    std::vector<std::uint8_t> frame_;
+};
+
+}  // namespace zeltra::video

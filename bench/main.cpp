@@ -311,9 +311,9 @@ void CaseBig(const std::string& dir, int threads, zeltra::Isa isa) {
             zeltra::RunMorph(p, 2, dir + "/big", {}, options);
             const double s = seconds(t0, Clock::now());
             std::printf("%-34s %7d %14s %14.4g %-6s %9s  %-10s\n",
-                        "morph 8192^2, 28 pairs, 2 frames", threads, "-", s, "s", "", "<= 15.6 s");
+                        "morph 8192^2, 28 pairs, 2 frames", threads, "-", s, "s", "", "none set");
             std::printf("%-34s %7s %14s %14.4g %-6s %9s  %-10s\n", "  peak memory", "", "-",
-                        PeakMb(), "MB", "", "<= 1600 MB");
+                        PeakMb(), "MB", "", "none set");
             for (int k = 1; k <= 2; ++k)
                 std::filesystem::remove(zeltra::FrameFileName(dir + "/big", k));
         });

@@ -3,14 +3,21 @@
 // Generates a start and an end image and a set of line pairs from a fixed
 // seed (so every run measures the same work) and times both engines in the
 // same run: the warp and a 10-frame morph at 800 x 800 with 28 pairs, and the
-// warp at 2048 x 2048 with 50 pairs in pair mappings per second.
+// warp at 2048 x 2048 with 50 pairs in pair mappings per second. Each figure
+// is printed with its goal where it has one.
 //
-//   zeltra-bench            both cases on all cores
-//   zeltra-bench --quick    the 800 x 800 case only
-//   zeltra-bench --tricks   also with one thread, portable, AVX2 and AVX-512 kernels
-//   zeltra-bench --repeat N the fast engine's figures as the median of N runs
-//                           (the machine may be shared)
+//   zeltra-bench              both cases on all cores, the best kernel
+//   zeltra-bench --quick      the 800 x 800 case only
+//   zeltra-bench --isa K      the fast engine with kernel K: portable, avx2 or avx512
+//   zeltra-bench --threads N  the fast engine on N threads
+//   zeltra-bench --tricks     also each kernel on one thread, and AVX2 against AVX-512
+//   zeltra-bench --big        also time and peak memory of a warp and a 2-frame
+//                             morph of 8192 x 8192 with 28 pairs
+//   zeltra-bench --repeat N   the fast engine's figures as the median of N runs
+//                             (the machine may be shared)
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,14 +168,28 @@ double ReferenceNsPerMapping(zeltra::Project& p, std::int32_t band) {
 void Row(const char* what, int threads, const char* unit, double ref, double fast,
          bool higherIsBetter, const char* note = "") {
     const double speedup = higherIsBetter ? fast / ref : ref / fast;
-    std::printf("%-34s %7d %14.4g %14.4g %-6s %8.1fx  %s\n", what, threads, ref, fast, unit,
-                speedup, note);
+    std::printf("%-34s %7d %14.4g %14.4g %-6s %8.1fx  %-10s %s\n", what, threads, ref, fast, unit,
+                speedup, "-", note);
     std::fflush(stdout);
 }
 
 void Header() {
-    std::printf("%-34s %7s %14s %14s %-6s %9s\n", "case", "threads", "reference", "fast", "unit",
-                "speed-up");
+    std::printf("%-34s %7s %14s %14s %-6s %9s  %-10s\n", "case", "threads", "reference", "fast",
+                "unit", "speed-up", "goal");
+}
+
+const char* IsaName(zeltra::Isa isa) {
+    switch (isa) {
+        case zeltra::Isa::Portable:
+            return "portable";
+        case zeltra::Isa::Avx2:
+            return "avx2";
+        case zeltra::Isa::Avx512:
+            return "avx512";
+        case zeltra::Isa::Best:
+            break;
+    }
+    return "best";
 }
 
 // 800 x 800, 28 pairs: the warp, and a morph of 10 frames per frame with the
@@ -217,21 +238,128 @@ void Case2048(int threads, zeltra::Isa isa) {
         "(ref: 32 rows, extrapolated)");
 }
 
+// AVX2 against AVX-512 on one thread: the 800 x 800 warp with each kernel,
+// alternately (so that both see the same load of a shared machine), as
+// medians. Most desktop CPUs have AVX2 but not AVX-512.
+void KernelRatio() {
+    if (!zeltra::IsaAvailable(zeltra::Isa::Avx2) || !zeltra::IsaAvailable(zeltra::Isa::Avx512)) {
+        std::printf("AVX2 against AVX-512: this CPU lacks one of them\n");
+        return;
+    }
+    zeltra::Project p;
+    MakeProject(p, 800, 28);
+    std::vector<double> avx2, avx512;
+    for (int i = 0; i < std::max(gRepeat, 3); ++i) {
+        avx2.push_back(WarpMs(p, {1, zeltra::Isa::Avx2}));
+        avx512.push_back(WarpMs(p, {1, zeltra::Isa::Avx512}));
+    }
+    std::sort(avx2.begin(), avx2.end());
+    std::sort(avx512.begin(), avx512.end());
+    const double a = avx2[avx2.size() / 2];
+    const double b = avx512[avx512.size() / 2];
+    std::printf("%-34s %7d %14.4g %14.4g %-6s %8.2fx  %-10s %s\n", "warp 800^2, AVX2 / AVX-512", 1,
+                a, b, "ms", a / b, "<= 1.4x", a / b <= 1.4 ? "met" : "NOT MET");
+    std::fflush(stdout);
+}
+
+// Peak resident memory of this process so far, in MB.
+double PeakMb() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// Runs `measure` in a child process, so that its peak memory is its own, and
+// prints its line there.
+template <class Measure>
+void InChild(Measure measure) {
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        measure();
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        std::printf("  (the measurement failed)\n");
+}
+
+// 8192 x 8192, 28 pairs: seconds and peak memory of a warp and of a morph of
+// two frames (files written), each in a process of its own. The images alone
+// are 2 x 192 MiB.
+void CaseBig(const std::string& dir, int threads, zeltra::Isa isa) {
+    const std::int32_t size = 8192;
+    const zeltra::EngineOptions options{threads, isa};
+    for (int i = 0; i < gRepeat; ++i) {
+        InChild([&] {
+            zeltra::Project p;
+            MakeProject(p, size, 28);
+            const auto t0 = Clock::now();
+            zeltra::RunWarp(p, {}, options);
+            const double s = seconds(t0, Clock::now());
+            std::printf("%-34s %7d %14s %14.4g %-6s %9s  %-10s\n", "warp 8192^2, 28 pairs", threads,
+                        "-", s, "s", "", "<= 5.2 s");
+            std::printf("%-34s %7s %14s %14.4g %-6s %9s  %-10s\n", "  peak memory", "", "-",
+                        PeakMb(), "MB", "", "<= 600 MB");
+        });
+        InChild([&] {
+            zeltra::Project p;
+            MakeProject(p, size, 28);
+            const auto t0 = Clock::now();
+            zeltra::RunMorph(p, 2, dir + "/big", {}, options);
+            const double s = seconds(t0, Clock::now());
+            std::printf("%-34s %7d %14s %14.4g %-6s %9s  %-10s\n",
+                        "morph 8192^2, 28 pairs, 2 frames", threads, "-", s, "s", "", "none set");
+            std::printf("%-34s %7s %14s %14.4g %-6s %9s  %-10s\n", "  peak memory", "", "-",
+                        PeakMb(), "MB", "", "none set");
+            for (int k = 1; k <= 2; ++k)
+                std::filesystem::remove(zeltra::FrameFileName(dir + "/big", k));
+        });
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     bool quick = false;
     bool tricks = false;
+    bool big = false;
+    int threads = 0;
+    zeltra::Isa isa = zeltra::Isa::Best;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--quick") {
             quick = true;
-        } else if (std::strcmp(argv[i], "--tricks") == 0) {
+        } else if (arg == "--tricks") {
             tricks = true;
-        } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc &&
-                   std::atoi(argv[i + 1]) > 0) {
+        } else if (arg == "--big") {
+            big = true;
+        } else if (arg == "--repeat" && hasValue && std::atoi(argv[i + 1]) > 0) {
             gRepeat = std::atoi(argv[++i]);
+        } else if (arg == "--threads" && hasValue && std::atoi(argv[i + 1]) > 0) {
+            threads = std::atoi(argv[++i]);
+        } else if (arg == "--isa" && hasValue) {
+            const std::string name = argv[++i];
+            isa = name == "portable" ? zeltra::Isa::Portable
+                  : name == "avx2"   ? zeltra::Isa::Avx2
+                  : name == "avx512" ? zeltra::Isa::Avx512
+                                     : zeltra::Isa::Best;
+            if (isa == zeltra::Isa::Best) {
+                std::fprintf(stderr, "zeltra-bench: no kernel \"%s\"\n", name.c_str());
+                return 2;
+            }
+            if (!zeltra::IsaAvailable(isa)) {
+                std::fprintf(stderr, "zeltra-bench: this machine or build has no %s kernel\n",
+                             name.c_str());
+                return 2;
+            }
         } else {
-            std::fprintf(stderr, "usage: zeltra-bench [--quick] [--tricks] [--repeat N]\n");
+            std::fprintf(stderr,
+                         "usage: zeltra-bench [--quick] [--tricks] [--big] [--repeat N] "
+                         "[--threads N] [--isa portable|avx2|avx512]\n");
             return 2;
         }
     }
@@ -240,26 +368,23 @@ int main(int argc, char* argv[]) {
             .string();
     std::filesystem::create_directories(dir);
 
-    const int cores = zeltra::ResolveThreads(0, 1 << 20);
+    const int cores = threads > 0 ? threads : zeltra::ResolveThreads(0, 1 << 20);
+    std::printf("kernel %s, %d threads\n", IsaName(zeltra::ResolveIsa(isa)), cores);
     Header();
-    Case800(dir, cores, zeltra::Isa::Best);
-    if (!quick) Case2048(cores, zeltra::Isa::Best);
+    Case800(dir, cores, isa);
+    if (!quick) Case2048(cores, isa);
+    if (big) CaseBig(dir, cores, isa);
     if (tricks) {
-        // Where the time goes: the same cases with fewer threads and the
-        // portable kernel.
-        std::printf("\nportable kernel, 1 thread:\n");
-        Case800(dir, 1, zeltra::Isa::Portable);
-        if (!quick) Case2048(1, zeltra::Isa::Portable);
-        if (zeltra::IsaAvailable(zeltra::Isa::Avx2)) {
-            std::printf("\nAVX2 kernel, 1 thread:\n");
-            Case800(dir, 1, zeltra::Isa::Avx2);
-            if (!quick) Case2048(1, zeltra::Isa::Avx2);
+        // Where the time goes: the same cases on one thread with each kernel.
+        for (const zeltra::Isa k :
+             {zeltra::Isa::Portable, zeltra::Isa::Avx2, zeltra::Isa::Avx512}) {
+            if (!zeltra::IsaAvailable(k)) continue;
+            std::printf("\n%s kernel, 1 thread:\n", IsaName(k));
+            Case800(dir, 1, k);
+            if (!quick) Case2048(1, k);
         }
-        if (zeltra::IsaAvailable(zeltra::Isa::Avx512)) {
-            std::printf("\nAVX-512 kernel, 1 thread:\n");
-            Case800(dir, 1, zeltra::Isa::Avx512);
-            if (!quick) Case2048(1, zeltra::Isa::Avx512);
-        }
+        std::printf("\n");
+        KernelRatio();
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -9,7 +9,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= fuzz_bmp fuzz_picture fuzz_vectors fuzz_engine
 
-.PHONY: run test build deps configure clean format sanitize fuzz fuzz-build
+.PHONY: run test build deps configure clean format format-check sanitize tsan release portable fuzz fuzz-build
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,7 +33,29 @@ sanitize: export ASAN_OPTIONS = halt_on_error=1:detect_leaks=1:abort_on_error=0:
 sanitize: export UBSAN_OPTIONS = halt_on_error=1:print_stacktrace=1
 sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
 sanitize:
-	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DZELTRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="$(CMAKE_FLAGS) -DZELTRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+# The threaded engine under ThreadSanitizer: the engine's tests run whole
+# warps and morphs on several threads; any report fails.
+tsan: export TSAN_OPTIONS = halt_on_error=1:second_deadlock_stack=1
+tsan: deps
+	@cmake -S . -B build-tsan -DZELTRA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target zeltra_engine_tests
+	@cd build-tsan/tests && ./zeltra_engine_tests --gtest_brief=1
+
+# An optimised build (GCC -O3 finds warnings that -O2 does not) and its tests.
+release: deps
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	@cd build-release && ctest --output-on-failure -j $(JOBS)
+
+# The engine as on a CPU other than x86-64: the portable row kernel alone,
+# with the tests that do not need a window.
+portable: deps
+	@cmake -S . -B build-portable -DZELTRA_PORTABLE_ENGINE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-portable -j $(JOBS) --target zeltra_model_tests zeltra_engine_tests zeltra_cli_tests zeltra-batch
+	@cd build-portable/tests && ./zeltra_model_tests --gtest_brief=1 && \
+	  ./zeltra_engine_tests --gtest_brief=1 && ./zeltra_cli_tests --gtest_brief=1
 
 # libFuzzer targets, built with clang in their own folder, each run for
 # FUZZ_SECONDS on a corpus kept in $(FUZZ_BUILD)/corpus.
@@ -47,5 +69,8 @@ fuzz: fuzz-build
 format:
 	@git ls-files "*.cpp" "*.h" | xargs clang-format -i
 
+format-check:
+	@git ls-files "*.cpp" "*.h" | xargs clang-format --dry-run -Werror
+
 clean:
-	@rm -rf $(BUILD) build-asan $(FUZZ_BUILD)
+	@rm -rf $(BUILD) build-asan build-tsan build-release build-portable $(FUZZ_BUILD)

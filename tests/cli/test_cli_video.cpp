@@ -120,7 +120,7 @@ TEST_F(BatchVideo, VideoBesideTheFrames) {
         const int N = 5;
         ASSERT_EQ(Run("--frames 5 --prefix " + In("f") + " --video " + In("v.mp4")), 0) << err;
         std::set<std::string> expect{"v.mp4"};
-        for (int k = 1; k <= N; ++k) expect.insert("f" + std::to_string(k) + ".bmp");
+        for (int k = 1; k <= N; ++k) expect.insert(FrameFileName("f", k));
         EXPECT_EQ(Outputs(dir), expect);
 
         fs::create_directory(dir + "/plain");

@@ -226,7 +226,7 @@ TEST_F(EngineThreads, AMorphStopsWithTheCallersExceptionAndWholeFrames) {
             }
             std::vector<std::string> expect;
             for (int k = 1; k < frame; ++k) {
-                expect.push_back("f" + std::to_string(k) + ".bmp");
+                expect.push_back(FrameFileName("f", k));
                 EXPECT_EQ(test::ReadFile(FrameFileName(sub + "/f", k)),
                           ref.files[static_cast<std::size_t>(k - 1)])
                     << what;

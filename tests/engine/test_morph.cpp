@@ -67,7 +67,7 @@ TEST_F(MorphRun, NamesAndCountOfTheFrames) {
         RunMorph(p, c.N, Prefix(), cb);
         std::set<std::string> expectNames;
         for (int k = 1; k <= c.N; ++k) {
-            expectNames.insert("f" + std::to_string(k) + ".bmp");
+            expectNames.insert(FrameFileName("f", k));
             const auto file = Frame(k);
             ASSERT_EQ(file.size(), p.StartBmp->Size());
             for (std::size_t i = kBmpHeaderSize; i < file.size(); ++i)
@@ -315,7 +315,7 @@ TEST_F(MorphRun, SliceRendersTheSameFramesAsTheFullRun) {
                 std::set<std::string> expectFiles;
                 for (int k = c.from; k <= c.to; ++k) {
                     expectShown.push_back(k);
-                    if (save) expectFiles.insert("f" + std::to_string(k) + ".bmp");
+                    if (save) expectFiles.insert(FrameFileName("f", k));
                 }
                 EXPECT_EQ(shown, expectShown) << what;
                 EXPECT_EQ(rows, 8 * (1 + c.to - c.from + 1)) << what;  // one map pass

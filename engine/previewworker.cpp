@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/reducedpreview.h"
@@ -108,13 +109,13 @@ void PreviewWorker::serve(const Job& job) {
     }
     exact_.SetPairs(*job.pairs);
 
-    const double work = passWork(exact_.Width(), exact_.Height(), exact_.PairCount()) *
-                        (exact_.MapReady() ? 1.0 : 2.0);
+    const double passes = exact_.MapReady() ? 1.0 : 2.0;
+    const double work = passWork(exact_.Width(), exact_.Height(), exact_.PairCount()) * passes;
     const double predictedMs = atAnEnd(job.t) ? 0.0 : work * msPerMega_;
     const bool firstLook =
         settings_.firstLook == FirstLook::Always ||
         (settings_.firstLook == FirstLook::Auto && predictedMs > settings_.exactBudgetMs);
-    if (firstLook && !atAnEnd(job.t) && !renderReduced(job, predictedMs)) return;
+    if (firstLook && !atAnEnd(job.t) && !renderReduced(job, predictedMs / passes)) return;
 
     PreviewFrame frame;
     frame.request = job.id;
@@ -135,8 +136,12 @@ void PreviewWorker::serve(const Job& job) {
     deliver_(std::move(frame));
 }
 
-bool PreviewWorker::renderReduced(const Job& job, double predictedMs) {
-    const std::int32_t factor = ReductionFor(predictedMs, settings_.reducedMs);
+bool PreviewWorker::renderReduced(const Job& job, double passMs) {
+    // The factor follows the cost of one pass, so that moving t and editing
+    // pairs share the shrunk pictures and their map; a measured cost that
+    // wavers by a step keeps the factor.
+    std::int32_t factor = ReductionFor(passMs, settings_.reducedMs);
+    if (reducedFactor_ != 0 && std::abs(factor - reducedFactor_) <= 1) factor = reducedFactor_;
     if (factor != reducedFactor_ || job.start != reducedFrom_ || job.end != reducedFromEnd_) {
         reducedFrom_ = nullptr;
         reduced_.SetPictures(

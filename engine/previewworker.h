@@ -40,7 +40,8 @@ public:
         EngineOptions engine;
         FirstLook firstLook = FirstLook::Auto;
         // An exact frame predicted to take longer than this gets a reduced
-        // one first, shrunk enough to take about reducedMs.
+        // one first, shrunk enough that one of its passes takes about
+        // reducedMs.
         double exactBudgetMs = 25.0;
         double reducedMs = 8.0;
     };
@@ -78,7 +79,7 @@ private:
     void run();
     void serve(const Job& job);
     bool superseded(std::uint64_t id) const;
-    bool renderReduced(const Job& job, double predictedMs);
+    bool renderReduced(const Job& job, double passMs);
 
     Deliver deliver_;
     Settings settings_;

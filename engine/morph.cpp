@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/fieldmapping.h"
+#include "engine/morphframe.h"
 #include "engine/passplan.h"
 #include "engine/plannedpass.h"
 #include "engine/threadstart.h"
@@ -22,37 +23,6 @@
 namespace zeltra {
 
 namespace {
-
-// The interpolated vektors of one frame, freed however the frame ends.
-struct FrameVectorList {
-    Vektory* head = nullptr;
-    ~FrameVectorList() { FreeVektoryList(head); }
-};
-
-float lerp(float s, float a, float t, float b) {
-    return static_cast<float>(double{s} * double{a} + double{t} * double{b});
-}
-
-// One pair's vektors interpolated to t (s = 1 - t), appended in pair order.
-void buildFrameVectors(RadaVektoru* pairs, float s, float t, FrameVectorList& list) {
-    Vektory** tail = &list.head;
-    for (RadaVektoru* r = pairs; r != nullptr; r = r->Next) {
-        const vektor& a = r->StartVec;
-        const vektor& b = r->EndVec;
-        const souradnice P(lerp(s, a.P.x, t, b.P.x), lerp(s, a.P.y, t, b.P.y));
-        const souradnice Q(lerp(s, a.Q.x, t, b.Q.x), lerp(s, a.Q.y, t, b.Q.y));
-        *tail = new Vektory(vektor(P, Q));
-        tail = &(*tail)->Next;
-    }
-}
-
-// trunc(a * s + single(b * t)), the sum in double. Weights in [0, 1] keep it
-// within a byte; the clamp only guards the conversion.
-std::uint8_t blend(std::uint8_t a, float s, std::uint8_t b, float t) {
-    const float bt = static_cast<float>(double{static_cast<float>(b)} * double{t});
-    const std::int32_t v = truncToInt(static_cast<double>(a) * double{s} + double{bt});
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-}
 
 // The frame pixels' place in a frame file, from the end image's header.
 std::uint32_t framePixelOffset(const Project& p) {
@@ -191,20 +161,6 @@ private:
     T* data_;
 };
 
-// blend(a, s, b, t) for every pair of bytes, index a * 256 + b.
-std::vector<std::uint8_t> blendTable(float s, float t) {
-    std::vector<std::uint8_t> table(256 * 256);
-    for (int a = 0; a < 256; ++a)
-        for (int b = 0; b < 256; ++b)
-            table[static_cast<std::size_t>(a * 256 + b)] =
-                blend(static_cast<std::uint8_t>(a), s, static_cast<std::uint8_t>(b), t);
-    return table;
-}
-
-// trunc(v) for a v that IsInside has placed on the image: in range, so the
-// plain conversion is truncToInt's.
-std::int32_t onImage(float v) { return static_cast<std::int32_t>(v); }
-
 }  // namespace
 
 std::string FrameFileName(const std::string& prefix, std::int64_t k) {
@@ -250,10 +206,11 @@ void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
     PrepareLengthP(p.Pairs, Pass::MorphFrame);
     const FrameRange range = renderedFrames(N, frames);
     for (std::int64_t k = range.first; k <= range.last; ++k) {
-        const float t = static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0));
-        const float s = static_cast<float>(1.0 - double{t});
+        const FrameWeights w = FrameWeightsOf(k, N);
+        const float t = w.t;
+        const float s = w.s;
         FrameVectorList frameVectors;
-        buildFrameVectors(p.Pairs, s, t, frameVectors);
+        BuildFrameVectors(p.Pairs, w, frameVectors);
 
         for (std::int32_t y = 0; y < H; ++y) {
             for (std::int32_t x = 0; x < W; ++x) {
@@ -269,7 +226,7 @@ void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
                 const souradnice M = morphMap[index(sx, sy)];
                 const std::uint8_t* a = start + PixelOffset(sx, sy, W, H);
                 const std::uint8_t* b = end + PixelOffset(truncToInt(M.x), truncToInt(M.y), W, H);
-                for (int c = 2; c >= 0; --c) dst[c] = blend(a[c], s, b[c], t);
+                for (int c = 2; c >= 0; --c) dst[c] = BlendByte(a[c], s, b[c], t);
             }
             if (cb.progress) cb.progress(RowPercent(y, H));
         }
@@ -314,12 +271,7 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
         const PassPlan plan(p.Pairs, Pass::MorphMap, nullptr, weights, W, H, options.isa);
         RunPlannedPass(
             plan, H, options.threads,
-            [&](std::int32_t y, const souradnice* S) {
-                for (std::int32_t x = 0; x < W; ++x)
-                    if (IsInside(S[x], W, H))
-                        endPixel[index(x, y)] =
-                            static_cast<std::uint32_t>(index(onImage(S[x].x), onImage(S[x].y)));
-            },
+            [&](std::int32_t y, const souradnice* S) { StoreMapRow(W, H, y, S, endPixel.data()); },
             cb.progress);
         // The scratch state as the last pixel of the pass leaves it.
         p.CurPoint = last;
@@ -352,37 +304,19 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     };
     const FrameRange range = renderedFrames(N, frames);
     for (std::int64_t k = range.first; k <= range.last; ++k) {
-        const float t = static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0));
-        const float s = static_cast<float>(1.0 - double{t});
+        const FrameWeights w = FrameWeightsOf(k, N);
         FrameVectorList frameVectors;
-        buildFrameVectors(p.Pairs, s, t, frameVectors);
-        const std::vector<std::uint8_t> blended = blendTable(s, t);
+        BuildFrameVectors(p.Pairs, w, frameVectors);
+        const std::vector<std::uint8_t> blended = BlendTable(w);
 
         const PassPlan plan(p.Pairs, Pass::MorphFrame, frameVectors.head, weights, W, H,
                             options.isa);
         RunPlannedPass(
             plan, H, options.threads,
-            // Everything by value: the byte stores could alias anything the
-            // lambda referred to, which would be reloaded after every store.
-            [W, H, index, startPixels = start + kBmpHeaderSize, endPixels = end + kBmpHeaderSize,
+            [W, H, startPixels = start + kBmpHeaderSize, endPixels = end + kBmpHeaderSize,
              endIndex = endPixel.data(), table = blended.data(),
              out = frameBuf.data()](std::int32_t y, const souradnice* S) {
-                std::uint8_t* dst = out + 3 * index(0, y);
-                for (std::int32_t x = 0; x < W; ++x, dst += 3) {
-                    if (!IsInside(S[x], W, H)) {
-                        dst[0] = dst[1] = dst[2] = 0;
-                        continue;
-                    }
-                    const std::size_t i = index(onImage(S[x].x), onImage(S[x].y));
-                    const std::uint8_t* a = startPixels + 3 * i;
-                    const std::uint8_t* b = endPixels + 3 * std::size_t{endIndex[i]};
-                    const std::uint8_t c0 = table[a[0] * 256u + b[0]];
-                    const std::uint8_t c1 = table[a[1] * 256u + b[1]];
-                    const std::uint8_t c2 = table[a[2] * 256u + b[2]];
-                    dst[0] = c0;
-                    dst[1] = c1;
-                    dst[2] = c2;
-                }
+                BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out);
             },
             progress);
         p.CurPoint = last;

@@ -187,6 +187,7 @@ void TMainForm::createMenus() {
     Spust->setObjectName("Spust");
     childItem(Spust, "Warping", "&Warping", &TMDIChild::WarpingClick);
     childItem(Spust, "Morphing", "&Morphing", &TMDIChild::MorphingClick);
+    childItem(Spust, "NahledMorphingu", "&Náhled morphingu", &TMDIChild::NahledMorphinguClick);
 
     windowMenu_ = bar->addMenu(QStringLiteral("&Okna"));
     windowMenu_->setObjectName("Window1");
@@ -382,6 +383,7 @@ void TMainForm::NacteniVektoruClick() {
         if (path.isEmpty()) return;
         // A failure part way keeps the pairs read so far and skips the drawing.
         LoadVectorFile(LocalPath(path), c->Pairs);
+        c->FollowProject();
         if (VykresliButton->isChecked()) c->DrawPairs();
     });
 }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include <algorithm>
 
 #include "editing/statustexts.h"
 #include "engine/morph.h"
@@ -61,7 +62,8 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
         v->BrushColor = Qt::black;
         v->Rectangle(0, 0, 100, 100);
     }
-    setClientSize(230, 120);
+    preview_ = new MorphPreviewPanel(this);
+    layoutWithoutImage();
     // Moves arrive only while a button is held (no mouse tracking), which is
     // the only time they matter.
     Im_Poc_Obr->OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
@@ -93,12 +95,48 @@ void TMDIChild::LayoutForImage() {
     Im_Kon_Obr->move(ImgWidth + 20, 10);
     Im_Poc_Obr->setFixedSize(ImgWidth, ImgHeight);
     Im_Kon_Obr->setFixedSize(ImgWidth, ImgHeight);
-    setClientSize(2 * ImgWidth + 30, ImgHeight + 20);
+    if (preview_->Shown())
+        placePreview(2 * ImgWidth + 30, ImgWidth, ImgHeight);
+    else
+        setClientSize(2 * ImgWidth + 30, ImgHeight + 20);
 }
+
+void TMDIChild::layoutWithoutImage() {
+    if (preview_->Shown())
+        placePreview(230, 100, 100);
+    else
+        setClientSize(230, 120);
+}
+
+void TMDIChild::placePreview(int left, int w, int h) {
+    preview_->View->move(left, 10);
+    preview_->View->setFixedSize(w, h);
+    QWidget* controls = preview_->Controls;
+    const QSize hint = controls->sizeHint();
+    const int width = std::max(left + w + 10, hint.width() + 20);
+    controls->setGeometry(10, h + 20, width - 20, hint.height());
+    setClientSize(width, h + 20 + hint.height() + 10);
+}
+
+void TMDIChild::ShowPreview(bool shown) {
+    preview_->SetShown(shown);
+    if (HasImages())
+        LayoutForImage();
+    else
+        layoutWithoutImage();
+    FollowProject(true);
+}
+
+void TMDIChild::NahledMorphinguClick() { ShowPreview(!preview_->Shown()); }
+
+void TMDIChild::FollowProject(bool pictures) { preview_->Follow(*this, pictures); }
 
 void TMDIChild::FormActivate() { editor_.Activate(); }
 
-void TMDIChild::FormDeactivate() { editor_.Cancel(); }
+void TMDIChild::FormDeactivate() {
+    editor_.Cancel();
+    FollowProject();
+}
 
 void TMDIChild::takeStartImage(const QString& path) {
     const std::string file = LocalPath(path);
@@ -121,6 +159,7 @@ void TMDIChild::takeStartImage(const QString& path) {
     Im_Kon_Obr->SetPicture(std::move(end));
     LayoutForImage();
     Mode = frame_.ToolMode();
+    FollowProject(true);
 }
 
 void TMDIChild::LoadStartImage() {
@@ -143,6 +182,7 @@ void TMDIChild::LoadEndImage() {
         const std::string file = LocalPath(path);
         SetEndImage(LoadPicture(file), file);
         ReloadView(Im_Kon_Obr, *EndBmp);
+        FollowProject(true);
     });
 }
 
@@ -167,6 +207,7 @@ void TMDIChild::transform(void (*command)(Project&)) {
         LayoutForImage();
         ReloadViews();
         DrawPairs();
+        FollowProject(true);
     });
 }
 
@@ -193,6 +234,7 @@ void TMDIChild::RunWarpCommand() {
         RunWarp(*this, [this](int percent) { frame_.ShowRowProgress(percent); });
         ReloadView(Im_Kon_Obr, *EndBmp);
         if (frame_.VectorsShown()) DrawEndVectors();
+        FollowProject(true);  // the warp wrote the end image
     });
 }
 
@@ -233,6 +275,7 @@ void TMDIChild::closeEvent(QCloseEvent* event) {
 void TMDIChild::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         editor_.Cancel();
+        FollowProject();
         event->accept();
         return;
     }
@@ -243,19 +286,31 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
 
 void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 
+// After each editor step the preview follows whatever the step changed
+// (pairs added, moved, deleted, given new parameters, or put back).
 void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
     editor_.Press(View::Start, editorButton(button), X, Y);
+    FollowProject();
 }
-void TMDIChild::Im_Poc_ObrMouseMove(int X, int Y) { editor_.Move(View::Start, X, Y); }
+void TMDIChild::Im_Poc_ObrMouseMove(int X, int Y) {
+    editor_.Move(View::Start, X, Y);
+    FollowProject();
+}
 void TMDIChild::Im_Poc_ObrMouseUp(Qt::MouseButton button, int, int) {
     editor_.Release(View::Start, editorButton(button));
+    FollowProject();
 }
 void TMDIChild::Im_Kon_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
     editor_.Press(View::End, editorButton(button), X, Y);
+    FollowProject();
 }
-void TMDIChild::Im_Kon_ObrMouseMove(int X, int Y) { editor_.Move(View::End, X, Y); }
+void TMDIChild::Im_Kon_ObrMouseMove(int X, int Y) {
+    editor_.Move(View::End, X, Y);
+    FollowProject();
+}
 void TMDIChild::Im_Kon_ObrMouseUp(Qt::MouseButton button, int, int) {
     editor_.Release(View::End, editorButton(button));
+    FollowProject();
 }
 
 void TMDIChild::SetStatusText(std::string_view text) { frame_.SetStatusText(fromUtf8(text)); }

@@ -8,6 +8,7 @@
 #include "editing/paireditor.h"
 #include "model/project.h"
 #include "windows/imageview.h"
+#include "windows/morphpreviewpanel.h"
 #include "windows/projectwindowhost.h"
 
 class TMDIChild : public QWidget, public zeltra::Project, private zeltra::EditorHost {
@@ -64,7 +65,18 @@ public:
 
     // Lays the window out for the current image size: views at (10, 10) and
     // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20).
+    // With the morph preview shown, its view follows at (2 * ImgWidth + 30,
+    // 10) and its controls below the views.
     void LayoutForImage();
+
+    // The live morph preview ("&Náhled morphingu" turns it on and off).
+    zeltra::MorphPreviewPanel* Preview() const { return preview_; }
+    void ShowPreview(bool shown);
+    void NahledMorphinguClick();
+    // Tells the preview that the pairs (and with `pictures` the images) may
+    // have changed; it computes a new frame only when they did. Every change
+    // of the images must call it with `pictures`.
+    void FollowProject(bool pictures = false);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +86,12 @@ private:
     void FormClose();
     void FormKeyPress(QChar key);
     void setClientSize(int w, int h);
+    // The window's layout without images: two black squares, and the
+    // preview's third one when it is shown.
+    void layoutWithoutImage();
+    // The preview's view at `left` (w x h) and its controls below the views;
+    // the client area grows to hold them.
+    void placePreview(int left, int w, int h);
     // Whether the project has images; tells the user when it has none.
     bool hasImagesOrSays();
     static void setCanvasColours(zeltra::ImageView* view, const QColor& colour);
@@ -97,4 +115,5 @@ private:
 
     zeltra::ProjectWindowHost& frame_;
     zeltra::PairEditor editor_;
+    zeltra::MorphPreviewPanel* preview_;
 };

@@ -1,0 +1,91 @@
+#include "engine/morphframe.h"
+
+#include <algorithm>
+
+#include "engine/fieldmapping.h"
+#include "model/vektor.h"
+
+namespace zeltra {
+
+namespace {
+
+float lerp(float s, float a, float t, float b) {
+    return static_cast<float>(double{s} * double{a} + double{t} * double{b});
+}
+
+// trunc(v) for a v that IsInside has placed on the image: in range, so the
+// plain conversion is truncToInt's.
+std::int32_t onImage(float v) { return static_cast<std::int32_t>(v); }
+
+}  // namespace
+
+FrameWeights FrameWeightsOf(std::int64_t k, std::int32_t N) {
+    return FrameWeightsAt(
+        static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0)));
+}
+
+FrameWeights FrameWeightsAt(float t) { return {t, static_cast<float>(1.0 - double{t})}; }
+
+void BuildFrameVectors(RadaVektoru* pairs, FrameWeights w, FrameVectorList& list) {
+    Vektory** tail = &list.head;
+    while (*tail != nullptr) tail = &(*tail)->Next;
+    for (RadaVektoru* r = pairs; r != nullptr; r = r->Next) {
+        const vektor& a = r->StartVec;
+        const vektor& b = r->EndVec;
+        const souradnice P(lerp(w.s, a.P.x, w.t, b.P.x), lerp(w.s, a.P.y, w.t, b.P.y));
+        const souradnice Q(lerp(w.s, a.Q.x, w.t, b.Q.x), lerp(w.s, a.Q.y, w.t, b.Q.y));
+        *tail = new Vektory(vektor(P, Q));
+        tail = &(*tail)->Next;
+    }
+}
+
+// Weights in [0, 1] keep the sum within a byte; the clamp only guards the
+// conversion.
+std::uint8_t BlendByte(std::uint8_t a, float s, std::uint8_t b, float t) {
+    const float bt = static_cast<float>(double{static_cast<float>(b)} * double{t});
+    const std::int32_t v = truncToInt(static_cast<double>(a) * double{s} + double{bt});
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+std::vector<std::uint8_t> BlendTable(FrameWeights w) {
+    std::vector<std::uint8_t> table(256 * 256);
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            table[static_cast<std::size_t>(a * 256 + b)] =
+                BlendByte(static_cast<std::uint8_t>(a), w.s, static_cast<std::uint8_t>(b), w.t);
+    return table;
+}
+
+void StoreMapRow(std::int32_t width, std::int32_t height, std::int32_t y, const souradnice* S,
+                 std::uint32_t* endPixel) {
+    for (std::int32_t x = 0; x < width; ++x)
+        if (IsInside(S[x], width, height))
+            endPixel[PixelIndex(x, y, width, height)] = static_cast<std::uint32_t>(
+                PixelIndex(onImage(S[x].x), onImage(S[x].y), width, height));
+}
+
+void BlendFrameRow(std::int32_t width, std::int32_t height, std::int32_t y, const souradnice* S,
+                   const std::uint8_t* startPixels, const std::uint8_t* endPixels,
+                   const std::uint32_t* endPixel, const std::uint8_t* blendTable,
+                   std::uint8_t* frame) {
+    std::uint8_t* dst = frame + 3 * PixelIndex(0, y, width, height);
+    for (std::int32_t x = 0; x < width; ++x, dst += 3) {
+        if (!IsInside(S[x], width, height)) {
+            dst[0] = dst[1] = dst[2] = 0;
+            continue;
+        }
+        const std::size_t i = PixelIndex(onImage(S[x].x), onImage(S[x].y), width, height);
+        const std::uint8_t* a = startPixels + 3 * i;
+        const std::uint8_t* b = endPixels + 3 * std::size_t{endPixel[i]};
+        // Loaded before any store: a store to the frame could otherwise be
+        // taken to change the table or the pictures.
+        const std::uint8_t c0 = blendTable[a[0] * 256u + b[0]];
+        const std::uint8_t c1 = blendTable[a[1] * 256u + b[1]];
+        const std::uint8_t c2 = blendTable[a[2] * 256u + b[2]];
+        dst[0] = c0;
+        dst[1] = c1;
+        dst[2] = c2;
+    }
+}
+
+}  // namespace zeltra

@@ -6,8 +6,6 @@
 #include <QToolButton>
 
 #include "editing/statustexts.h"
-#include "engine/morph.h"
-#include "engine/warprun.h"
 #include "imageio/pictureload.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
@@ -81,7 +79,10 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     }
 }
 
-TMDIChild::~TMDIChild() = default;
+TMDIChild::~TMDIChild() {
+    // The worker uses the project's pairs and buffers: it ends first.
+    abandonRun();
+}
 
 void TMDIChild::setClientSize(int w, int h) {
     setFixedSize(w, h);
@@ -96,7 +97,10 @@ void TMDIChild::LayoutForImage() {
     setClientSize(2 * ImgWidth + 30, ImgHeight + 20);
 }
 
-void TMDIChild::FormActivate() { editor_.Activate(); }
+void TMDIChild::FormActivate() {
+    // During a run the project keeps its Mode; the run's end catches up.
+    if (!Running()) editor_.Activate();
+}
 
 void TMDIChild::FormDeactivate() { editor_.Cancel(); }
 
@@ -124,6 +128,7 @@ void TMDIChild::takeStartImage(const QString& path) {
 }
 
 void TMDIChild::LoadStartImage() {
+    if (Running()) return;
     RunCommand(this, [&] {
         const QString path = UserDialogs::Current().Execute(frame_.ImageOpenDialog(), this);
         if (path.isEmpty()) return;
@@ -132,6 +137,7 @@ void TMDIChild::LoadStartImage() {
 }
 
 void TMDIChild::LoadEndImage() {
+    if (Running()) return;
     RunCommand(this, [&] {
         const QString path = UserDialogs::Current().Execute(frame_.ImageOpenDialog(), this);
         if (path.isEmpty()) return;
@@ -147,6 +153,7 @@ void TMDIChild::LoadEndImage() {
 }
 
 void TMDIChild::SaveEndImage() {
+    if (Running()) return;
     RunCommand(this, [&] {
         if (!HasImages()) {
             UserDialogs::Current().ShowNotice(
@@ -161,7 +168,7 @@ void TMDIChild::SaveEndImage() {
 
 void TMDIChild::transform(void (*command)(Project&)) {
     // Without images there is nothing to turn; the pairs stay as they are.
-    if (!HasImages()) return;
+    if (!HasImages() || Running()) return;
     RunCommand(this, [&] {
         command(*this);
         LayoutForImage();
@@ -178,43 +185,15 @@ void TMDIChild::WarpingClick() {
     if (Pairs) RunWarpCommand();
 }
 
-void TMDIChild::MorphingClick() { frame_.MorphCommand(this); }
+void TMDIChild::MorphingClick() {
+    if (!Running()) frame_.MorphCommand(this);
+}
 
 bool TMDIChild::hasImagesOrSays() {
     if (HasImages()) return true;
     UserDialogs::Current().ShowNotice(
         QStringLiteral("Projekt zatím nemá obrázky: nejprve načtěte počáteční obrázek."), this);
     return false;
-}
-
-void TMDIChild::RunWarpCommand() {
-    if (!hasImagesOrSays()) return;
-    RunCommand(this, [&] {
-        RunWarp(*this, [this](int percent) { frame_.ShowRowProgress(percent); });
-        ReloadView(Im_Kon_Obr, *EndBmp);
-        if (frame_.VectorsShown()) DrawEndVectors();
-    });
-}
-
-void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
-    if (!hasImagesOrSays()) return;
-    RunCommand(this, [&] {
-        // A missing or read-only folder is told before the run, not after
-        // the map pass and the first frame.
-        const std::string framePrefix = LocalPath(prefix);
-        CheckCanCreate(FrameFileName(framePrefix, 1));
-        MorphCallbacks cb;
-        cb.progress = [this](int percent) { frame_.ShowRowProgress(percent); };
-        cb.showFrame = [this](const MemoryStream& frame, int) {
-            ReloadView(Im_Kon_Obr, frame);
-            Im_Kon_Obr->RepaintNow();
-        };
-        // On a failed frame the error ends the command here, and the view
-        // keeps showing that frame until its next refresh.
-        RunMorph(*this, frames, framePrefix, cb);
-        ReloadView(Im_Kon_Obr, *EndBmp);
-        DrawEndVectors();
-    });
 }
 
 void TMDIChild::FormClose() {
@@ -226,13 +205,18 @@ void TMDIChild::FormClose() {
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event) {
+    // A run still going is stopped and waited for before its data goes.
+    abandonRun();
     FormClose();
     event->accept();
 }
 
 void TMDIChild::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        editor_.Cancel();
+        if (Running())
+            CancelRun();
+        else
+            editor_.Cancel();
         event->accept();
         return;
     }
@@ -244,17 +228,25 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
 void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 
 void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
+    if (Running()) return;  // the pairs are the run's until it ends
     editor_.Press(View::Start, editorButton(button), X, Y);
 }
-void TMDIChild::Im_Poc_ObrMouseMove(int X, int Y) { editor_.Move(View::Start, X, Y); }
+void TMDIChild::Im_Poc_ObrMouseMove(int X, int Y) {
+    if (!Running()) editor_.Move(View::Start, X, Y);
+}
 void TMDIChild::Im_Poc_ObrMouseUp(Qt::MouseButton button, int, int) {
+    if (Running()) return;
     editor_.Release(View::Start, editorButton(button));
 }
 void TMDIChild::Im_Kon_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
+    if (Running()) return;  // the pairs are the run's until it ends
     editor_.Press(View::End, editorButton(button), X, Y);
 }
-void TMDIChild::Im_Kon_ObrMouseMove(int X, int Y) { editor_.Move(View::End, X, Y); }
+void TMDIChild::Im_Kon_ObrMouseMove(int X, int Y) {
+    if (!Running()) editor_.Move(View::End, X, Y);
+}
 void TMDIChild::Im_Kon_ObrMouseUp(Qt::MouseButton button, int, int) {
+    if (Running()) return;
     editor_.Release(View::End, editorButton(button));
 }
 

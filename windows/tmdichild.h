@@ -3,12 +3,21 @@
 // start view and the end view side by side, over the project's data.
 
 #include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "editing/editorhost.h"
 #include "editing/paireditor.h"
 #include "model/project.h"
+#include "windows/backgroundrun.h"
 #include "windows/imageview.h"
 #include "windows/projectwindowhost.h"
+
+namespace zeltra {
+struct MorphOutputs;
+}
 
 class TMDIChild : public QWidget, public zeltra::Project, private zeltra::EditorHost {
     Q_OBJECT
@@ -40,9 +49,19 @@ public:
     void WarpingClick();
     void MorphingClick();
     // The warp and the morph on this window, with progress on the main
-    // window and the results shown (the callers check for pairs).
+    // window and the results shown (the callers check for pairs). Each
+    // starts a run on a worker thread and returns; the window stays
+    // responsive, its own commands and mouse editing are refused until the
+    // run has ended (RunStateChanged(false)). A cancelled warp leaves the end
+    // image as it was; a cancelled morph leaves the frames done so far.
     void RunWarpCommand();
     void RunMorphCommand(std::int32_t frames, const QString& prefix);
+    void RunMorphCommand(std::int32_t frames, const QString& prefix,
+                         const zeltra::MorphOutputs& outputs);
+    // Whether a warp or a morph of this window is going on.
+    bool Running() const { return run_ != nullptr; }
+    // Asks the run to stop at its next row; returns at once.
+    void CancelRun();
 
     // Mouse handlers of the two views; positions in image pixels. Each
     // forwards to the editor.
@@ -65,6 +84,10 @@ public:
     // Lays the window out for the current image size: views at (10, 10) and
     // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20).
     void LayoutForImage();
+
+signals:
+    // A run of this window has started or ended.
+    void RunStateChanged(bool running);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,6 +118,19 @@ private:
     std::int32_t ToolMode() const override;
     void AskForStartImage() override;
 
+    // Starts `job` on a worker thread; `ended` runs on this thread once the
+    // worker is done and the window takes commands again.
+    using RunEnd = std::function<void(zeltra::BackgroundRun::Outcome, const QString& message)>;
+    void startRun(std::function<void(zeltra::BackgroundRun&)> job, RunEnd ended);
+    void showRunState(int percent, const zeltra::MemoryStream* frame);
+    // Stops a run and waits for it, without telling anything of its end.
+    void abandonRun();
+
     zeltra::ProjectWindowHost& frame_;
     zeltra::PairEditor editor_;
+    std::unique_ptr<zeltra::BackgroundRun> run_;
+    // The end image as it was before a warp, put back when the warp fails.
+    std::vector<std::uint8_t> endBeforeWarp_;
+    // Frames a morph has completed, read once its worker has ended.
+    int framesWritten_ = 0;
 };

@@ -61,7 +61,12 @@ void BackgroundRun::Progress(int percent) {
     post();
 }
 
-void BackgroundRun::Frame(const MemoryStream& frame) {
+void BackgroundRun::Frame(const MemoryStream& frame, bool last) {
+    // A big frame costs milliseconds to copy; one the eye never gets to see
+    // is not worth them.
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && now - frameCopied_ < std::chrono::milliseconds(kDeliveryMs)) return;
+    frameCopied_ = now;
     std::lock_guard lock(mutex_);
     // Reuses the mailbox's memory: no allocation per frame.
     frame_.Vector().assign(frame.Bytes().begin(), frame.Bytes().end());

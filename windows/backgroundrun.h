@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -48,9 +49,10 @@ public:
 
     // From the job, on the worker thread. Progress throws RunCancelled once a
     // cancel was asked for. Frame copies the frame into the mailbox (only the
-    // newest one waiting there is shown).
+    // newest one waiting there is shown); frames that come faster than they
+    // can be shown are not copied at all, except the last one of a run.
     void Progress(int percent);
-    void Frame(const MemoryStream& frame);
+    void Frame(const MemoryStream& frame, bool last);
 
 signals:
     // On the window's thread. `frame` is null when no new frame came since
@@ -79,6 +81,8 @@ private:
     bool hasFrame_ = false;
     MemoryStream frame_;  // newest frame not yet delivered
     MemoryStream shown_;  // the frame being delivered (swapped out of the mailbox)
+    // When the worker last copied a frame (worker thread only).
+    std::chrono::steady_clock::time_point frameCopied_{};
 
     QElapsedTimer sinceDelivery_;
     QTimer* deferred_;

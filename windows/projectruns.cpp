@@ -100,7 +100,9 @@ void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix,
             [this, frames, framePrefix, outputs](BackgroundRun& run) {
                 MorphCallbacks cb;
                 cb.progress = [&run](int percent) { run.Progress(percent); };
-                cb.showFrame = [&run](const MemoryStream& frame, int) { run.Frame(frame); };
+                cb.showFrame = [&run, frames](const MemoryStream& frame, int k) {
+                    run.Frame(frame, k == frames);
+                };
                 RunMorphToOutputs(*this, frames, framePrefix, outputs, cb, framesWritten_);
             },
             [this, frames, toFiles = outputs.frames](BackgroundRun::Outcome outcome,

@@ -80,7 +80,9 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
 }
 
 TMDIChild::~TMDIChild() {
-    // The worker uses the project's pairs and buffers: it ends first.
+    // The worker uses the project's pairs and buffers: it ends first. The
+    // frame may be going too, so it is not told.
+    blockSignals(true);
     abandonRun();
 }
 

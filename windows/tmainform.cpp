@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +17,7 @@
 #include "model/vectorfile.h"
 #include "windows/commandguard.h"
 #include "windows/localpath.h"
+#include "windows/morphoutputs.h"
 #include "windows/numbertext.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
@@ -67,17 +70,33 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(MdiArea, 1);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    progressRow->setSpacing(0);
     ProgressBar = new QProgressBar(central);
     ProgressBar->setObjectName("ProgressBar");
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
     ProgressBar->setFixedHeight(20);
-    column->addWidget(ProgressBar);
+    progressRow->addWidget(ProgressBar, 1);
+    CancelRunBtn = new QToolButton(central);
+    CancelRunBtn->setObjectName("CancelRunBtn");
+    CancelRunBtn->setText(QStringLiteral("Přerušit"));
+    CancelRunBtn->setToolTip(QStringLiteral("Přerušit běh (Esc)"));
+    CancelRunBtn->setFixedHeight(20);
+    CancelRunBtn->setVisible(false);
+    progressRow->addWidget(CancelRunBtn);
+    column->addLayout(progressRow);
     setCentralWidget(central);
     statusBar()->setObjectName("StatusBar");
     statusBar()->setFixedHeight(20);
     statusBar()->setSizeGripEnabled(false);
+    // The program's text lives in a label: hints (menu items, buttons) are
+    // the status bar's passing messages, shown over it and gone again.
+    statusText_ = new QLabel(statusBar());
+    statusText_->setObjectName("StatusText");
+    statusBar()->addWidget(statusText_, 1);
 
     createActions();
     createToolBar(speedPanel);
@@ -143,6 +162,11 @@ void TMainForm::createActions() {
     WindowMinimizeItem =
         make("WindowMinimizeItem", "&Minimalizuj vše", &TMainForm::WindowMinimizeItemClick);
     HelpAboutItem = make("HelpAboutItem", "&O aplikaci", &TMainForm::HelpAboutItemClick);
+    CancelRunItem =
+        make("CancelRunItem", "Přerušit", &TMainForm::CancelRunClick, QKeySequence(Qt::Key_Escape));
+    CancelRunItem->setEnabled(false);
+    addAction(CancelRunItem);
+    connect(CancelRunBtn, &QToolButton::clicked, this, &TMainForm::CancelRunClick);
 }
 
 void TMainForm::createMenus() {
@@ -199,6 +223,7 @@ void TMainForm::createMenus() {
     needWindow_ = {FileCloseItem,     FileSaveAsItem,    NacteniVektoru,    UlozeniVektoru,
                    NacPocObr,         NacKonObr,         WindowCascadeItem, WindowTileItem,
                    WindowArrangeItem, WindowMinimizeItem};
+    changeProject_ = {FileSaveAsItem, NacteniVektoru, UlozeniVektoru, NacPocObr, NacKonObr};
 }
 
 void TMainForm::createToolBar(QWidget* panel) {
@@ -249,8 +274,9 @@ void TMainForm::createToolBar(QWidget* panel) {
     VykresliButton->setChecked(true);
 }
 
-void TMainForm::SetStatusText(const QString& text) { statusBar()->showMessage(text); }
-QString TMainForm::StatusText() const { return statusBar()->currentMessage(); }
+void TMainForm::SetStatusText(const QString& text) { statusText_->setText(text); }
+QString TMainForm::StatusText() const { return statusText_->text(); }
+QString TMainForm::StatusHintText() const { return statusBar()->currentMessage(); }
 
 TMDIChild* TMainForm::ActiveChild() const {
     QMdiSubWindow* w = MdiArea->currentSubWindow();
@@ -275,14 +301,25 @@ TMDIChild* TMainForm::Child(int i) const {
 }
 
 void TMainForm::ShowRowProgress(int percent) {
-    const bool changed = percent != ProgressBar->value() || StatusText().isEmpty();
     SetStatusText(QString::number(percent) + QLatin1Char('%'));
     ProgressBar->setValue(percent);
-    // Painting costs more than a row of a small image; paint only what changed.
-    if (changed) {
-        statusBar()->repaint();
-        ProgressBar->repaint();
-    }
+}
+
+bool TMainForm::RunGoing() const {
+    for (int i = 0; i < ChildCount(); ++i)
+        if (Child(i)->Running()) return true;
+    return false;
+}
+
+void TMainForm::CancelRunClick() {
+    for (int i = 0; i < ChildCount(); ++i) Child(i)->CancelRun();
+}
+
+void TMainForm::onRunStateChanged() {
+    const bool going = RunGoing();
+    CancelRunBtn->setVisible(going);
+    CancelRunItem->setEnabled(going);
+    UpdateMenuItems();
 }
 
 PairParameters TMainForm::NewPairParameters() const { return {ParamA, ParamB, ParamP}; }
@@ -306,6 +343,7 @@ void TMainForm::NewProject() {
     MdiArea->addSubWindow(sub);
     // A closed window's data is gone before the menus are updated for it.
     connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
+    connect(child, &TMDIChild::RunStateChanged, this, &TMainForm::onRunStateChanged);
     ++ProjectCount;
     child->setWindowTitle(QString::number(ProjectCount));
     sub->adjustSize();
@@ -320,6 +358,15 @@ void TMainForm::UpdateMenuItems() {
     for (QToolButton* b : {SaveBtn, WarpButton, VykresliButton, MorphButton}) b->setEnabled(any);
     const bool active = ActiveChild() != nullptr;
     for (QMenu* m : {Rotate, Flip, Spust}) m->menuAction()->setVisible(active);
+    // One run at a time (it takes every core), and nothing changes the
+    // project that a run is using.
+    const bool going = RunGoing();
+    const bool busy = active && ActiveChild()->Running();
+    for (QAction* a : changeProject_) a->setEnabled(any && !busy);
+    SaveBtn->setEnabled(any && !busy);
+    for (QToolButton* b : {WarpButton, MorphButton}) b->setEnabled(any && !going);
+    for (QMenu* m : {Rotate, Flip}) m->menuAction()->setEnabled(!busy);
+    Spust->menuAction()->setEnabled(!going);
 }
 
 void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
@@ -377,7 +424,7 @@ void TMainForm::NacKonObrClick() {
 
 void TMainForm::NacteniVektoruClick() {
     TMDIChild* c = ActiveChild();
-    if (!c) return;
+    if (!c || c->Running()) return;
     RunCommand(c, [&] {
         const QString path = UserDialogs::Current().Execute(OpenVekDlg, this);
         if (path.isEmpty()) return;
@@ -390,7 +437,7 @@ void TMainForm::NacteniVektoruClick() {
 
 void TMainForm::UlozeniVektoruClick() {
     TMDIChild* c = ActiveChild();
-    if (!c) return;
+    if (!c || c->Running()) return;
     RunCommand(c, [&] {
         const QString path = UserDialogs::Current().Execute(SaveDialogVek, this);
         if (path.isEmpty()) return;
@@ -439,7 +486,8 @@ void TMainForm::WindowMinimizeItemClick() {
 void TMainForm::HelpAboutItemClick() { About->exec(); }
 
 void TMainForm::applyTool(Tool tool, bool fromToolBar) {
-    if (TMDIChild* c = ActiveChild()) c->Editor().ChooseTool(tool, fromToolBar);
+    // A running project takes the tool when its run ends.
+    if (TMDIChild* c = ActiveChild(); c && !c->Running()) c->Editor().ChooseTool(tool, fromToolBar);
 }
 
 void TMainForm::selectTool(QToolButton* button, QAction* item) {
@@ -474,7 +522,8 @@ void TMainForm::CutItemClick() {
 
 void TMainForm::VykresliButtonClick() {
     TMDIChild* c = ActiveChild();
-    if (!c || c->Pairs == nullptr) return;
+    // A running project shows or hides its lines when the run ends.
+    if (!c || c->Pairs == nullptr || c->Running()) return;
     RunCommand(c, [&] {
         c->ReloadViews();
         if (VykresliButton->isChecked()) c->DrawPairs();
@@ -507,15 +556,22 @@ void TMainForm::ZmenaParamClick() { ParamDialog->exec(); }
 
 void TMainForm::WarpButtonClick() {
     TMDIChild* c = ActiveChild();
-    if (c && c->Pairs) c->RunWarpCommand();
+    if (c && c->Pairs && !RunGoing()) c->RunWarpCommand();
 }
 
 void TMainForm::MorphButtonClick() { MorphCommand(ActiveChild()); }
 
 void TMainForm::MorphCommand(TMDIChild* target) {
+    if (RunGoing()) return;
     PocSnimDlg->exec();
     const std::int32_t n = ReadInt(PocSnimDlg->Hodnota_ps->text());
     if (n == 0) return;
     FrameCount = n;
-    if (target && target->Pairs) target->RunMorphCommand(n, PocSnimDlg->Hod_nazsni->text());
+    if (!target || !target->Pairs) return;
+    const MorphOutputs outputs = PocSnimDlg->Outputs();
+    if (PocSnimDlg->WantsVideo() && outputs.video.empty()) {
+        UserDialogs::Current().ShowNotice(QStringLiteral("Není zvolen soubor videa."), this);
+        return;
+    }
+    target->RunMorphCommand(n, PocSnimDlg->Hod_nazsni->text(), outputs);
 }

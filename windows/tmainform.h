@@ -13,6 +13,7 @@
 #include "windows/userdialogs.h"
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -59,6 +60,10 @@ public:
     QToolButton* WarpButton;
     QToolButton* MorphButton;
     QToolButton* ExitBtn;
+    // Beside the progress bar, shown only while a run is going on; Escape
+    // does the same.
+    QToolButton* CancelRunBtn;
+    QAction* CancelRunItem;
 
     QAction* FileNewItem;
     QAction* FileCloseItem;
@@ -92,19 +97,23 @@ public:
     // has pairs.
     void MorphCommand(TMDIChild* target) override;
 
-    // The one status text of the status bar.
+    // The one status text of the status bar. It stays while menu items and
+    // buttons show their hints over it, and comes back when they are gone.
     void SetStatusText(const QString& text) override;
     QString StatusText() const;
+    // The hint shown over the status text, or empty.
+    QString StatusHintText() const;
 
     // The active project window, or null.
     TMDIChild* ActiveChild() const;
     int ChildCount() const;
     TMDIChild* Child(int i) const;
 
-    // After each row of a warp or morph pass: the percentage in the status
-    // bar and on the progress bar, painted at once (the run keeps the event
-    // loop waiting until it is done).
+    // The percentage of a warp or morph pass in the status bar and on the
+    // progress bar (a run delivers it a few dozen times a second).
     void ShowRowProgress(int percent) override;
+    // Whether any project window is running a warp or a morph.
+    bool RunGoing() const;
 
     // The idle Mode of the selected tool.
     std::int32_t ToolMode() const override;
@@ -147,6 +156,8 @@ public:
     void ZmenaParamClick();
     void WarpButtonClick();
     void MorphButtonClick();
+    // Stops the run of the project window that has one.
+    void CancelRunClick();
 
 private:
     void createActions();
@@ -154,6 +165,7 @@ private:
     void createToolBar(QWidget* panel);
     void updateWindowMenu();
     void onSubWindowActivated(QMdiSubWindow* window);
+    void onRunStateChanged();
     // Step A of a tool command: the active window takes the idle Mode; from
     // the tool bar also the status text.
     void applyTool(zeltra::Tool tool, bool fromToolBar);
@@ -163,6 +175,9 @@ private:
     QMenu* windowMenu_ = nullptr;
     QPointer<QMdiSubWindow> lastActivated_;
     QList<QAction*> needWindow_;
+    // The actions that change the active project, refused during its run.
+    QList<QAction*> changeProject_;
+    QLabel* statusText_ = nullptr;
 };
 
 // The one main window of the run.

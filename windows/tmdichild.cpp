@@ -7,8 +7,6 @@
 #include <algorithm>
 
 #include "editing/statustexts.h"
-#include "engine/morph.h"
-#include "engine/warprun.h"
 #include "imageio/pictureload.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
@@ -83,7 +81,12 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     }
 }
 
-TMDIChild::~TMDIChild() = default;
+TMDIChild::~TMDIChild() {
+    // The worker uses the project's pairs and buffers: it ends first. The
+    // frame may be going too, so it is not told.
+    blockSignals(true);
+    abandonRun();
+}
 
 void TMDIChild::setClientSize(int w, int h) {
     setFixedSize(w, h);
@@ -131,7 +134,10 @@ void TMDIChild::NahledMorphinguClick() { ShowPreview(!preview_->Shown()); }
 
 void TMDIChild::FollowProject(bool pictures) { preview_->Follow(*this, pictures); }
 
-void TMDIChild::FormActivate() { editor_.Activate(); }
+void TMDIChild::FormActivate() {
+    // During a run the project keeps its Mode; the run's end catches up.
+    if (!Running()) editor_.Activate();
+}
 
 void TMDIChild::FormDeactivate() {
     editor_.Cancel();
@@ -163,6 +169,7 @@ void TMDIChild::takeStartImage(const QString& path) {
 }
 
 void TMDIChild::LoadStartImage() {
+    if (Running()) return;
     RunCommand(this, [&] {
         const QString path = UserDialogs::Current().Execute(frame_.ImageOpenDialog(), this);
         if (path.isEmpty()) return;
@@ -171,6 +178,7 @@ void TMDIChild::LoadStartImage() {
 }
 
 void TMDIChild::LoadEndImage() {
+    if (Running()) return;
     RunCommand(this, [&] {
         const QString path = UserDialogs::Current().Execute(frame_.ImageOpenDialog(), this);
         if (path.isEmpty()) return;
@@ -187,6 +195,7 @@ void TMDIChild::LoadEndImage() {
 }
 
 void TMDIChild::SaveEndImage() {
+    if (Running()) return;
     RunCommand(this, [&] {
         if (!HasImages()) {
             UserDialogs::Current().ShowNotice(
@@ -201,7 +210,7 @@ void TMDIChild::SaveEndImage() {
 
 void TMDIChild::transform(void (*command)(Project&)) {
     // Without images there is nothing to turn; the pairs stay as they are.
-    if (!HasImages()) return;
+    if (!HasImages() || Running()) return;
     RunCommand(this, [&] {
         command(*this);
         LayoutForImage();
@@ -219,44 +228,15 @@ void TMDIChild::WarpingClick() {
     if (Pairs) RunWarpCommand();
 }
 
-void TMDIChild::MorphingClick() { frame_.MorphCommand(this); }
+void TMDIChild::MorphingClick() {
+    if (!Running()) frame_.MorphCommand(this);
+}
 
 bool TMDIChild::hasImagesOrSays() {
     if (HasImages()) return true;
     UserDialogs::Current().ShowNotice(
         QStringLiteral("Projekt zatím nemá obrázky: nejprve načtěte počáteční obrázek."), this);
     return false;
-}
-
-void TMDIChild::RunWarpCommand() {
-    if (!hasImagesOrSays()) return;
-    RunCommand(this, [&] {
-        RunWarp(*this, [this](int percent) { frame_.ShowRowProgress(percent); });
-        ReloadView(Im_Kon_Obr, *EndBmp);
-        if (frame_.VectorsShown()) DrawEndVectors();
-        FollowProject(true);  // the warp wrote the end image
-    });
-}
-
-void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
-    if (!hasImagesOrSays()) return;
-    RunCommand(this, [&] {
-        // A missing or read-only folder is told before the run, not after
-        // the map pass and the first frame.
-        const std::string framePrefix = LocalPath(prefix);
-        CheckCanCreate(FrameFileName(framePrefix, 1));
-        MorphCallbacks cb;
-        cb.progress = [this](int percent) { frame_.ShowRowProgress(percent); };
-        cb.showFrame = [this](const MemoryStream& frame, int) {
-            ReloadView(Im_Kon_Obr, frame);
-            Im_Kon_Obr->RepaintNow();
-        };
-        // On a failed frame the error ends the command here, and the view
-        // keeps showing that frame until its next refresh.
-        RunMorph(*this, frames, framePrefix, cb);
-        ReloadView(Im_Kon_Obr, *EndBmp);
-        DrawEndVectors();
-    });
 }
 
 void TMDIChild::FormClose() {
@@ -268,14 +248,20 @@ void TMDIChild::FormClose() {
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event) {
+    // A run still going is stopped and waited for before its data goes.
+    abandonRun();
     FormClose();
     event->accept();
 }
 
 void TMDIChild::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        editor_.Cancel();
-        FollowProject();
+        if (Running()) {
+            CancelRun();
+        } else {
+            editor_.Cancel();
+            FollowProject();
+        }
         event->accept();
         return;
     }
@@ -289,26 +275,32 @@ void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 // After each editor step the preview follows whatever the step changed
 // (pairs added, moved, deleted, given new parameters, or put back).
 void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
+    if (Running()) return;  // the pairs are the run's until it ends
     editor_.Press(View::Start, editorButton(button), X, Y);
     FollowProject();
 }
 void TMDIChild::Im_Poc_ObrMouseMove(int X, int Y) {
+    if (Running()) return;
     editor_.Move(View::Start, X, Y);
     FollowProject();
 }
 void TMDIChild::Im_Poc_ObrMouseUp(Qt::MouseButton button, int, int) {
+    if (Running()) return;
     editor_.Release(View::Start, editorButton(button));
     FollowProject();
 }
 void TMDIChild::Im_Kon_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
+    if (Running()) return;  // the pairs are the run's until it ends
     editor_.Press(View::End, editorButton(button), X, Y);
     FollowProject();
 }
 void TMDIChild::Im_Kon_ObrMouseMove(int X, int Y) {
+    if (Running()) return;
     editor_.Move(View::End, X, Y);
     FollowProject();
 }
 void TMDIChild::Im_Kon_ObrMouseUp(Qt::MouseButton button, int, int) {
+    if (Running()) return;
     editor_.Release(View::End, editorButton(button));
     FollowProject();
 }

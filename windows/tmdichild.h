@@ -3,13 +3,22 @@
 // start view and the end view side by side, over the project's data.
 
 #include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "editing/editorhost.h"
 #include "editing/paireditor.h"
 #include "model/project.h"
+#include "windows/backgroundrun.h"
 #include "windows/imageview.h"
 #include "windows/morphpreviewpanel.h"
 #include "windows/projectwindowhost.h"
+
+namespace zeltra {
+struct MorphOutputs;
+}
 
 class TMDIChild : public QWidget, public zeltra::Project, private zeltra::EditorHost {
     Q_OBJECT
@@ -41,9 +50,19 @@ public:
     void WarpingClick();
     void MorphingClick();
     // The warp and the morph on this window, with progress on the main
-    // window and the results shown (the callers check for pairs).
+    // window and the results shown (the callers check for pairs). Each
+    // starts a run on a worker thread and returns; the window stays
+    // responsive, its own commands and mouse editing are refused until the
+    // run has ended (RunStateChanged(false)). A cancelled warp leaves the end
+    // image as it was; a cancelled morph leaves the frames done so far.
     void RunWarpCommand();
     void RunMorphCommand(std::int32_t frames, const QString& prefix);
+    void RunMorphCommand(std::int32_t frames, const QString& prefix,
+                         const zeltra::MorphOutputs& outputs);
+    // Whether a warp or a morph of this window is going on.
+    bool Running() const { return run_ != nullptr; }
+    // Asks the run to stop at its next row; returns at once.
+    void CancelRun();
 
     // Mouse handlers of the two views; positions in image pixels. Each
     // forwards to the editor.
@@ -77,6 +96,9 @@ public:
     // have changed; it computes a new frame only when they did. Every change
     // of the images must call it with `pictures`.
     void FollowProject(bool pictures = false);
+signals:
+    // A run of this window has started or ended.
+    void RunStateChanged(bool running);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -113,7 +135,20 @@ private:
     std::int32_t ToolMode() const override;
     void AskForStartImage() override;
 
+    // Starts `job` on a worker thread; `ended` runs on this thread once the
+    // worker is done and the window takes commands again.
+    using RunEnd = std::function<void(zeltra::BackgroundRun::Outcome, const QString& message)>;
+    void startRun(std::function<void(zeltra::BackgroundRun&)> job, RunEnd ended);
+    void showRunState(int percent, const zeltra::MemoryStream* frame);
+    // Stops a run and waits for it, without telling anything of its end.
+    void abandonRun();
+
     zeltra::ProjectWindowHost& frame_;
     zeltra::PairEditor editor_;
     zeltra::MorphPreviewPanel* preview_;
+    std::unique_ptr<zeltra::BackgroundRun> run_;
+    // The end image as it was before a warp, put back when the warp fails.
+    std::vector<std::uint8_t> endBeforeWarp_;
+    // Frames a morph has completed, read once its worker has ended.
+    int framesWritten_ = 0;
 };

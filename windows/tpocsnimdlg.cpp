@@ -1,10 +1,12 @@
 #include "windows/tpocsnimdlg.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "windows/localpath.h"
 #include "windows/tmainform.h"
 #include "windows/updown.h"
 
@@ -48,12 +50,59 @@ TPocSnimDlg::TPocSnimDlg(TMainForm* mainForm) : QDialog(mainForm), mainForm_(mai
     Hod_nazsni = new QLineEdit(this);
     Hod_nazsni->setObjectName("Hod_nazsni");
     Hod_nazsni->setGeometry(164, 96, 81, 21);
+
+    // The output row, inside the frame below the two fields.
+    OutputKind = new QComboBox(this);
+    OutputKind->setObjectName("OutputKind");
+    OutputKind->addItems({QStringLiteral("Snímky BMP"), QStringLiteral("Snímky BMP a video"),
+                          QStringLiteral("Jen video")});
+    OutputKind->setGeometry(16, 134, 130, 23);
+    VideoPath = new QLineEdit(this);
+    VideoPath->setObjectName("VideoPath");
+    VideoPath->setPlaceholderText(QStringLiteral("video.mp4"));
+    VideoPath->setGeometry(150, 135, 118, 21);
+    VideoBrowseBtn = new QPushButton(QStringLiteral("…"), this);
+    VideoBrowseBtn->setObjectName("VideoBrowseBtn");
+    VideoBrowseBtn->setAutoDefault(false);
+    VideoBrowseBtn->setGeometry(272, 135, 25, 21);
+    videoDialog_.kind = FileDialog::Save;
+    videoDialog_.filters = {QStringLiteral("Video (*.mp4 *.webm *.gif)")};
+    videoDialog_.defaultSuffix = QStringLiteral("mp4");
+
     setTabOrder(SpustBtn, ZrusBtn);
     setTabOrder(ZrusBtn, Hodnota_ps);
     setTabOrder(Hodnota_ps, Hod_nazsni);
+    setTabOrder(Hod_nazsni, OutputKind);
+    setTabOrder(OutputKind, VideoPath);
+    setTabOrder(VideoPath, VideoBrowseBtn);
 
     connect(SpustBtn, &QPushButton::clicked, this, &TPocSnimDlg::SpustBtnClick);
     connect(ZrusBtn, &QPushButton::clicked, this, &TPocSnimDlg::ZrusBtnClick);
+    connect(VideoBrowseBtn, &QPushButton::clicked, this, &TPocSnimDlg::VideoBrowseBtnClick);
+    connect(OutputKind, &QComboBox::currentIndexChanged, this, &TPocSnimDlg::updateOutputControls);
+    updateOutputControls();
+}
+
+void TPocSnimDlg::updateOutputControls() {
+    const int kind = OutputKind->currentIndex();
+    Hod_nazsni->setEnabled(kind != VideoOnly);
+    VideoPath->setEnabled(kind != FramesOnly);
+    VideoBrowseBtn->setEnabled(kind != FramesOnly);
+}
+
+bool TPocSnimDlg::WantsVideo() const { return OutputKind->currentIndex() != FramesOnly; }
+
+MorphOutputs TPocSnimDlg::Outputs() const {
+    MorphOutputs out;
+    out.frames = OutputKind->currentIndex() != VideoOnly;
+    if (WantsVideo()) out.video = LocalPath(VideoPath->text().trimmed());
+    return out;
+}
+
+void TPocSnimDlg::VideoBrowseBtnClick() {
+    if (!VideoPath->text().isEmpty()) videoDialog_.fileName = VideoPath->text();
+    const QString path = UserDialogs::Current().Execute(videoDialog_, this);
+    if (!path.isEmpty()) VideoPath->setText(path);
 }
 
 int TPocSnimDlg::exec() {

@@ -1,10 +1,16 @@
 #pragma once
 // The morph dialog: the number of frames and the name prefix of the frame
 // files. "Zruš" (and Escape) leaves "0" in the count, which is how the morph
-// commands know that nothing is to be done.
+// commands know that nothing is to be done. Below the two fields the output
+// can be chosen: the BMP frames (as before), the frames and a video, or only
+// a video, whose file is picked with the "…" button.
 
 #include <QDialog>
 
+#include "windows/morphoutputs.h"
+#include "windows/userdialogs.h"
+
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TMainForm;
@@ -18,14 +24,28 @@ public:
     QLineEdit* Hod_nazsni;
     QPushButton* SpustBtn;
     QPushButton* ZrusBtn;
+    // The output: 0 BMP frames only, 1 frames and a video, 2 a video only.
+    QComboBox* OutputKind;
+    QLineEdit* VideoPath;
+    QPushButton* VideoBrowseBtn;
+
+    enum Output { FramesOnly = 0, FramesAndVideo = 1, VideoOnly = 2 };
+    // What the morph writes as chosen (the video path in the file system's
+    // encoding; empty when no video is wanted or none was picked).
+    zeltra::MorphOutputs Outputs() const;
+    bool WantsVideo() const;
 
     void FormActivate();
     void SpustBtnClick();
     void ZrusBtnClick();
+    void VideoBrowseBtnClick();
 
     int exec() override;
     void reject() override;
 
 private:
+    void updateOutputControls();
+
     TMainForm* mainForm_;
+    zeltra::FileDialog videoDialog_;
 };

@@ -1,9 +1,19 @@
 // The warp and morph commands as the windows run them.
 
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 
+#include "engine/morph.h"
+#include "tests/support/videodecode.h"
 #include "tests/windows/guifixture.h"
 #include "windows/tpocsnimdlg.h"
 
@@ -14,14 +24,41 @@ class TestRuns : public QObject {
     test::GuiFixture f;
     const QRgb green = qRgb(0, 255, 0);
 
-    void morphWith(const QString& count, const QString& prefix) {
+    // Fills in the morph dialog when it shows: the count, the prefix and
+    // the output; a video file is picked through the "…" button.
+    void morphWith(const QString& count, const QString& prefix,
+                   int output = TPocSnimDlg::FramesOnly, const QString& video = {}) {
         TPocSnimDlg* d = f.form->PocSnimDlg;
-        QTimer::singleShot(0, this, [d, count, prefix] {
+        test::FakeDialogs* dialogs = f.dialogs.get();
+        QTimer::singleShot(0, this, [d, dialogs, count, prefix, output, video] {
             d->Hodnota_ps->setText(count);
             d->Hod_nazsni->setText(prefix);
+            d->OutputKind->setCurrentIndex(output);
+            if (!video.isEmpty()) {
+                dialogs->paths.enqueue(video);
+                d->VideoBrowseBtn->click();
+            }
             d->SpustBtn->click();
         });
         QTimer::singleShot(5000, d, [d] { d->done(QDialog::Rejected); });
+    }
+    static void waitForRun(TMDIChild* c) { QTRY_VERIFY_WITH_TIMEOUT(!c->Running(), 20000); }
+    // A project whose morph takes long enough to be cancelled part way.
+    TMDIChild* slowProject(int w, int h) {
+        TMDIChild* c = f.project(w, h);
+        for (int i = 0; i < 7; ++i)
+            test::GuiFixture::addPair(c, {float(2 + i), 2}, {float(w - 3), float(h - 2 - i)});
+        const float middle = float(h / 2);
+        test::GuiFixture::addPair(c, {2, middle}, {float(w - 3), middle});
+        return c;
+    }
+    static int pairCount(const TMDIChild* c) {
+        int n = 0;
+        for (const RadaVektoru* r = c->Pairs; r; r = r->Next) ++n;
+        return n;
+    }
+    QStringList filesIn(const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
 private slots:
@@ -33,6 +70,7 @@ private slots:
         test::GuiFixture::addPair(c, {2, 2}, {20, 8});
         c->EndBmp->Data()[60] ^= 0xFF;  // the warp overwrites the end image
         f.form->WarpButton->click();
+        waitForRun(c);
         QVERIFY(f.dialogs->errors.isEmpty());
         QCOMPARE(c->EndBmp->Vector(), c->StartBmp->Vector());
         QCOMPARE(f.form->StatusText(), QString("100%"));
@@ -42,6 +80,7 @@ private slots:
 
         f.form->VykresliButton->click();  // up
         c->WarpingClick();
+        waitForRun(c);
         QVERIFY(c->Im_Kon_Obr->Picture().pixel(10, 4) != green);
     }
 
@@ -67,6 +106,7 @@ private slots:
         const QString prefix = f.dir.filePath("frame");
         morphWith("3", prefix);
         f.form->MorphButton->click();
+        waitForRun(c);
         QVERIFY(f.dialogs->errors.isEmpty());
         QCOMPARE(f.form->FrameCount, 3);
         for (int k = 1; k <= 3; ++k) QVERIFY(QFile::exists(prefix + QString::number(k) + ".bmp"));
@@ -89,6 +129,184 @@ private slots:
         QCOMPARE(f.form->FrameCount, 2);
         // Told before the run: not a row of the map pass was computed.
         QCOMPARE(f.form->ProgressBar->value(), progressBefore);
+        QVERIFY(!c->Running());
+    }
+
+    void cancelledMorphLeavesWholeFramesOnlyAndSaysHowMany() {
+        TMDIChild* c = slowProject(96, 96);
+        const QString out = f.dir.filePath("out");
+        QVERIFY(QDir().mkpath(out));
+        const QString prefix = out + "/f";
+        const QString video = out + "/morph.mp4";
+        morphWith("400", prefix, TPocSnimDlg::FramesAndVideo, video);
+        c->MorphingClick();
+        QVERIFY(c->Running());
+        QVERIFY(f.form->CancelRunBtn->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(prefix + "2.bmp"), 20000);
+        f.form->CancelRunBtn->click();
+        waitForRun(c);
+        QVERIFY(f.dialogs->errors.isEmpty());
+        QVERIFY(!f.form->CancelRunBtn->isVisible());
+
+        // Frames 1..k, each complete; no video, nothing half-written beside them.
+        const QStringList files = filesIn(out);
+        const int k = static_cast<int>(files.size());
+        QVERIFY2(k >= 2 && k < 400, qPrintable(files.join(' ')));
+        // The same bytes as the engine makes for those frames.
+        const std::string reference = f.dir.filePath("ref").toStdString();
+        RunMorph(*c, 400, reference, {}, EngineOptions{}, MorphFrames{1, k, true});
+        for (int i = 1; i <= k; ++i) {
+            const QString name = prefix + QString::number(i) + ".bmp";
+            QVERIFY2(files.contains(QFileInfo(name).fileName()), qPrintable(name));
+            QCOMPARE(test::ReadFile(name.toStdString()),
+                     test::ReadFile(FrameFileName(reference, i)));
+        }
+        QCOMPARE(f.form->StatusText(), QString("Přerušeno: zapsáno %1 z 400 snímků").arg(k));
+        // The end view shows the end image with its lines, as after a run.
+        QCOMPARE(c->Im_Kon_Obr->Picture().pixel(0, 95), qRgb(95, 95, 0));
+        QCOMPARE(c->Im_Kon_Obr->Picture().pixel(50, 48), green);
+    }
+
+    void cancelledWarpLeavesTheEndImageAsItWas() {
+        TMDIChild* c = slowProject(800, 600);
+        // An end image that the warp would change in every row.
+        for (std::size_t i = 54; i < c->EndBmp->Size(); ++i) c->EndBmp->Data()[i] ^= 0x5A;
+        c->ReloadViews();
+        const auto endBefore = c->EndBmp->Vector();
+        const QImage viewBefore = c->Im_Kon_Obr->Picture();
+        f.form->WarpButton->click();
+        QVERIFY(c->Running());
+        f.form->CancelRunItem->trigger();  // Escape
+        waitForRun(c);
+        QVERIFY(f.dialogs->errors.isEmpty());
+        QCOMPARE(c->EndBmp->Vector(), endBefore);
+        QCOMPARE(c->Im_Kon_Obr->Picture(), viewBefore);
+        QCOMPARE(f.form->StatusText(), QString("Přerušeno"));
+    }
+
+    void commandsAndMouseEditingAreRefusedDuringARun() {
+        TMDIChild* c = slowProject(96, 96);
+        TMDIChild* other = f.project(8, 8);
+        f.form->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(c->parentWidget()));
+        const QString prefix = f.dir.filePath("r");
+        morphWith("400", prefix);
+        c->MorphingClick();
+        QVERIFY(c->Running());
+
+        for (QAction* a : {f.form->NacPocObr, f.form->NacKonObr, f.form->FileSaveAsItem,
+                           f.form->NacteniVektoru, f.form->UlozeniVektoru})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(!f.form->WarpButton->isEnabled());
+        QVERIFY(!f.form->MorphButton->isEnabled());
+        QVERIFY(!f.form->Rotate->menuAction()->isEnabled());
+        QVERIFY(!f.form->Spust->menuAction()->isEnabled());
+        QVERIFY(f.form->FileCloseItem->isEnabled());
+
+        // Called all the same, they change nothing.
+        const int pairs = pairCount(c);
+        const auto start = c->StartBmp->Vector();
+        f.dialogs->paths.enqueue(f.writeBmp("other.bmp", 12, 12));
+        c->LoadStartImage();
+        c->RotacePo90Click();
+        f.form->NacteniVektoruClick();
+        c->WarpingClick();
+        f.form->CutBtn->click();
+        QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseMove(c->Im_Poc_Obr, QPoint(70, 60));
+        QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(70, 60));
+        QCOMPARE(f.dialogs->paths.size(), 1);  // no dialog was shown
+        QCOMPARE(pairCount(c), pairs);
+        QCOMPARE(c->ImgWidth, 96);
+        QCOMPARE(c->StartBmp->Vector(), start);
+        QCOMPARE(c->Mode, emEnter);
+
+        // Another project stays editable.
+        QVERIFY(other->Pairs == nullptr);
+        other->Im_Poc_ObrMouseDown(Qt::LeftButton, 1, 1);
+        other->Im_Poc_ObrMouseMove(6, 6);
+        other->Im_Poc_ObrMouseUp(Qt::LeftButton, 6, 6);
+        QVERIFY(other->Pairs != nullptr);
+
+        c->CancelRun();
+        waitForRun(c);
+        QVERIFY(f.form->WarpButton->isEnabled());
+        QVERIFY(f.form->NacPocObr->isEnabled());
+        QCOMPARE(c->Mode, emDelete);  // the tool chosen meanwhile
+    }
+
+    void closingTheWindowDuringARunStopsItFirst() {
+        TMDIChild* c = slowProject(96, 96);
+        const QString out = f.dir.filePath("closed");
+        QVERIFY(QDir().mkpath(out));
+        morphWith("400", out + "/f");
+        c->MorphingClick();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out + "/f1.bmp"), 20000);
+        QSignalSpy gone(c, &QObject::destroyed);
+        f.form->FileCloseItem->trigger();
+        QTRY_COMPARE(gone.size(), 1);
+        QVERIFY(!f.form->CancelRunBtn->isVisible());
+        QVERIFY(!f.form->RunGoing());
+        const QStringList files = filesIn(out);
+        for (int i = 1; i <= files.size(); ++i)
+            QVERIFY2(files.contains(QString("f%1.bmp").arg(i)), qPrintable(files.join(' ')));
+    }
+
+    void videoFromTheDialog_data() {
+        QTest::addColumn<int>("output");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<int>("bmpFiles");
+        QTest::newRow("frames and mp4") << int(TPocSnimDlg::FramesAndVideo) << "m.mp4" << 4;
+        QTest::newRow("gif only") << int(TPocSnimDlg::VideoOnly) << "m.gif" << 0;
+    }
+    void videoFromTheDialog() {
+        QFETCH(int, output);
+        QFETCH(QString, video);
+        QFETCH(int, bmpFiles);
+        TMDIChild* c = f.project(16, 8);
+        test::GuiFixture::addPair(c, {2, 2}, {14, 6});
+        const QString out = f.dir.filePath("v-" + video);
+        QVERIFY(QDir().mkpath(out));
+        morphWith("4", out + "/f", output, out + "/" + video);
+        c->MorphingClick();
+        waitForRun(c);
+        QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join('\n')));
+        QCOMPARE(f.dialogs->filtersAsked.last(), QString("Video (*.mp4 *.webm *.gif)"));
+        const test::DecodedVideo v = test::DecodeVideo((out + "/" + video).toStdString());
+        QCOMPARE(int(v.frames.size()), 4);
+        QCOMPARE(int(filesIn(out).size()), bmpFiles + 1);
+    }
+
+    void aVideoWithoutAFileIsRefused() {
+        TMDIChild* c = f.project(16, 8);
+        test::GuiFixture::addPair(c, {2, 2}, {14, 6});
+        morphWith("2", f.dir.filePath("g"), TPocSnimDlg::VideoOnly);
+        c->MorphingClick();
+        QVERIFY(!c->Running());
+        QCOMPARE(f.dialogs->notices, QStringList{"Není zvolen soubor videa."});
+        QVERIFY(!QFile::exists(f.dir.filePath("g1.bmp")));
+    }
+
+    void theStatusTextStaysWhileAMenuItemShowsItsHint() {
+        TMDIChild* c = f.project(8, 8);
+        Q_UNUSED(c);
+        f.form->CutBtn->click();
+        QCOMPARE(f.form->StatusText(), QString("Zrušení vektoru"));
+        auto* file = f.form->menuBar()->findChild<QMenu*>("File1");
+        QVERIFY(file);
+        file->popup(f.form->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(file));
+        QTest::mouseMove(file, file->actionGeometry(f.form->FileExitItem).center());
+        QTRY_COMPARE(f.form->StatusHintText(), QString("Exit the application"));
+        QCOMPARE(f.form->statusBar()->currentMessage(), QString("Exit the application"));
+        // An item without a hint empties the hint, not the program's text.
+        QTest::mouseMove(file, file->actionGeometry(f.form->FileNewItem).center());
+        QTRY_COMPARE(f.form->StatusHintText(), QString());
+        file->close();
+        QTRY_VERIFY(!file->isVisible());
+        QCOMPARE(f.form->StatusText(), QString("Zrušení vektoru"));
+        auto* label = f.form->statusBar()->findChild<QLabel*>("StatusText");
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), QString("Zrušení vektoru"));
     }
 };
 

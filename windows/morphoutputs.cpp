@@ -1,0 +1,42 @@
+#include "windows/morphoutputs.h"
+
+#include <optional>
+
+#include "engine/warprun.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
+#include "video/videosequence.h"
+
+namespace zeltra {
+
+void RunMorphToOutputs(Project& p, std::int32_t N, const std::string& prefix,
+                       const MorphOutputs& out, const MorphCallbacks& cb, int& written) {
+    written = 0;
+    if (!p.HasImages() || p.Pairs == nullptr) return;
+    detail::CheckBuffers(p);
+    std::optional<video::VideoSequence> video;
+    if (!out.video.empty()) {
+        video::QuietLibraryMessages();
+        video.emplace(out.video, p.ImgWidth, p.ImgHeight,
+                      video::SequenceSettings{video::VideoSettings{out.fps}, false});
+    }
+    MorphCallbacks run = cb;
+    run.showFrame = [&](const MemoryStream& frame, int k) {
+        if (cb.showFrame) cb.showFrame(frame, k);
+        if (video) {
+            // The engine puts the pixels where the end image's header says.
+            const std::uint64_t offset = frame.ReadUInt32At(10);
+            const std::uint64_t bytes = std::uint64_t{3} * static_cast<std::uint64_t>(p.ImgWidth) *
+                                        static_cast<std::uint64_t>(p.ImgHeight);
+            if (offset + bytes > frame.Size())
+                throw Error("The end image's pixel data offset " + std::to_string(offset) +
+                            " leaves no room for the frame's pixels");
+            video->AddFrame(frame.Data() + offset);
+        }
+        ++written;
+    };
+    RunMorph(p, N, prefix, run, EngineOptions{}, MorphFrames{1, N, out.frames});
+    if (video && video->FramesInVideo() > 0) video->Finish();
+}
+
+}  // namespace zeltra

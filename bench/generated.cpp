@@ -58,6 +58,9 @@ void MakePairs(Project& p, int count, std::int32_t size) {
 
 void MakeProject(Project& p, std::int32_t size, int pairs) {
     p.SetStartImage(Picture(size, 0));
+    // As the batch tool does: the start image's copy goes before the end
+    // image is made, so that a big picture is not held three times.
+    *p.EndBmp = MemoryStream();
     p.SetEndImage(Picture(size, 1), "generated end image");
     MakePairs(p, pairs, size);
 }

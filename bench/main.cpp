@@ -236,11 +236,24 @@ void InChild(Measure measure) {
 }
 
 // 8192 x 8192, 28 pairs: seconds and peak memory of a warp and of a morph of
-// two frames (files written), each in a process of its own. The images alone
-// are 2 x 192 MiB.
+// two frames (files written), each in a process of its own. Memory is MiB and
+// bytes per pixel; the goals allow 3 bytes a pixel for each picture the run
+// holds (start and end; the morph's frame too) and 4 for the morph's map,
+// with a little room for the rest.
 void CaseBig(const std::string& dir, int threads, zeltra::Isa isa) {
     const std::int32_t size = 8192;
+    const double pixels = static_cast<double>(size) * size;
     const zeltra::EngineOptions options{threads, isa};
+    const auto memory = [&](double goalPerPixel) {
+        const double mb = PeakMb();
+        const double perPixel = mb * 1024 * 1024 / pixels;
+        const std::string goal =
+            "<= " + std::to_string(static_cast<int>(goalPerPixel * pixels / (1024 * 1024))) + " MB";
+        std::printf("%-34s %7s %14s %14.4g %-6s %9s  %-10s %s\n", "  peak memory", "", "-", mb,
+                    "MB", "", goal.c_str(), perPixel <= goalPerPixel ? "met" : "NOT MET");
+        std::printf("%-34s %7s %14s %14.4g %-6s %9s  <= %-7.4g\n", "  per pixel", "", "-", perPixel,
+                    "B/px", "", goalPerPixel);
+    };
     for (int i = 0; i < gRepeat; ++i) {
         InChild([&] {
             zeltra::Project p;
@@ -250,8 +263,7 @@ void CaseBig(const std::string& dir, int threads, zeltra::Isa isa) {
             const double s = seconds(t0, Clock::now());
             std::printf("%-34s %7d %14s %14.4g %-6s %9s  %-10s\n", "warp 8192^2, 28 pairs", threads,
                         "-", s, "s", "", "<= 5.2 s");
-            std::printf("%-34s %7s %14s %14.4g %-6s %9s  %-10s\n", "  peak memory", "", "-",
-                        PeakMb(), "MB", "", "<= 600 MB");
+            memory(2 * 3 + 0.3);
         });
         InChild([&] {
             zeltra::Project p;
@@ -261,8 +273,7 @@ void CaseBig(const std::string& dir, int threads, zeltra::Isa isa) {
             const double s = seconds(t0, Clock::now());
             std::printf("%-34s %7d %14s %14.4g %-6s %9s  %-10s\n",
                         "morph 8192^2, 28 pairs, 2 frames", threads, "-", s, "s", "", "none set");
-            std::printf("%-34s %7s %14s %14.4g %-6s %9s  %-10s\n", "  peak memory", "", "-",
-                        PeakMb(), "MB", "", "none set");
+            memory(3 * 3 + 4 + 0.3);
             for (int k = 1; k <= 2; ++k)
                 std::filesystem::remove(zeltra::FrameFileName(dir + "/big", k));
         });

@@ -13,6 +13,8 @@
 //   zeltra-bench --tricks     also each kernel on one thread, and AVX2 against AVX-512
 //   zeltra-bench --big        also time and peak memory of a warp and a 2-frame
 //                             morph of 8192 x 8192 with 28 pairs
+//   zeltra-bench --batch      also zeltra-batch as a whole process against the
+//                             engine (--tool PATH: another zeltra-batch)
 //   zeltra-bench --repeat N   the fast engine's figures as the median of N runs
 //                             (the machine may be shared)
 
@@ -30,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/batchcase.h"
+#include "bench/generated.h"
 #include "engine/cpuisa.h"
 #include "engine/fieldmapping.h"
 #include "engine/morph.h"
@@ -40,6 +44,7 @@
 
 namespace {
 
+using zeltra::bench::MakeProject;
 using Clock = std::chrono::steady_clock;
 
 // How often each fast figure is measured; the median is reported.
@@ -55,62 +60,6 @@ double Median(Measure measure) {
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
-}
-
-// A small linear congruential generator: the same numbers on every machine.
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state_(seed) {}
-    std::uint32_t Next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return state_ >> 8;
-    }
-    // A whole number in [lo, hi].
-    float Whole(std::int32_t lo, std::int32_t hi) {
-        return static_cast<float>(
-            lo + static_cast<std::int32_t>(Next() % static_cast<std::uint32_t>(hi - lo + 1)));
-    }
-
-private:
-    std::uint32_t state_;
-};
-
-// Smooth gradients with a checker pattern, so that a warp moves visible
-// structure (the timing does not depend on the content).
-zeltra::MemoryStream Picture(std::int32_t size, int variant) {
-    zeltra::MemoryStream m = zeltra::MakeBmp(size, size);
-    for (std::int32_t y = 0; y < size; ++y)
-        for (std::int32_t x = 0; x < size; ++x) {
-            std::uint8_t* p = m.Data() + zeltra::PixelOffset(x, y, size, size);
-            const bool check = ((x / 32) + (y / 32) + variant) % 2 == 0;
-            p[0] = static_cast<std::uint8_t>(x * 255 / size);
-            p[1] = static_cast<std::uint8_t>(y * 255 / size);
-            p[2] = check ? 220 : 30;
-        }
-    return m;
-}
-
-void MakePairs(zeltra::Project& p, int count, std::int32_t size) {
-    Lcg rng(12345u + static_cast<std::uint32_t>(count));
-    const std::int32_t move = size / 20;
-    for (int i = 0; i < count; ++i) {
-        const float px = rng.Whole(0, size - 1), py = rng.Whole(0, size - 1);
-        float qx = rng.Whole(0, size - 1), qy = rng.Whole(0, size - 1);
-        if (qx == px && qy == py) qx = px == 0 ? 1.0f : px - 1;
-        const vektor start({px, py}, {qx, qy});
-        const vektor end({px + rng.Whole(-move, move), py + rng.Whole(-move, move)},
-                         {qx + rng.Whole(-move, move), qy + rng.Whole(-move, move)});
-        RadaVektoru* r = zeltra::PushPair(p.Pairs, start, end);
-        r->ParamA = 20.0f;
-        r->ParamB = 1.5f;
-        r->ParamP = 0.5f;
-    }
-}
-
-void MakeProject(zeltra::Project& p, std::int32_t size, int pairs) {
-    p.SetStartImage(Picture(size, 0));
-    p.SetEndImage(Picture(size, 1), "generated end image");
-    MakePairs(p, pairs, size);
 }
 
 // Milliseconds of a morph of `frames` frames, split into the map pass (up to
@@ -287,11 +236,24 @@ void InChild(Measure measure) {
 }
 
 // 8192 x 8192, 28 pairs: seconds and peak memory of a warp and of a morph of
-// two frames (files written), each in a process of its own. The images alone
-// are 2 x 192 MiB.
+// two frames (files written), each in a process of its own. Memory is MiB and
+// bytes per pixel; the goals allow 3 bytes a pixel for each picture the run
+// holds (start and end; the morph's frame too) and 4 for the morph's map,
+// with a little room for the rest.
 void CaseBig(const std::string& dir, int threads, zeltra::Isa isa) {
     const std::int32_t size = 8192;
+    const double pixels = static_cast<double>(size) * size;
     const zeltra::EngineOptions options{threads, isa};
+    const auto memory = [&](double goalPerPixel) {
+        const double mb = PeakMb();
+        const double perPixel = mb * 1024 * 1024 / pixels;
+        const std::string goal =
+            "<= " + std::to_string(static_cast<int>(goalPerPixel * pixels / (1024 * 1024))) + " MB";
+        std::printf("%-34s %7s %14s %14.4g %-6s %9s  %-10s %s\n", "  peak memory", "", "-", mb,
+                    "MB", "", goal.c_str(), perPixel <= goalPerPixel ? "met" : "NOT MET");
+        std::printf("%-34s %7s %14s %14.4g %-6s %9s  <= %-7.4g\n", "  per pixel", "", "-", perPixel,
+                    "B/px", "", goalPerPixel);
+    };
     for (int i = 0; i < gRepeat; ++i) {
         InChild([&] {
             zeltra::Project p;
@@ -301,8 +263,7 @@ void CaseBig(const std::string& dir, int threads, zeltra::Isa isa) {
             const double s = seconds(t0, Clock::now());
             std::printf("%-34s %7d %14s %14.4g %-6s %9s  %-10s\n", "warp 8192^2, 28 pairs", threads,
                         "-", s, "s", "", "<= 5.2 s");
-            std::printf("%-34s %7s %14s %14.4g %-6s %9s  %-10s\n", "  peak memory", "", "-",
-                        PeakMb(), "MB", "", "<= 600 MB");
+            memory(2 * 3 + 0.3);
         });
         InChild([&] {
             zeltra::Project p;
@@ -312,8 +273,7 @@ void CaseBig(const std::string& dir, int threads, zeltra::Isa isa) {
             const double s = seconds(t0, Clock::now());
             std::printf("%-34s %7d %14s %14.4g %-6s %9s  %-10s\n",
                         "morph 8192^2, 28 pairs, 2 frames", threads, "-", s, "s", "", "none set");
-            std::printf("%-34s %7s %14s %14.4g %-6s %9s  %-10s\n", "  peak memory", "", "-",
-                        PeakMb(), "MB", "", "none set");
+            memory(3 * 3 + 4 + 0.3);
             for (int k = 1; k <= 2; ++k)
                 std::filesystem::remove(zeltra::FrameFileName(dir + "/big", k));
         });
@@ -326,6 +286,8 @@ int main(int argc, char* argv[]) {
     bool quick = false;
     bool tricks = false;
     bool big = false;
+    bool batch = false;
+    std::string tool = ZELTRA_BATCH;
     int threads = 0;
     zeltra::Isa isa = zeltra::Isa::Best;
     for (int i = 1; i < argc; ++i) {
@@ -337,6 +299,10 @@ int main(int argc, char* argv[]) {
             tricks = true;
         } else if (arg == "--big") {
             big = true;
+        } else if (arg == "--batch") {
+            batch = true;
+        } else if (arg == "--tool" && hasValue) {
+            tool = argv[++i];
         } else if (arg == "--repeat" && hasValue && std::atoi(argv[i + 1]) > 0) {
             gRepeat = std::atoi(argv[++i]);
         } else if (arg == "--threads" && hasValue && std::atoi(argv[i + 1]) > 0) {
@@ -358,8 +324,8 @@ int main(int argc, char* argv[]) {
             }
         } else {
             std::fprintf(stderr,
-                         "usage: zeltra-bench [--quick] [--tricks] [--big] [--repeat N] "
-                         "[--threads N] [--isa portable|avx2|avx512]\n");
+                         "usage: zeltra-bench [--quick] [--tricks] [--big] [--batch [--tool PATH]] "
+                         "[--repeat N] [--threads N] [--isa portable|avx2|avx512]\n");
             return 2;
         }
     }
@@ -374,6 +340,7 @@ int main(int argc, char* argv[]) {
     Case800(dir, cores, isa);
     if (!quick) Case2048(cores, isa);
     if (big) CaseBig(dir, cores, isa);
+    if (batch) zeltra::bench::BatchCase(dir, tool, cores, gRepeat);
     if (tricks) {
         // Where the time goes: the same cases on one thread with each kernel.
         for (const zeltra::Isa k :

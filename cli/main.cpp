@@ -25,12 +25,12 @@
 
 #include "cli/interrupt.h"
 #include "cli/morphoutput.h"
+#include "cli/pictureinput.h"
 #include "cli/usageerror.h"
 #include "cli/vectorreader.h"
 #include "cli/videooptions.h"
 #include "engine/morph.h"
 #include "engine/warprun.h"
-#include "imageio/pictureload.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
@@ -98,8 +98,13 @@ void loadProject(zeltra::Project& p, const std::string& start, const std::string
             throw zeltra::Error("Cannot load picture " + file + ": out of memory");
         }
     };
-    naming(start, [&] { p.SetStartImage(zeltra::LoadPicture(start)); });
-    if (!end.empty()) naming(end, [&] { p.SetEndImage(zeltra::LoadPicture(end), end); });
+    naming(start, [&] { p.SetStartImage(zeltra::cli::LoadInputPicture(start)); });
+    if (!end.empty()) {
+        // The copy of the start image that stands as the end image is dropped
+        // first: a big picture is not held three times.
+        *p.EndBmp = zeltra::MemoryStream();
+        naming(end, [&] { p.SetEndImage(zeltra::cli::LoadInputPicture(end), end); });
+    }
     zeltra::cli::ReadVectorFile(vectors, p.Pairs);
 }
 

@@ -1,11 +1,11 @@
 #include "cli/morphoutput.h"
 
-#include <optional>
+#include <memory>
 
+#include "cli/modules.h"
 #include "engine/warprun.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
-#include "video/videosequence.h"
 
 namespace zeltra::cli {
 
@@ -29,12 +29,9 @@ void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
                     const MorphCallbacks& cb, int threads) {
     // The pictures added as ends are read at the canonical pixel offset.
     if (p.HasImages()) detail::CheckBuffers(p);
-    std::optional<video::VideoSequence> video;
-    if (!out.video.empty()) {
-        video::QuietLibraryMessages();
-        video.emplace(out.video, p.ImgWidth, p.ImgHeight,
-                      video::SequenceSettings{video::VideoSettings{out.fps}, out.bounce});
-    }
+    std::unique_ptr<VideoOutput> video;
+    if (!out.video.empty())
+        video = OpenVideoOutput(out.video, p.ImgWidth, p.ImgHeight, out.fps, out.bounce);
     MorphCallbacks run = cb;
     if (video)
         run.showFrame = [&](const MemoryStream& frame, int k) {

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "engine/plannedpass.h"
 #include "engine/threadstart.h"
 #include "engine/weighttable.h"
+#include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 
@@ -75,52 +79,90 @@ FrameRange renderedFrames(std::int32_t N, const MorphFrames& frames) {
     return {std::max<std::int64_t>(1, frames.first), std::min<std::int64_t>(N, frames.last)};
 }
 
-// A frame file being saved on its own thread while the next frame's pass
-// runs: saving waits for the disk (the file is synced), computing does not.
-// When no thread can be started, the frame is saved on the calling thread.
-// Whatever the caller sees still happens in the order of the straightforward
-// run: the progress of the next pass is held back until the save has ended,
-// and a failed save throws before any of it is reported.
-class BackgroundSave {
+// Gives frame k's file to the system under a hidden name; Commit puts it
+// under its own name once it is on the disk. Errors name the frame.
+class FrameFile {
 public:
-    BackgroundSave() = default;
-    BackgroundSave(const BackgroundSave&) = delete;
-    BackgroundSave& operator=(const BackgroundSave&) = delete;
-    ~BackgroundSave() {
+    FrameFile(const Project& p, const MemoryStream& frameStream, const std::string& prefix,
+              std::int64_t k)
+        : name_(FrameFileName(prefix, k)) {
+        naming([&] {
+            file_.emplace(name_);
+            // Aligned rows are the file as it is; others get their padding.
+            if (3 * static_cast<std::size_t>(p.ImgWidth) % 4 == 0)
+                file_->Write(frameStream.Bytes());
+            else
+                file_->Write(BmpFileBytes(frameStream, p.ImgWidth, p.ImgHeight));
+        });
+    }
+    void Commit() {
+        naming([&] { file_->Commit(); });
+    }
+
+private:
+    template <class Step>
+    void naming(const Step& step) {
+        try {
+            step();
+        } catch (const Error& e) {
+            // Make sure the message says which frame failed.
+            if (std::string(e.what()).find(name_) != std::string::npos) throw;
+            throw Error("Cannot write frame " + name_ + ": " + e.what());
+        }
+    }
+
+    std::string name_;
+    std::optional<AtomicFile> file_;
+};
+
+// A written frame file being synced and named on its own thread while the
+// next frame's pass runs: the sync waits for the disk, computing does not.
+// When no thread can be started, the frame is committed on the calling
+// thread. Whatever the caller sees still happens in the order of the
+// straightforward run: the progress of the next pass is held back until the
+// commit has ended, and a failed commit throws before any of it is reported.
+class BackgroundCommit {
+public:
+    BackgroundCommit() = default;
+    BackgroundCommit(const BackgroundCommit&) = delete;
+    BackgroundCommit& operator=(const BackgroundCommit&) = delete;
+    ~BackgroundCommit() {
         if (worker_.joinable()) worker_.join();
     }
 
-    // Saves the frame in `stream` (which must stay untouched until Finish).
-    void Start(const Project& p, const MemoryStream& stream, const std::string& prefix,
-               std::int64_t k) {
+    void Start(std::unique_ptr<FrameFile> file) {
+        file_ = std::move(file);
         done_.store(false, std::memory_order_relaxed);
         error_ = nullptr;
         try {
-            worker_ = StartThread([this, &p, &stream, &prefix, k] {
+            worker_ = StartThread([this] {
                 try {
-                    saveFrame(p, stream, prefix, k);
+                    file_->Commit();
                 } catch (...) {
                     error_ = std::current_exception();
                 }
                 done_.store(true, std::memory_order_release);
             });
         } catch (...) {
-            // No thread to be had: the frame is saved here and now, as the
-            // straightforward run saves it.
-            saveFrame(p, stream, prefix, k);
+            // No thread to be had: the frame is committed here and now, as
+            // the straightforward run saves it.
+            file_->Commit();
+            file_.reset();
         }
     }
     bool Running() const { return worker_.joinable(); }
     bool Done() const { return done_.load(std::memory_order_acquire); }
-    // Waits for the save; throws its error.
+    // Waits for the commit; throws its error.
     void Finish() {
         if (!worker_.joinable()) return;
         worker_.join();
+        file_.reset();
         if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
     }
 
 private:
     std::thread worker_;
+    std::unique_ptr<FrameFile> file_;
     std::atomic<bool> done_{false};
     std::exception_ptr error_;
 };
@@ -250,7 +292,6 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     const std::uint8_t* start = p.StartBmp->Data();
     const std::uint8_t* end = p.EndBmp->Data();
 
-    PageBuffer<std::uint8_t> frameBuf(3 * pixels);
     auto index = [W, H](std::int32_t x, std::int32_t y) {
         return static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(W) +
                static_cast<std::size_t>(x);
@@ -278,16 +319,25 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
         p.SumPoint = WarpPoint(p.Pairs, Pass::MorphMap, p.CurPoint);
     }
 
-    const std::uint8_t* header = end;
+    // The frames are computed straight into one frame file: the end image's
+    // header, written once, and the pixels where it puts them (they win where
+    // the two overlap, as in a file built anew for each frame), with the
+    // start buffer's size, or more when the pixels reach beyond it.
     const std::uint32_t pixelOffset = framePixelOffset(p);
+    MemoryStream frameStream;
+    {
+        std::vector<std::uint8_t>& file = frameStream.Vector();
+        file.assign(std::max(p.StartBmp->Size(), pixelOffset + 3 * pixels), 0);
+        std::memcpy(file.data(), end, kBmpHeaderSize);
+    }
+    std::uint8_t* const framePixels = frameStream.Data() + pixelOffset;
 
     PrepareLengthP(p.Pairs, Pass::MorphFrame);
     // Every frame pass weighs with the same LengthP, so one table serves all.
     const WeightTable weights(p.Pairs, W, H);
-    // Frame k is saved from frameStream while frame k + 1 is computed into
-    // frameBuf; the stream is refilled only once that save has ended.
-    MemoryStream frameStream;
-    BackgroundSave saving;
+    // Frame k's file is written before frame k + 1 is computed into the
+    // same buffer; only its sync overlaps that pass.
+    BackgroundCommit saving;
     std::vector<int> heldProgress;
     const ProgressFn progress = [&](int percent) {
         if (saving.Running()) {
@@ -315,7 +365,7 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
             plan, H, options.threads,
             [W, H, startPixels = start + kBmpHeaderSize, endPixels = end + kBmpHeaderSize,
              endIndex = endPixel.data(), table = blended.data(),
-             out = frameBuf.data()](std::int32_t y, const souradnice* S) {
+             out = framePixels](std::int32_t y, const souradnice* S) {
                 BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out);
             },
             progress);
@@ -327,9 +377,8 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
         for (const int held : heldProgress)
             if (cb.progress) cb.progress(held);
         heldProgress.clear();
-        buildFrameFile(p, header, pixelOffset, frameBuf.data(), frameBuf.size(), frameStream);
         if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
-        if (frames.saveFiles) saving.Start(p, frameStream, prefix, k);
+        if (frames.saveFiles) saving.Start(std::make_unique<FrameFile>(p, frameStream, prefix, k));
     }
     saving.Finish();
 }

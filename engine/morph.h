@@ -46,9 +46,10 @@ struct MorphFrames {
 // The caller reloads the end view afterwards.
 // Callbacks run on the calling thread, in the order of the straightforward
 // run; the rows of each pass are spread over `threads` threads (0: all cores)
-// without changing a byte. Each frame file is saved on a thread of its own
-// while the next frame is computed; that frame's progress is held back until
-// the save has ended, so a failed save still throws before any of it.
+// without changing a byte. Each frame is computed into the frame file
+// itself, written, and synced and named on a thread of its own while the
+// next frame is computed; that frame's progress is held back until the save
+// has ended, so a failed save still throws before any of it.
 void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
               int threads = 0);
 void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "model/error.h"
 #include "model/fileopen.h"
@@ -137,30 +138,56 @@ void syncFolder(const std::string& folder) {
 
 void CheckCanCreate(const std::string& path) { checkTarget(path, resolveTarget(path)); }
 
-void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string target = resolveTarget(path);
-    checkTarget(path, target);
-    const std::string folder = folderOf(target);
-    TempFile tmp = createTemp(folder);
-    if (tmp.fd < 0) throw Error("Cannot create file " + path + ": " + ErrnoText(errno));
+AtomicFile::AtomicFile(const std::string& path) : path_(path), target_(resolveTarget(path)) {
+    checkTarget(path_, target_);
+    folder_ = folderOf(target_);
+    TempFile tmp = createTemp(folder_);
+    if (tmp.fd < 0) throw Error("Cannot create file " + path_ + ": " + ErrnoText(errno));
+    fd_ = tmp.fd;
+    tempName_ = tmp.name;
+    if (::fchmod(fd_, newFileMode(target_)) != 0) fail(errno);
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!tempName_.empty()) ::unlink(tempName_.c_str());
+}
+
+void AtomicFile::fail(int why) {
+    if (why == 0) why = EIO;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!tempName_.empty()) ::unlink(tempName_.c_str());
+    tempName_.clear();
+    throw Error("Stream write error: cannot write file " + path_ + ": " + std::strerror(why));
+}
+
+void AtomicFile::Write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) fail(EBADF);
+    if (!writeAll(fd_, bytes.data(), bytes.size())) fail(errno);
+}
+
+void AtomicFile::Commit() {
+    if (fd_ < 0) fail(EBADF);
     // The first failure's reason is the one worth telling (a full disk
     // shows in write, fsync or close depending on the file system).
-    int why = 0;
-    auto step = [&why](bool done) {
-        if (!done && why == 0) why = errno != 0 ? errno : EIO;
-        return done;
-    };
-    bool ok = step(::fchmod(tmp.fd, newFileMode(target)) == 0);
-    ok = ok && step(writeAll(tmp.fd, bytes.data(), bytes.size()));
-    ok = ok && step(::fsync(tmp.fd) == 0);
-    if (ok && tmp.name.empty()) ok = step(linkIn(tmp, folder));
-    ok = step(::close(tmp.fd) == 0) && ok;
-    ok = ok && step(::rename(tmp.name.c_str(), target.c_str()) == 0);
-    if (!ok) {
-        if (!tmp.name.empty()) ::unlink(tmp.name.c_str());
-        throw Error("Stream write error: cannot write file " + path + ": " + std::strerror(why));
+    if (::fsync(fd_) != 0) fail(errno);
+    TempFile tmp{fd_, tempName_};
+    if (tempName_.empty()) {
+        if (!linkIn(tmp, folder_)) fail(errno);
+        tempName_ = tmp.name;
     }
-    syncFolder(folder);
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) fail(errno);
+    if (::rename(tempName_.c_str(), target_.c_str()) != 0) fail(errno);
+    tempName_.clear();
+    syncFolder(folder_);
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    AtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes,

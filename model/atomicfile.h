@@ -28,6 +28,33 @@ void CheckCanCreate(const std::string& path);
 // written; an existing file keeps its mode.
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// WriteFileAtomically in two steps, for a writer that has other work while
+// the disk catches up: Write gives the content to the system (the file is
+// unnamed or hidden until then), Commit makes it durable and puts it under
+// its name, possibly on another thread. A write that is neither committed
+// nor failed is abandoned by the destructor, leaving any old file as it was.
+class AtomicFile {
+public:
+    // Throws as WriteFileAtomically does before anything is written.
+    explicit AtomicFile(const std::string& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Throws Error("Stream write error: cannot write file <path>: <reason>"),
+    // which abandons the file.
+    void Write(std::span<const std::uint8_t> bytes);
+    // Syncs, names and syncs the folder; throws like Write.
+    void Commit();
+
+private:
+    [[noreturn]] void fail(int why);
+
+    std::string path_, target_, folder_;
+    int fd_ = -1;
+    std::string tempName_;
+};
+
 // A file longer than a reader accepts.
 class FileTooLarge : public Error {
 public:

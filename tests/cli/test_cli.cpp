@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -205,6 +207,35 @@ TEST_F(Batch, UnreadableInputsExitWith1AndWriteNothing) {
         const std::string name = e.path().filename();
         EXPECT_TRUE(name != "o.bmp" && name.rfind("f1", 0) != 0) << name;
     }
+}
+
+// Pictures in the own layout are read by the tool itself, any other through
+// the converter module: a top-down BMP gives the bytes of the bottom-up one,
+// and the own layout's refusals name the file and the problem.
+TEST_F(Batch, OtherPictureLayoutsAreConvertedAndBrokenOnesRefused) {
+    std::vector<std::uint8_t> topDown = start;
+    const std::size_t row = 3 * 16;
+    for (std::size_t y = 0; y < 12; ++y)
+        std::copy_n(start.begin() + static_cast<std::ptrdiff_t>(kBmpHeaderSize + row * (11 - y)),
+                    row, topDown.begin() + static_cast<std::ptrdiff_t>(kBmpHeaderSize + row * y));
+    const std::int32_t negative = -12;
+    std::memcpy(topDown.data() + kOffHeight, &negative, 4);
+    test::WriteFile(dir + "/topdown.bmp", topDown);
+    // The result keeps the end image's header, so the whole files compare.
+    const std::string rest =
+        " --end " + In("e.bmp") + " --vectors " + In("p.vek") + " --out " + In("w.bmp");
+    ASSERT_EQ(Run("warp -q --start " + In("s.bmp") + rest), 0) << err;
+    const auto own = test::ReadFile(dir + "/w.bmp");
+    ASSERT_EQ(Run("warp -q --start " + In("topdown.bmp") + rest), 0) << err;
+    EXPECT_EQ(test::ReadFile(dir + "/w.bmp"), own);
+
+    std::vector<std::uint8_t> cut = start;
+    cut.resize(100);
+    test::WriteFile(dir + "/cut.bmp", cut);
+    EXPECT_EQ(Run("warp -q --start " + In("cut.bmp") + rest), 1);
+    EXPECT_EQ(err, "zeltra-batch: Cannot load picture " + dir +
+                       "/cut.bmp: the file is truncated (16 x 12 pixels need 630 bytes, the file "
+                       "has 100)\n");
 }
 
 // File names are bytes: names that are not UTF-8 are read and written as

@@ -406,6 +406,48 @@ TEST_P(Kernel, MorphHasTheReferencesFramesCallbacksAndLeftovers) {
     }
 }
 
+// The frames are computed inside one frame file that keeps its header: where
+// the end header puts the pixels over the header, at the start buffer's end
+// (the file grows) or before bytes the start buffer holds beyond its pixels,
+// every file and every shown frame is the reference's.
+TEST_F(FastMorph, FrameFilesWithAnyPixelOffsetAreTheReferences) {
+    const Case c = Cases()[0];
+    struct Layout {
+        std::uint32_t offset;
+        std::size_t extra;  // bytes after the start buffer's pixels
+    };
+    const std::size_t size = kBmpHeaderSize + 3 * static_cast<std::size_t>(c.w * c.h);
+    for (const Layout l : {Layout{20, 0}, Layout{0, 0}, Layout{static_cast<std::uint32_t>(size), 0},
+                           Layout{54, 17}, Layout{60, 17}}) {
+        const std::string what =
+            "offset " + std::to_string(l.offset) + " extra " + std::to_string(l.extra);
+        auto run = [&](bool reference, const std::string& prefix) {
+            Project p;
+            LoadImages(p, c);
+            AddPairs(p, c);
+            p.StartBmp->SetSize(p.StartBmp->Size() + l.extra);
+            p.EndBmp->WriteUInt32At(10, l.offset);
+            std::vector<std::vector<std::uint8_t>> out;
+            MorphCallbacks cb;
+            cb.showFrame = [&](const MemoryStream& frame, int) {
+                out.emplace_back(frame.Data(), frame.Data() + frame.Size());
+            };
+            if (reference)
+                RunMorphReference(p, 2, prefix, cb);
+            else
+                RunMorph(p, 2, prefix, cb, EngineOptions{2, Isa::Best});
+            for (std::int32_t k = 1; k <= 2; ++k)
+                out.push_back(test::ReadFile(FrameFileName(prefix, k)));
+            return out;
+        };
+        const auto ref = run(true, dir + "/ref");
+        ASSERT_EQ(ref.size(), 4u);
+        EXPECT_EQ(ref[0].size(), std::max(size + l.extra, l.offset + size - kBmpHeaderSize))
+            << what;
+        EXPECT_EQ(run(false, dir + "/fast"), ref) << what;
+    }
+}
+
 // Frames are saved while the next one is computed; a save that fails must
 // still end the run where the reference ends it, with nothing reported past it.
 TEST_F(FastMorph, AFailedSaveStopsTheRunWhereTheReferenceStops) {

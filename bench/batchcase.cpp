@@ -1,0 +1,105 @@
+#include "bench/batchcase.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/generated.h"
+#include "engine/engineoptions.h"
+#include "engine/morph.h"
+#include "model/bmpimage.h"
+#include "model/project.h"
+#include "model/vectorfile.h"
+
+extern char** environ;
+
+namespace zeltra::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Wall time of one run of the tool; negative when it failed.
+double runTool(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return msSince(t0);
+}
+
+}  // namespace
+
+void BatchCase(const std::string& dir, const std::string& tool, int threads, int repeat) {
+    const std::int32_t size = 800;
+    const int pairs = 28;
+    Project p;
+    MakeProject(p, size, pairs);
+    const std::string start = dir + "/start.bmp";
+    const std::string end = dir + "/end.bmp";
+    const std::string vectors = dir + "/pairs.vek";
+    SaveBmpBuffer(start, *p.StartBmp, size, size);
+    SaveBmpBuffer(end, *p.EndBmp, size, size);
+    // The tool reads the pairs back in reverse order, which costs the same.
+    SaveVectorFile(vectors, p.Pairs);
+
+    std::printf(
+        "\nzeltra-batch morph, 800^2, 28 pairs, %d threads: the whole process (start-up,\n"
+        "reading, the passes, writing every frame durably) against the engine's passes\n",
+        threads);
+    std::printf("%-34s %14s %14s %9s  %-10s\n", "case", "engine (ms)", "process (ms)", "ratio",
+                "goal");
+    for (const int frames : {1, 4}) {
+        std::vector<double> engine, process;
+        bool failed = false;
+        for (int i = 0; i < std::max(repeat, 5); ++i) {
+            // Alternately, so that both see the same load of a shared machine.
+            const auto t0 = Clock::now();
+            RunMorph(p, frames, dir + "/engine", {}, EngineOptions{threads, Isa::Best},
+                     MorphFrames{1, frames, false});
+            engine.push_back(msSince(t0));
+            const double ms =
+                runTool({tool, "morph", "-q", "--start", start, "--end", end, "--vectors", vectors,
+                         "--frames", std::to_string(frames), "--prefix", dir + "/frame",
+                         "--threads", std::to_string(threads)});
+            if (ms < 0) failed = true;
+            process.push_back(ms);
+        }
+        if (failed) {
+            std::printf("  (%s failed)\n", tool.c_str());
+            return;
+        }
+        const double e = median(engine);
+        const double w = median(process);
+        const std::string what =
+            "morph, " + std::to_string(frames) + " frame" + (frames == 1 ? "" : "s") + " (ms)";
+        if (frames == 4)
+            std::printf("%-34s %14.4g %14.4g %8.2fx  %-10s %s\n", what.c_str(), e, w, w / e,
+                        "<= 1.3x", w / e <= 1.3 ? "met" : "NOT MET");
+        else
+            std::printf("%-34s %14.4g %14.4g %8.2fx  %-10s\n", what.c_str(), e, w, w / e,
+                        "none set");
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace zeltra::bench

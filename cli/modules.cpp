@@ -1,0 +1,54 @@
+#include "cli/modules.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include "model/error.h"
+
+namespace zeltra::cli {
+
+namespace {
+
+// The modules lie beside the tool's own executable.
+std::string besideExecutable(const std::string& file) {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return file;
+    const std::string self(buf, static_cast<std::size_t>(n));
+    const std::size_t slash = self.find_last_of('/');
+    return slash == std::string::npos ? file : self.substr(0, slash + 1) + file;
+}
+
+// The symbol of a module, which stays loaded for the rest of the run.
+// Throws Error(context + ": ...") when either cannot be had.
+void* moduleSymbol(const char* module, const char* symbol, const std::string& context) {
+    const std::string path = besideExecutable(module);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* found = handle == nullptr ? nullptr : ::dlsym(handle, symbol);
+    if (found == nullptr) {
+        const char* why = ::dlerror();
+        throw Error(context + ": the module " + path + " cannot be loaded (" +
+                    (why != nullptr ? why : "no reason given") + ")");
+    }
+    return found;
+}
+
+}  // namespace
+
+std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
+                                             std::int32_t height, int fps, bool bounce) {
+    const auto open = reinterpret_cast<OpenVideoFn>(
+        moduleSymbol(ZELTRA_VIDEO_MODULE, kOpenVideoSymbol, "Cannot write video " + path));
+    return std::unique_ptr<VideoOutput>(open(path, width, height, fps, bounce));
+}
+
+MemoryStream LoadPictureThroughModule(const std::string& path) {
+    const auto load = reinterpret_cast<LoadPictureFn>(
+        moduleSymbol(ZELTRA_PICTURE_MODULE, kLoadPictureSymbol, "Cannot load picture " + path));
+    MemoryStream out;
+    load(path, out);
+    return out;
+}
+
+}  // namespace zeltra::cli

@@ -128,6 +128,11 @@ void TMainForm::createActions() {
     FileExitItem =
         make("FileExitItem", "&Konec", &TMainForm::FileExitItemClick, QKeySequence("Ctrl+X"));
     FileExitItem->setStatusTip(QStringLiteral("Exit the application"));
+    // Ctrl+Z closes a window and Ctrl+X ends the program here, so undo and
+    // redo take keys that nothing else uses.
+    UndoItem = make("UndoItem", "Zpět", &TMainForm::UndoItemClick);
+    UndoItem->setShortcuts({QKeySequence("Alt+Backspace"), QKeySequence("Ctrl+Shift+Z")});
+    RedoItem = make("RedoItem", "Znovu", &TMainForm::RedoItemClick, QKeySequence("Ctrl+Y"));
     Zadavani = make("Zadavani", "Zadávání", &TMainForm::ZadavaniClick);
     Uprava = make("Uprava", "Úprava", &TMainForm::UpravaClick);
     CutItem = make("CutItem", "Mazání", &TMainForm::CutItemClick);
@@ -151,6 +156,8 @@ void TMainForm::createMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("&Soubor"));
     file->setObjectName("File1");
     file->addActions({FileNewItem, FileCloseItem, FileSaveAsItem, NacteniVektoru, UlozeniVektoru});
+    file->addSeparator()->setObjectName("N3");
+    file->addActions({UndoItem, RedoItem});
     file->addSeparator()->setObjectName("N2");
     file->addActions({NacPocObr, NacKonObr});
     file->addSeparator()->setObjectName("N1");
@@ -305,6 +312,7 @@ void TMainForm::NewProject() {
     MdiArea->addSubWindow(sub);
     // A closed window's data is gone before the menus are updated for it.
     connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
+    child->history.onChange = [this] { UpdateUndoItems(); };
     ++ProjectCount;
     child->setWindowTitle(QString::number(ProjectCount));
     sub->adjustSize();
@@ -319,6 +327,27 @@ void TMainForm::UpdateMenuItems() {
     for (QToolButton* b : {SaveBtn, WarpButton, VykresliButton, MorphButton}) b->setEnabled(any);
     const bool active = ActiveChild() != nullptr;
     for (QMenu* m : {Rotate, Flip, Spust}) m->menuAction()->setVisible(active);
+    UpdateUndoItems();
+}
+
+void TMainForm::UpdateUndoItems() {
+    const TMDIChild* c = ActiveChild();
+    const bool canUndo = c && c->history.CanUndo();
+    const bool canRedo = c && c->history.CanRedo();
+    UndoItem->setEnabled(canUndo);
+    RedoItem->setEnabled(canRedo);
+    UndoItem->setText(canUndo ? "Zpět: " + QString::fromStdString(c->history.UndoName())
+                              : QStringLiteral("Zpět"));
+    RedoItem->setText(canRedo ? "Znovu: " + QString::fromStdString(c->history.RedoName())
+                              : QStringLiteral("Znovu"));
+}
+
+void TMainForm::UndoItemClick() {
+    if (TMDIChild* c = ActiveChild()) c->Undo();
+}
+
+void TMainForm::RedoItemClick() {
+    if (TMDIChild* c = ActiveChild()) c->Redo();
 }
 
 void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
@@ -381,7 +410,7 @@ void TMainForm::NacteniVektoruClick() {
         const QString path = UserDialogs::Current().Execute(OpenVekDlg, this);
         if (path.isEmpty()) return;
         // A failure part way keeps the pairs read so far and skips the drawing.
-        LoadVectorFile(LocalPath(path), c->Pairs);
+        LoadPairsFromFile(*c, LocalPath(path));
         if (VykresliButton->isChecked()) c->DrawPairs();
     });
 }

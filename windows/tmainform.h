@@ -68,6 +68,8 @@ public:
     QAction* NacPocObr;
     QAction* NacKonObr;
     QAction* FileExitItem;
+    QAction* UndoItem;  // "Zpět: <what>", enabled when the active window has it
+    QAction* RedoItem;  // "Znovu: <what>"
     QAction* Zadavani;
     QAction* Uprava;
     QAction* CutItem;
@@ -118,6 +120,8 @@ public:
 
     void NewProject();
     void UpdateMenuItems();
+    // Undo and redo items for the active window's history.
+    void UpdateUndoItems();
 
     // Command handlers.
     void FileNewItemClick();
@@ -125,6 +129,8 @@ public:
     void FileSaveItemClick();
     void FileSaveAsItemClick();
     void FileExitItemClick();
+    void UndoItemClick();
+    void RedoItemClick();
     void NacPocObrClick();
     void NacKonObrClick();
     void NacteniVektoruClick();

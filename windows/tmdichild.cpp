@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "editing/statustexts.h"
+#include "editing/undoablecommands.h"
 #include "engine/morph.h"
 #include "engine/warprun.h"
 #include "imageio/pictureload.h"
@@ -51,17 +52,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     Mode = emNoImage;
     frame_.SetStatusText(fromUtf8(status::kNoImage));
 
-    // Two black 100 x 100 squares until the first image arrives.
-    Im_Poc_Obr->move(10, 10);
-    Im_Kon_Obr->move(120, 10);
-    for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
-        QImage black(100, 100, QImage::Format_RGB32);
-        black.fill(Qt::black);
-        v->SetPicture(std::move(black));
-        v->BrushColor = Qt::black;
-        v->Rectangle(0, 0, 100, 100);
-    }
-    setClientSize(230, 120);
+    showBlackSquares();
     // Moves arrive only while a button is held (no mouse tracking), which is
     // the only time they matter.
     Im_Poc_Obr->OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
@@ -82,6 +73,23 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
 }
 
 TMDIChild::~TMDIChild() = default;
+
+void TMDIChild::showBlackSquares() {
+    // Two black 100 x 100 squares until the first image arrives.
+    Im_Poc_Obr->move(10, 10);
+    Im_Kon_Obr->move(120, 10);
+    for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
+        QImage black(100, 100, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        v->SetPicture(std::move(black));
+        v->setFixedSize(100, 100);
+        const QColor brush = v->BrushColor;
+        v->BrushColor = Qt::black;
+        v->Rectangle(0, 0, 100, 100);
+        v->BrushColor = brush;
+    }
+    setClientSize(230, 120);
+}
 
 void TMDIChild::setClientSize(int w, int h) {
     setFixedSize(w, h);
@@ -113,10 +121,7 @@ void TMDIChild::takeStartImage(const QString& path) {
     } catch (const std::bad_alloc&) {
         throw Error("Cannot load picture " + file + ": out of memory");
     }
-    StartBmp = std::move(staged.StartBmp);
-    EndBmp = std::move(staged.EndBmp);
-    ImgWidth = staged.ImgWidth;
-    ImgHeight = staged.ImgHeight;
+    ReplacePictures(*this, std::move(staged), file);
     Im_Poc_Obr->SetPicture(std::move(start));
     Im_Kon_Obr->SetPicture(std::move(end));
     LayoutForImage();
@@ -141,7 +146,7 @@ void TMDIChild::LoadEndImage() {
         }
         // The end image has the view's size, so showing it needs no memory.
         const std::string file = LocalPath(path);
-        SetEndImage(LoadPicture(file), file);
+        ReplaceEndPicture(*this, LoadPicture(file), file);
         ReloadView(Im_Kon_Obr, *EndBmp);
     });
 }
@@ -159,21 +164,40 @@ void TMDIChild::SaveEndImage() {
     });
 }
 
-void TMDIChild::transform(void (*command)(Project&)) {
+void TMDIChild::transform(Turn turn) {
     // Without images there is nothing to turn; the pairs stay as they are.
     if (!HasImages()) return;
     RunCommand(this, [&] {
-        command(*this);
+        TurnProject(*this, turn);
         LayoutForImage();
         ReloadViews();
         DrawPairs();
     });
 }
 
-void TMDIChild::RotacePo90Click() { transform(&RotateClockwise); }
-void TMDIChild::RotaceProti90Click() { transform(&RotateCounterClockwise); }
-void TMDIChild::HorizontallyClick() { transform(&FlipHorizontally); }
-void TMDIChild::VerticallyClick() { transform(&FlipVertically); }
+void TMDIChild::RotacePo90Click() { transform(Turn::Clockwise); }
+void TMDIChild::RotaceProti90Click() { transform(Turn::CounterClockwise); }
+void TMDIChild::HorizontallyClick() { transform(Turn::Horizontally); }
+void TMDIChild::VerticallyClick() { transform(Turn::Vertically); }
+
+void TMDIChild::Undo() { stepHistory(false); }
+void TMDIChild::Redo() { stepHistory(true); }
+
+void TMDIChild::stepHistory(bool redo) {
+    RunCommand(this, [&] {
+        // A drag under way ends first: it holds pointers into the pairs.
+        editor_.Cancel();
+        redo ? history.Redo(*this) : history.Undo(*this);
+        if (HasImages()) {
+            if (Mode == emNoImage) Mode = frame_.ToolMode();
+            LayoutForImage();
+        } else {
+            showBlackSquares();
+        }
+        ReloadViews();
+        DrawPairs();
+    });
+}
 void TMDIChild::WarpingClick() {
     if (Pairs) RunWarpCommand();
 }
@@ -190,7 +214,7 @@ bool TMDIChild::hasImagesOrSays() {
 void TMDIChild::RunWarpCommand() {
     if (!hasImagesOrSays()) return;
     RunCommand(this, [&] {
-        RunWarp(*this, [this](int percent) { frame_.ShowRowProgress(percent); });
+        WarpProject(*this, [this](int percent) { frame_.ShowRowProgress(percent); });
         ReloadView(Im_Kon_Obr, *EndBmp);
         if (frame_.VectorsShown()) DrawEndVectors();
     });

@@ -6,6 +6,7 @@
 
 #include "editing/editorhost.h"
 #include "editing/paireditor.h"
+#include "editing/undoablecommands.h"
 #include "model/project.h"
 #include "windows/imageview.h"
 #include "windows/projectwindowhost.h"
@@ -39,6 +40,10 @@ public:
     void VerticallyClick();
     void WarpingClick();
     void MorphingClick();
+    // Takes back the newest change of the project, or does again the newest
+    // one taken back, and shows the result.
+    void Undo();
+    void Redo();
     // The warp and the morph on this window, with progress on the main
     // window and the results shown (the callers check for pairs).
     void RunWarpCommand();
@@ -82,7 +87,10 @@ private:
     // One view from its buffer (a black square while there is no image).
     void reloadView(zeltra::View v);
     // Runs a rotation or flip on the data, then lays out, reloads and draws.
-    void transform(void (*command)(zeltra::Project&));
+    void transform(zeltra::Turn turn);
+    void stepHistory(bool redo);
+    // The views and the layout of a project without pictures.
+    void showBlackSquares();
     // Loads the chosen picture as both images (start image load, steps after
     // the dialog).
     void takeStartImage(const QString& path);

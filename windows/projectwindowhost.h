@@ -31,6 +31,7 @@ public:
     virtual bool VectorsShown() const = 0;
     virtual FileDialog& ImageOpenDialog() = 0;
     virtual FileDialog& ImageSaveDialog() = 0;
+    virtual FileDialog& VectorSaveDialog() = 0;
     // After each row of a warp or morph pass, painted at once.
     virtual void ShowRowProgress(int percent) = 0;
     // The morph command (its dialog belongs to the frame) for this window.

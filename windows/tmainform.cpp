@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -395,6 +396,20 @@ void TMainForm::FileSaveAsItemClick() { FileSaveItemClick(); }
 
 void TMainForm::FileExitItemClick() { close(); }
 
+void TMainForm::closeEvent(QCloseEvent* event) {
+    for (QMdiSubWindow* w : MdiArea->subWindowList()) {
+        auto* c = qobject_cast<TMDIChild*>(w->widget());
+        if (!c || !c->HasUnsavedPairs()) continue;
+        // The window asked about is the one in front.
+        MdiArea->setActiveSubWindow(w);
+        if (!c->MayClose()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
 void TMainForm::NacPocObrClick() {
     if (TMDIChild* c = ActiveChild()) c->LoadStartImage();
 }
@@ -411,18 +426,13 @@ void TMainForm::NacteniVektoruClick() {
         if (path.isEmpty()) return;
         // A failure part way keeps the pairs read so far and skips the drawing.
         LoadPairsFromFile(*c, LocalPath(path));
+        c->MarkPairsSaved();
         if (VykresliButton->isChecked()) c->DrawPairs();
     });
 }
 
 void TMainForm::UlozeniVektoruClick() {
-    TMDIChild* c = ActiveChild();
-    if (!c) return;
-    RunCommand(c, [&] {
-        const QString path = UserDialogs::Current().Execute(SaveDialogVek, this);
-        if (path.isEmpty()) return;
-        SaveVectorFile(LocalPath(path), c->Pairs);
-    });
+    if (TMDIChild* c = ActiveChild()) c->SaveVectors();
 }
 
 void TMainForm::WindowCascadeItemClick() { MdiArea->cascadeSubWindows(); }

@@ -117,6 +117,7 @@ public:
     bool VectorsShown() const override;
     zeltra::FileDialog& ImageOpenDialog() override { return OpenDialog; }
     zeltra::FileDialog& ImageSaveDialog() override { return SaveDialog; }
+    zeltra::FileDialog& VectorSaveDialog() override { return SaveDialogVek; }
 
     void NewProject();
     void UpdateMenuItems();
@@ -153,6 +154,11 @@ public:
     void ZmenaParamClick();
     void WarpButtonClick();
     void MorphButtonClick();
+
+protected:
+    // Ends the program once every project window with unsaved pairs was
+    // saved or given up; a cancel keeps everything open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createActions();

@@ -14,6 +14,7 @@
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/transform.h"
+#include "model/vectorfile.h"
 #include "windows/commandguard.h"
 #include "windows/localpath.h"
 #include "windows/userdialogs.h"
@@ -249,7 +250,47 @@ void TMDIChild::FormClose() {
     EndBmp.reset();
 }
 
+bool TMDIChild::SaveVectors() {
+    bool saved = false;
+    RunCommand(this, [&] {
+        const QString path = UserDialogs::Current().Execute(frame_.VectorSaveDialog(), this);
+        if (path.isEmpty()) return;
+        SaveVectorFile(LocalPath(path), Pairs);
+        MarkPairsSaved();
+        saved = true;
+    });
+    return saved;
+}
+
+bool TMDIChild::HasUnsavedPairs() const { return SerializePairs(Pairs) != savedPairs_; }
+
+void TMDIChild::MarkPairsSaved() { savedPairs_ = SerializePairs(Pairs); }
+
+bool TMDIChild::MayClose() {
+    // A pair being dragged out is not kept; a moved point goes back.
+    editor_.Cancel();
+    if (!HasUnsavedPairs()) return true;
+    const QString question =
+        QStringLiteral(
+            "Páry vektorů v okně „%1“ se od posledního uložení nebo načtení změnily. "
+            "Uložit je do souboru vektorů?")
+            .arg(windowTitle());
+    switch (UserDialogs::Current().AskUnsaved(question, this)) {
+        case UnsavedAnswer::Save:
+            return SaveVectors();
+        case UnsavedAnswer::Discard:
+            return true;
+        case UnsavedAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
 void TMDIChild::closeEvent(QCloseEvent* event) {
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

@@ -3,6 +3,8 @@
 // start view and the end view side by side, over the project's data.
 
 #include <QWidget>
+#include <cstdint>
+#include <vector>
 
 #include "editing/editorhost.h"
 #include "editing/paireditor.h"
@@ -32,6 +34,17 @@ public:
     void LoadEndImage();
     // Saves the end image (pads rows that a rotation left unaligned).
     void SaveEndImage();
+    // Asks for a file name and saves the pairs as a vector file; whether
+    // they were saved.
+    bool SaveVectors();
+
+    // Whether the pairs differ from what was last saved or loaded (a vector
+    // file, a project). Undoing back to that state makes them saved again.
+    bool HasUnsavedPairs() const;
+    void MarkPairsSaved();
+    // Before unsaved pairs are lost: asks to save them, to give them up or
+    // to keep the window; whether the window may go.
+    bool MayClose();
 
     // Commands of the project window's own menus.
     void RotacePo90Click();
@@ -103,6 +116,8 @@ private:
     std::int32_t ToolMode() const override;
     void AskForStartImage() override;
 
+    // The vector file bytes of the pairs as last saved or loaded.
+    std::vector<std::uint8_t> savedPairs_;
     zeltra::ProjectWindowHost& frame_;
     zeltra::PairEditor editor_;
 };

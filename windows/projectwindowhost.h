@@ -36,6 +36,8 @@ public:
     virtual void ShowRowProgress(int percent) = 0;
     // The morph command (its dialog belongs to the frame) for this window.
     virtual void MorphCommand(TMDIChild* target) = 0;
+    // Opens a project file in a new project window.
+    virtual void OpenProject(const QString& path) = 0;
 
 protected:
     ~ProjectWindowHost() = default;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,10 +14,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "model/projectfile.h"
 #include "model/vectorfile.h"
 #include "windows/commandguard.h"
 #include "windows/localpath.h"
 #include "windows/numbertext.h"
+#include "windows/recentprojects.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
 #include "windows/toolicons.h"
@@ -54,6 +57,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     SaveDialogVek.defaultSuffix = QStringLiteral("vek");
     OpenVekDlg.kind = FileDialog::Open;
     OpenVekDlg.filters = {QStringLiteral("Soubor vektorů (*.vek)")};
+    OpenProjectDlg.kind = FileDialog::Open;
+    OpenProjectDlg.filters = {QStringLiteral("Projekty Zeltra (*.zeltra)")};
+    SaveProjectDlg.kind = FileDialog::Save;
+    SaveProjectDlg.filters = OpenProjectDlg.filters;
+    SaveProjectDlg.defaultSuffix = QStringLiteral("zeltra");
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -131,6 +139,8 @@ void TMainForm::createActions() {
     FileExitItem->setStatusTip(QStringLiteral("Exit the application"));
     // Ctrl+Z closes a window and Ctrl+X ends the program here, so undo and
     // redo take keys that nothing else uses.
+    OpenProjectItem = make("OpenProjectItem", "Otevřít projekt…", &TMainForm::OpenProjectItemClick);
+    SaveProjectItem = make("SaveProjectItem", "Uložit projekt…", &TMainForm::SaveProjectItemClick);
     UndoItem = make("UndoItem", "Zpět", &TMainForm::UndoItemClick);
     UndoItem->setShortcuts({QKeySequence("Alt+Backspace"), QKeySequence("Ctrl+Shift+Z")});
     RedoItem = make("RedoItem", "Znovu", &TMainForm::RedoItemClick, QKeySequence("Ctrl+Y"));
@@ -158,6 +168,11 @@ void TMainForm::createMenus() {
     file->setObjectName("File1");
     file->addActions({FileNewItem, FileCloseItem, FileSaveAsItem, NacteniVektoru, UlozeniVektoru});
     file->addSeparator()->setObjectName("N3");
+    file->addActions({OpenProjectItem, SaveProjectItem});
+    RecentProjectsMenu = file->addMenu(QStringLiteral("Poslední projekty"));
+    RecentProjectsMenu->setObjectName("RecentProjects");
+    connect(RecentProjectsMenu, &QMenu::aboutToShow, this, &TMainForm::updateRecentMenu);
+    file->addSeparator()->setObjectName("N4");
     file->addActions({UndoItem, RedoItem});
     file->addSeparator()->setObjectName("N2");
     file->addActions({NacPocObr, NacKonObr});
@@ -203,9 +218,9 @@ void TMainForm::createMenus() {
 
     bar->addAction(HelpAboutItem);
 
-    needWindow_ = {FileCloseItem,     FileSaveAsItem,    NacteniVektoru,    UlozeniVektoru,
-                   NacPocObr,         NacKonObr,         WindowCascadeItem, WindowTileItem,
-                   WindowArrangeItem, WindowMinimizeItem};
+    needWindow_ = {FileCloseItem,     FileSaveAsItem,     NacteniVektoru,    UlozeniVektoru,
+                   NacPocObr,         NacKonObr,          WindowCascadeItem, WindowTileItem,
+                   WindowArrangeItem, WindowMinimizeItem, SaveProjectItem};
 }
 
 void TMainForm::createToolBar(QWidget* panel) {
@@ -341,6 +356,80 @@ void TMainForm::UpdateUndoItems() {
                               : QStringLiteral("Zpět"));
     RedoItem->setText(canRedo ? "Znovu: " + QString::fromStdString(c->history.RedoName())
                               : QStringLiteral("Znovu"));
+}
+
+void TMainForm::updateRecentMenu() {
+    RecentProjectsMenu->clear();
+    const QStringList files = RecentProjects::List();
+    for (const QString& file : files) {
+        QAction* a = RecentProjectsMenu->addAction(file);
+        connect(a, &QAction::triggered, this, [this, file] {
+            if (!QFileInfo::exists(file)) {
+                RecentProjects::Remove(file);
+                UserDialogs::Current().ShowNotice(
+                    QStringLiteral("Projekt %1 už neexistuje; byl odebrán ze seznamu.").arg(file),
+                    this);
+                return;
+            }
+            OpenProject(file);
+        });
+    }
+    if (files.isEmpty())
+        RecentProjectsMenu->addAction(QStringLiteral("(žádné)"))->setEnabled(false);
+}
+
+void TMainForm::OpenProjectItemClick() {
+    const QString path = UserDialogs::Current().Execute(OpenProjectDlg, this);
+    if (!path.isEmpty()) OpenProject(path);
+}
+
+void TMainForm::OpenProject(const QString& path) {
+    RunCommand(this, [&] {
+        // Read and checked before any window is made.
+        const ProjectFileData opened = LoadProjectFile(LocalPath(path));
+        ParamA = opened.newA;
+        ParamB = opened.newB;
+        ParamP = opened.newP;
+        NewProject();
+        TMDIChild* c = ActiveChild();
+        c->ProjectPath = QFileInfo(path).absoluteFilePath();
+        c->RestoreProject(opened);
+        RecentProjects::Add(path);
+        UpdateUndoItems();
+    });
+}
+
+void TMainForm::SaveProjectItemClick() {
+    TMDIChild* c = ActiveChild();
+    if (!c) return;
+    if (!c->ProjectPath.isEmpty()) SaveProjectDlg.fileName = c->ProjectPath;
+    const QString path = UserDialogs::Current().Execute(SaveProjectDlg, this);
+    if (!path.isEmpty()) SaveProject(c, path);
+}
+
+bool TMainForm::SaveProject(TMDIChild* c, const QString& path) {
+    bool saved = false;
+    RunCommand(c, [&] {
+        SaveProjectFile(LocalPath(path), c->ProjectData(NewPairParameters()));
+        c->ProjectPath = QFileInfo(path).absoluteFilePath();
+        c->MarkPairsSaved();
+        RecentProjects::Add(path);
+        saved = true;
+    });
+    return saved;
+}
+
+void TMainForm::OpenFiles(const QStringList& paths) {
+    QStringList rest;
+    for (const QString& path : paths) {
+        if (IsProjectFile(path))
+            OpenProject(path);
+        else
+            rest.append(path);
+    }
+    if (rest.isEmpty()) return;
+    NewProject();
+    ActiveChild()->TakeFiles(rest);
 }
 
 void TMainForm::UndoItemClick() {

@@ -45,6 +45,8 @@ public:
     zeltra::FileDialog SaveDialog;
     zeltra::FileDialog SaveDialogVek;
     zeltra::FileDialog OpenVekDlg;
+    zeltra::FileDialog OpenProjectDlg;
+    zeltra::FileDialog SaveProjectDlg;
 
     // Controls reached by the other parts of the program.
     QMdiArea* MdiArea;
@@ -68,6 +70,9 @@ public:
     QAction* NacPocObr;
     QAction* NacKonObr;
     QAction* FileExitItem;
+    QAction* OpenProjectItem;  // "Otevřít projekt…"
+    QAction* SaveProjectItem;  // "Uložit projekt…"
+    QMenu* RecentProjectsMenu;
     QAction* UndoItem;  // "Zpět: <what>", enabled when the active window has it
     QAction* RedoItem;  // "Znovu: <what>"
     QAction* Zadavani;
@@ -130,6 +135,17 @@ public:
     void FileSaveItemClick();
     void FileSaveAsItemClick();
     void FileExitItemClick();
+    void OpenProjectItemClick();
+    void SaveProjectItemClick();
+    // Opens a project file in a new project window; a file that cannot be
+    // read is told and opens nothing.
+    void OpenProject(const QString& path) override;
+    // Saves the window's project (its pictures' files, pairs and the
+    // parameters for new pairs); whether it was saved.
+    bool SaveProject(TMDIChild* child, const QString& path);
+    // Files from the command line: each project file in its own window, the
+    // pictures and vector files together in one new window.
+    void OpenFiles(const QStringList& paths);
     void UndoItemClick();
     void RedoItemClick();
     void NacPocObrClick();
@@ -165,6 +181,7 @@ private:
     void createMenus();
     void createToolBar(QWidget* panel);
     void updateWindowMenu();
+    void updateRecentMenu();
     void onSubWindowActivated(QMdiSubWindow* window);
     // Step A of a tool command: the active window takes the idle Mode; from
     // the tool bar also the status text.

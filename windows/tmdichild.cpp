@@ -45,6 +45,7 @@ MouseButton editorButton(Qt::MouseButton b) {
 TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     : QWidget(parent), frame_(frame), editor_(*this, *this) {
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     Im_Poc_Obr = new ImageView(this);
     Im_Poc_Obr->setObjectName("Im_Poc_Obr");
     Im_Kon_Obr = new ImageView(this);

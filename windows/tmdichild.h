@@ -10,8 +10,12 @@
 #include "editing/paireditor.h"
 #include "editing/undoablecommands.h"
 #include "model/project.h"
+#include "model/projectfile.h"
 #include "windows/imageview.h"
 #include "windows/projectwindowhost.h"
+
+// Whether the file is a project file (by its extension ".zeltra").
+bool IsProjectFile(const QString& path);
 
 class TMDIChild : public QWidget, public zeltra::Project, private zeltra::EditorHost {
     Q_OBJECT
@@ -42,6 +46,22 @@ public:
     // file, a project). Undoing back to that state makes them saved again.
     bool HasUnsavedPairs() const;
     void MarkPairsSaved();
+    // The project file this window was opened from or saved to last; empty
+    // for none.
+    QString ProjectPath;
+    // What a project file holds of this window, with the frame's parameters
+    // for new pairs.
+    zeltra::ProjectFileData ProjectData(const zeltra::PairParameters& newPairs) const;
+    // Takes in an opened project file: its pictures (one that cannot be read
+    // is told, the rest still opens), its pairs in their order; nothing to
+    // undo and nothing unsaved afterwards.
+    void RestoreProject(const zeltra::ProjectFileData& project);
+    // Files dropped on the window or named on the command line: the first
+    // picture becomes the start (and end) picture, a second one the end
+    // picture; vector files add their pairs; project files open in windows
+    // of their own.
+    void TakeFiles(const QStringList& paths);
+
     // Before unsaved pairs are lost: asks to save them, to give them up or
     // to keep the window; whether the window may go.
     bool MayClose();
@@ -87,6 +107,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormClose();

@@ -18,5 +18,7 @@ int main(int argc, char* argv[]) {
 
     TMainForm mainForm;
     mainForm.showMaximized();
+    // zeltra FILE...: project files, pictures and vector files.
+    mainForm.OpenFiles(QApplication::arguments().mid(1));
     return QApplication::exec();
 }

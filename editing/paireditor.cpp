@@ -1,8 +1,21 @@
 #include "editing/paireditor.h"
 
+#include <cstring>
+
 #include "editing/statustexts.h"
+#include "model/projectedits.h"
 
 namespace zeltra {
+
+namespace {
+
+// Bit for bit, so that a NaN that stayed counts as unchanged.
+bool sameBits(const souradnice& a, const souradnice& b) {
+    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
+}
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
 
 PairEditor::PairEditor(Project& project, EditorHost& host) : project_(project), host_(host) {}
 
@@ -44,6 +57,7 @@ void PairEditor::editPairParameters(View view, int X, int Y) {
     const PairHit hit = PickPair(project_, view, X, Y, reach_);
     if (!hit.pair) return;
     RadaVektoru& pair = *hit.pair;
+    const PairValues before = PairValues::Of(pair);
     // The picked pair stands out in the active colour while the dialog is open.
     host_.UpdateView(View::Start, {false, &pair.StartVec, true});
     host_.UpdateView(View::End, {false, &pair.EndVec, true});
@@ -64,6 +78,9 @@ void PairEditor::editPairParameters(View view, int X, int Y) {
         project_.Pairs = &pair;
         host_.EditPairParameters(pair);
     }
+    if (!sameBits(before.A, pair.ParamA) || !sameBits(before.B, pair.ParamB) ||
+        !sameBits(before.P, pair.ParamP))
+        project_.history.Record(PairChanged(edit_names::kParams, hit.position - 1, before));
     // Without the new pair's lines during a drag, until its next move.
     redrawBoth();
 }
@@ -79,7 +96,7 @@ void PairEditor::startNewPair(int X, int Y) {
 void PairEditor::pickEndpointToMove(View view, int X, int Y) {
     const EndpointHit hit = PickEndpoint(project_, view, X, Y, reach_);
     if (!hit.pair) return;
-    movedFrom_ = MovedFrom{hit.pair->StartVec, hit.pair->EndVec};
+    movedFrom_ = MovedFrom{hit.pair->StartVec, hit.pair->EndVec, hit.position - 1};
     project_.NewStartVec = &hit.pair->StartVec;
     project_.NewEndVec = &hit.pair->EndVec;
     project_.Mode = hit.isP ? emMoveP : emMoveQ;
@@ -94,11 +111,13 @@ void PairEditor::pickEndpointToMove(View view, int X, int Y) {
 void PairEditor::deletePairAt(View view, int X, int Y) {
     const PairHit hit = PickPair(project_, view, X, Y, reach_);
     if (!hit.pair) return;
+    const PairValues removed = PairValues::Of(*hit.pair);
     if (hit.before == nullptr)
         project_.Pairs = hit.pair->Next;
     else
         hit.before->Next = hit.pair->Next;
     delete hit.pair;
+    project_.history.Record(PairDeleted(hit.position - 1, removed));
     redrawBoth();
 }
 
@@ -147,6 +166,7 @@ void PairEditor::endNewPair(View view) {
         pair->ParamA = params.A;
         pair->ParamB = params.B;
         pair->ParamP = params.P;
+        project_.history.Record(PairAdded(project_));
     }
     redrawBoth();
     // Freed either way: a new pair holds copies.
@@ -157,6 +177,21 @@ void PairEditor::endMove(View view) {
     project_.Mode = emEdit;
     host_.SetStatusText(status::kEditIdle);
     (view == View::Start ? project_.NewStartVec : project_.NewEndVec)->UpdateGeometry();
+    if (movedFrom_) {
+        // One drag is one step; a press and release without a move is none.
+        const vektor& now = view == View::Start ? *project_.NewStartVec : *project_.NewEndVec;
+        const vektor& was = view == View::Start ? movedFrom_->start : movedFrom_->end;
+        if (!sameBits(now.P, was.P) || !sameBits(now.Q, was.Q)) {
+            RadaVektoru* pair = project_.Pairs;
+            for (int i = 0; i < movedFrom_->index && pair != nullptr; ++i) pair = pair->Next;
+            if (pair != nullptr) {
+                PairValues before = PairValues::Of(*pair);
+                before.start = movedFrom_->start;
+                before.end = movedFrom_->end;
+                project_.history.Record(PairChanged(edit_names::kMove, movedFrom_->index, before));
+            }
+        }
+    }
     movedFrom_.reset();
     redrawBoth();
 }

@@ -8,6 +8,9 @@
 // put a moved pair back. Positions are image pixels, used as they come, also
 // outside the image while a button is held.
 //
+// Each finished change (a pair added, deleted, moved, its parameters set)
+// is recorded in the project's history, one drag as one step.
+//
 // Every event of one drag goes to the view where it started (the window
 // captures the mouse); a drag ends with the release, or with Cancel.
 
@@ -72,10 +75,12 @@ private:
     Project& project_;
     EditorHost& host_;
     std::int64_t reach_ = kPickReach;
-    // The picked pair's two vektors as they were at the press of a move.
+    // The picked pair's two vektors as they were at the press of a move, and
+    // its position in the list (from 0).
     struct MovedFrom {
         vektor start;
         vektor end;
+        int index;
     };
     std::optional<MovedFrom> movedFrom_;
 };

@@ -41,7 +41,7 @@ void Project::SetStartImage(MemoryStream loaded) {
     ImgHeight = h;
 }
 
-void Project::SetEndImage(MemoryStream loaded, const std::string& name) {
+MemoryStream Project::SetEndImage(MemoryStream loaded, const std::string& name) {
     NormalizeWidth(loaded);
     const std::int32_t w = loaded.ReadInt32At(kOffWidth);
     const std::int32_t h = loaded.ReadInt32At(kOffHeight);
@@ -50,7 +50,9 @@ void Project::SetEndImage(MemoryStream loaded, const std::string& name) {
                     std::to_string(h) + " pixels (after widening to a multiple of 4), " +
                     "the start image is " + std::to_string(ImgWidth) + " x " +
                     std::to_string(ImgHeight) + "; both images must have the same size");
+    MemoryStream replaced = std::move(*EndBmp);
     *EndBmp = std::move(loaded);
+    return replaced;
 }
 
 }  // namespace zeltra

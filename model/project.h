@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "model/history.h"
 #include "model/memorystream.h"
 #include "model/radavektoru.h"
 #include "model/souradnice.h"
@@ -52,6 +54,12 @@ public:
     souradnice CurPoint;
     souradnice SumPoint;
     souradnice MapPoint;
+    // The files the pictures were loaded from (empty: no picture, or none
+    // named). The end picture keeps its file after a warp replaced it.
+    std::string StartFile;
+    std::string EndFile;
+    // What can be undone and redone.
+    History history;
 
     bool HasImages() const { return StartBmp != nullptr && EndBmp != nullptr; }
 
@@ -63,8 +71,9 @@ public:
     void SetStartImage(MemoryStream loaded);
     // The end image of a project that has images: normalised like a start
     // image, and refused with Error (project unchanged) if its size then
-    // differs. `name` is used in that message.
-    void SetEndImage(MemoryStream loaded, const std::string& name);
+    // differs. `name` is used in that message. Returns the end image it
+    // replaced.
+    MemoryStream SetEndImage(MemoryStream loaded, const std::string& name);
 
     // Two pending vektors from `at` to `at` for a pair being dragged out;
     // NewStartVec and NewEndVec point at them.

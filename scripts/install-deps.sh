@@ -11,6 +11,8 @@ packages=(
   g++ cmake make pkg-config qt6-base-dev
   # JPEG and PNG readers that report truncated and damaged files
   libjpeg62-turbo-dev libpng-dev
+  # project files (JSON)
+  nlohmann-json3-dev
   # tests (GoogleTest for the core, QtTest comes with qt6-base-dev)
   libgtest-dev googletest
   # morph videos and GIFs through FFmpeg's libraries; ffprobe for looking at them

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "editing/undoablecommands.h"
 #include "engine/morph.h"
 #include "engine/warprun.h"
 #include "model/atomicfile.h"
@@ -62,6 +63,8 @@ void TMDIChild::RunWarpCommand() {
             [this](BackgroundRun::Outcome outcome, const QString& message) {
                 if (outcome != BackgroundRun::Outcome::Completed)
                     EndBmp->Vector().swap(endBeforeWarp_);
+                else
+                    RecordWarp(*this, MemoryStream(std::move(endBeforeWarp_)));
                 endBeforeWarp_ = {};
                 switch (outcome) {
                     case BackgroundRun::Outcome::Completed:

@@ -31,10 +31,13 @@ public:
     virtual bool VectorsShown() const = 0;
     virtual FileDialog& ImageOpenDialog() = 0;
     virtual FileDialog& ImageSaveDialog() = 0;
+    virtual FileDialog& VectorSaveDialog() = 0;
     // After each row of a warp or morph pass, painted at once.
     virtual void ShowRowProgress(int percent) = 0;
     // The morph command (its dialog belongs to the frame) for this window.
     virtual void MorphCommand(TMDIChild* target) = 0;
+    // Opens a project file in a new project window.
+    virtual void OpenProject(const QString& path) = 0;
 
 protected:
     ~ProjectWindowHost() = default;

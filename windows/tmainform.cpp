@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,11 +16,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "model/projectfile.h"
 #include "model/vectorfile.h"
 #include "windows/commandguard.h"
 #include "windows/localpath.h"
 #include "windows/morphoutputs.h"
 #include "windows/numbertext.h"
+#include "windows/recentprojects.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
 #include "windows/toolicons.h"
@@ -56,6 +60,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     SaveDialogVek.defaultSuffix = QStringLiteral("vek");
     OpenVekDlg.kind = FileDialog::Open;
     OpenVekDlg.filters = {QStringLiteral("Soubor vektorů (*.vek)")};
+    OpenProjectDlg.kind = FileDialog::Open;
+    OpenProjectDlg.filters = {QStringLiteral("Projekty Zeltra (*.zeltra)")};
+    SaveProjectDlg.kind = FileDialog::Save;
+    SaveProjectDlg.filters = OpenProjectDlg.filters;
+    SaveProjectDlg.defaultSuffix = QStringLiteral("zeltra");
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -147,6 +156,13 @@ void TMainForm::createActions() {
     FileExitItem =
         make("FileExitItem", "&Konec", &TMainForm::FileExitItemClick, QKeySequence("Ctrl+X"));
     FileExitItem->setStatusTip(QStringLiteral("Exit the application"));
+    // Ctrl+Z closes a window and Ctrl+X ends the program here, so undo and
+    // redo take keys that nothing else uses.
+    OpenProjectItem = make("OpenProjectItem", "Otevřít projekt…", &TMainForm::OpenProjectItemClick);
+    SaveProjectItem = make("SaveProjectItem", "Uložit projekt…", &TMainForm::SaveProjectItemClick);
+    UndoItem = make("UndoItem", "Zpět", &TMainForm::UndoItemClick);
+    UndoItem->setShortcuts({QKeySequence("Alt+Backspace"), QKeySequence("Ctrl+Shift+Z")});
+    RedoItem = make("RedoItem", "Znovu", &TMainForm::RedoItemClick, QKeySequence("Ctrl+Y"));
     Zadavani = make("Zadavani", "Zadávání", &TMainForm::ZadavaniClick);
     Uprava = make("Uprava", "Úprava", &TMainForm::UpravaClick);
     CutItem = make("CutItem", "Mazání", &TMainForm::CutItemClick);
@@ -175,6 +191,13 @@ void TMainForm::createMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("&Soubor"));
     file->setObjectName("File1");
     file->addActions({FileNewItem, FileCloseItem, FileSaveAsItem, NacteniVektoru, UlozeniVektoru});
+    file->addSeparator()->setObjectName("N3");
+    file->addActions({OpenProjectItem, SaveProjectItem});
+    RecentProjectsMenu = file->addMenu(QStringLiteral("Poslední projekty"));
+    RecentProjectsMenu->setObjectName("RecentProjects");
+    connect(RecentProjectsMenu, &QMenu::aboutToShow, this, &TMainForm::updateRecentMenu);
+    file->addSeparator()->setObjectName("N4");
+    file->addActions({UndoItem, RedoItem});
     file->addSeparator()->setObjectName("N2");
     file->addActions({NacPocObr, NacKonObr});
     file->addSeparator()->setObjectName("N1");
@@ -220,9 +243,9 @@ void TMainForm::createMenus() {
 
     bar->addAction(HelpAboutItem);
 
-    needWindow_ = {FileCloseItem,     FileSaveAsItem,    NacteniVektoru,    UlozeniVektoru,
-                   NacPocObr,         NacKonObr,         WindowCascadeItem, WindowTileItem,
-                   WindowArrangeItem, WindowMinimizeItem};
+    needWindow_ = {FileCloseItem,     FileSaveAsItem,     NacteniVektoru,    UlozeniVektoru,
+                   NacPocObr,         NacKonObr,          WindowCascadeItem, WindowTileItem,
+                   WindowArrangeItem, WindowMinimizeItem, SaveProjectItem};
     changeProject_ = {FileSaveAsItem, NacteniVektoru, UlozeniVektoru, NacPocObr, NacKonObr};
 }
 
@@ -344,6 +367,7 @@ void TMainForm::NewProject() {
     // A closed window's data is gone before the menus are updated for it.
     connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
     connect(child, &TMDIChild::RunStateChanged, this, &TMainForm::onRunStateChanged);
+    child->history.onChange = [this] { UpdateUndoItems(); };
     ++ProjectCount;
     child->setWindowTitle(QString::number(ProjectCount));
     sub->adjustSize();
@@ -367,6 +391,101 @@ void TMainForm::UpdateMenuItems() {
     for (QToolButton* b : {WarpButton, MorphButton}) b->setEnabled(any && !going);
     for (QMenu* m : {Rotate, Flip}) m->menuAction()->setEnabled(!busy);
     Spust->menuAction()->setEnabled(!going);
+    UpdateUndoItems();
+}
+
+void TMainForm::UpdateUndoItems() {
+    const TMDIChild* c = ActiveChild();
+    const bool canUndo = c && !c->Running() && c->history.CanUndo();
+    const bool canRedo = c && !c->Running() && c->history.CanRedo();
+    UndoItem->setEnabled(canUndo);
+    RedoItem->setEnabled(canRedo);
+    UndoItem->setText(canUndo ? "Zpět: " + QString::fromStdString(c->history.UndoName())
+                              : QStringLiteral("Zpět"));
+    RedoItem->setText(canRedo ? "Znovu: " + QString::fromStdString(c->history.RedoName())
+                              : QStringLiteral("Znovu"));
+}
+
+void TMainForm::updateRecentMenu() {
+    RecentProjectsMenu->clear();
+    const QStringList files = RecentProjects::List();
+    for (const QString& file : files) {
+        QAction* a = RecentProjectsMenu->addAction(file);
+        connect(a, &QAction::triggered, this, [this, file] {
+            if (!QFileInfo::exists(file)) {
+                RecentProjects::Remove(file);
+                UserDialogs::Current().ShowNotice(
+                    QStringLiteral("Projekt %1 už neexistuje; byl odebrán ze seznamu.").arg(file),
+                    this);
+                return;
+            }
+            OpenProject(file);
+        });
+    }
+    if (files.isEmpty())
+        RecentProjectsMenu->addAction(QStringLiteral("(žádné)"))->setEnabled(false);
+}
+
+void TMainForm::OpenProjectItemClick() {
+    const QString path = UserDialogs::Current().Execute(OpenProjectDlg, this);
+    if (!path.isEmpty()) OpenProject(path);
+}
+
+void TMainForm::OpenProject(const QString& path) {
+    RunCommand(this, [&] {
+        // Read and checked before any window is made.
+        const ProjectFileData opened = LoadProjectFile(LocalPath(path));
+        ParamA = opened.newA;
+        ParamB = opened.newB;
+        ParamP = opened.newP;
+        NewProject();
+        TMDIChild* c = ActiveChild();
+        c->ProjectPath = QFileInfo(path).absoluteFilePath();
+        c->RestoreProject(opened);
+        RecentProjects::Add(path);
+        UpdateUndoItems();
+    });
+}
+
+void TMainForm::SaveProjectItemClick() {
+    TMDIChild* c = ActiveChild();
+    if (!c) return;
+    if (!c->ProjectPath.isEmpty()) SaveProjectDlg.fileName = c->ProjectPath;
+    const QString path = UserDialogs::Current().Execute(SaveProjectDlg, this);
+    if (!path.isEmpty()) SaveProject(c, path);
+}
+
+bool TMainForm::SaveProject(TMDIChild* c, const QString& path) {
+    bool saved = false;
+    RunCommand(c, [&] {
+        SaveProjectFile(LocalPath(path), c->ProjectData(NewPairParameters()));
+        c->ProjectPath = QFileInfo(path).absoluteFilePath();
+        c->MarkPairsSaved();
+        RecentProjects::Add(path);
+        saved = true;
+    });
+    return saved;
+}
+
+void TMainForm::OpenFiles(const QStringList& paths) {
+    QStringList rest;
+    for (const QString& path : paths) {
+        if (IsProjectFile(path))
+            OpenProject(path);
+        else
+            rest.append(path);
+    }
+    if (rest.isEmpty()) return;
+    NewProject();
+    ActiveChild()->TakeFiles(rest);
+}
+
+void TMainForm::UndoItemClick() {
+    if (TMDIChild* c = ActiveChild()) c->Undo();
+}
+
+void TMainForm::RedoItemClick() {
+    if (TMDIChild* c = ActiveChild()) c->Redo();
 }
 
 void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {
@@ -414,6 +533,20 @@ void TMainForm::FileSaveAsItemClick() { FileSaveItemClick(); }
 
 void TMainForm::FileExitItemClick() { close(); }
 
+void TMainForm::closeEvent(QCloseEvent* event) {
+    for (QMdiSubWindow* w : MdiArea->subWindowList()) {
+        auto* c = qobject_cast<TMDIChild*>(w->widget());
+        if (!c || !c->HasUnsavedPairs()) continue;
+        // The window asked about is the one in front.
+        MdiArea->setActiveSubWindow(w);
+        if (!c->MayClose()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
 void TMainForm::NacPocObrClick() {
     if (TMDIChild* c = ActiveChild()) c->LoadStartImage();
 }
@@ -429,7 +562,8 @@ void TMainForm::NacteniVektoruClick() {
         const QString path = UserDialogs::Current().Execute(OpenVekDlg, this);
         if (path.isEmpty()) return;
         // A failure part way keeps the pairs read so far and skips the drawing.
-        LoadVectorFile(LocalPath(path), c->Pairs);
+        LoadPairsFromFile(*c, LocalPath(path));
+        c->MarkPairsSaved();
         c->FollowProject();
         if (VykresliButton->isChecked()) c->DrawPairs();
     });
@@ -438,11 +572,7 @@ void TMainForm::NacteniVektoruClick() {
 void TMainForm::UlozeniVektoruClick() {
     TMDIChild* c = ActiveChild();
     if (!c || c->Running()) return;
-    RunCommand(c, [&] {
-        const QString path = UserDialogs::Current().Execute(SaveDialogVek, this);
-        if (path.isEmpty()) return;
-        SaveVectorFile(LocalPath(path), c->Pairs);
-    });
+    c->SaveVectors();
 }
 
 void TMainForm::WindowCascadeItemClick() { MdiArea->cascadeSubWindows(); }

@@ -46,6 +46,8 @@ public:
     zeltra::FileDialog SaveDialog;
     zeltra::FileDialog SaveDialogVek;
     zeltra::FileDialog OpenVekDlg;
+    zeltra::FileDialog OpenProjectDlg;
+    zeltra::FileDialog SaveProjectDlg;
 
     // Controls reached by the other parts of the program.
     QMdiArea* MdiArea;
@@ -73,6 +75,11 @@ public:
     QAction* NacPocObr;
     QAction* NacKonObr;
     QAction* FileExitItem;
+    QAction* OpenProjectItem;  // "Otevřít projekt…"
+    QAction* SaveProjectItem;  // "Uložit projekt…"
+    QMenu* RecentProjectsMenu;
+    QAction* UndoItem;  // "Zpět: <what>", enabled when the active window has it
+    QAction* RedoItem;  // "Znovu: <what>"
     QAction* Zadavani;
     QAction* Uprava;
     QAction* CutItem;
@@ -124,9 +131,12 @@ public:
     bool VectorsShown() const override;
     zeltra::FileDialog& ImageOpenDialog() override { return OpenDialog; }
     zeltra::FileDialog& ImageSaveDialog() override { return SaveDialog; }
+    zeltra::FileDialog& VectorSaveDialog() override { return SaveDialogVek; }
 
     void NewProject();
     void UpdateMenuItems();
+    // Undo and redo items for the active window's history.
+    void UpdateUndoItems();
 
     // Command handlers.
     void FileNewItemClick();
@@ -134,6 +144,19 @@ public:
     void FileSaveItemClick();
     void FileSaveAsItemClick();
     void FileExitItemClick();
+    void OpenProjectItemClick();
+    void SaveProjectItemClick();
+    // Opens a project file in a new project window; a file that cannot be
+    // read is told and opens nothing.
+    void OpenProject(const QString& path) override;
+    // Saves the window's project (its pictures' files, pairs and the
+    // parameters for new pairs); whether it was saved.
+    bool SaveProject(TMDIChild* child, const QString& path);
+    // Files from the command line: each project file in its own window, the
+    // pictures and vector files together in one new window.
+    void OpenFiles(const QStringList& paths);
+    void UndoItemClick();
+    void RedoItemClick();
     void NacPocObrClick();
     void NacKonObrClick();
     void NacteniVektoruClick();
@@ -159,11 +182,17 @@ public:
     // Stops the run of the project window that has one.
     void CancelRunClick();
 
+protected:
+    // Ends the program once every project window with unsaved pairs was
+    // saved or given up; a cancel keeps everything open.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void createActions();
     void createMenus();
     void createToolBar(QWidget* panel);
     void updateWindowMenu();
+    void updateRecentMenu();
     void onSubWindowActivated(QMdiSubWindow* window);
     void onRunStateChanged();
     // Step A of a tool command: the active window takes the idle Mode; from

@@ -7,11 +7,15 @@
 #include <algorithm>
 
 #include "editing/statustexts.h"
+#include "editing/undoablecommands.h"
+#include "engine/morph.h"
+#include "engine/warprun.h"
 #include "imageio/pictureload.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/transform.h"
+#include "model/vectorfile.h"
 #include "windows/commandguard.h"
 #include "windows/localpath.h"
 #include "windows/userdialogs.h"
@@ -42,6 +46,7 @@ MouseButton editorButton(Qt::MouseButton b) {
 TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     : QWidget(parent), frame_(frame), editor_(*this, *this) {
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     Im_Poc_Obr = new ImageView(this);
     Im_Poc_Obr->setObjectName("Im_Poc_Obr");
     Im_Kon_Obr = new ImageView(this);
@@ -50,18 +55,8 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     Mode = emNoImage;
     frame_.SetStatusText(fromUtf8(status::kNoImage));
 
-    // Two black 100 x 100 squares until the first image arrives.
-    Im_Poc_Obr->move(10, 10);
-    Im_Kon_Obr->move(120, 10);
-    for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
-        QImage black(100, 100, QImage::Format_RGB32);
-        black.fill(Qt::black);
-        v->SetPicture(std::move(black));
-        v->BrushColor = Qt::black;
-        v->Rectangle(0, 0, 100, 100);
-    }
     preview_ = new MorphPreviewPanel(this);
-    layoutWithoutImage();
+    showBlackSquares();
     // Moves arrive only while a button is held (no mouse tracking), which is
     // the only time they matter.
     Im_Poc_Obr->OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
@@ -86,6 +81,23 @@ TMDIChild::~TMDIChild() {
     // frame may be going too, so it is not told.
     blockSignals(true);
     abandonRun();
+}
+
+void TMDIChild::showBlackSquares() {
+    // Two black 100 x 100 squares until the first image arrives.
+    Im_Poc_Obr->move(10, 10);
+    Im_Kon_Obr->move(120, 10);
+    for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
+        QImage black(100, 100, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        v->SetPicture(std::move(black));
+        v->setFixedSize(100, 100);
+        const QColor brush = v->BrushColor;
+        v->BrushColor = Qt::black;
+        v->Rectangle(0, 0, 100, 100);
+        v->BrushColor = brush;
+    }
+    layoutWithoutImage();
 }
 
 void TMDIChild::setClientSize(int w, int h) {
@@ -157,10 +169,7 @@ void TMDIChild::takeStartImage(const QString& path) {
     } catch (const std::bad_alloc&) {
         throw Error("Cannot load picture " + file + ": out of memory");
     }
-    StartBmp = std::move(staged.StartBmp);
-    EndBmp = std::move(staged.EndBmp);
-    ImgWidth = staged.ImgWidth;
-    ImgHeight = staged.ImgHeight;
+    ReplacePictures(*this, std::move(staged), file);
     Im_Poc_Obr->SetPicture(std::move(start));
     Im_Kon_Obr->SetPicture(std::move(end));
     LayoutForImage();
@@ -188,7 +197,7 @@ void TMDIChild::LoadEndImage() {
         }
         // The end image has the view's size, so showing it needs no memory.
         const std::string file = LocalPath(path);
-        SetEndImage(LoadPicture(file), file);
+        ReplaceEndPicture(*this, LoadPicture(file), file);
         ReloadView(Im_Kon_Obr, *EndBmp);
         FollowProject(true);
     });
@@ -208,11 +217,11 @@ void TMDIChild::SaveEndImage() {
     });
 }
 
-void TMDIChild::transform(void (*command)(Project&)) {
+void TMDIChild::transform(Turn turn) {
     // Without images there is nothing to turn; the pairs stay as they are.
     if (!HasImages() || Running()) return;
     RunCommand(this, [&] {
-        command(*this);
+        TurnProject(*this, turn);
         LayoutForImage();
         ReloadViews();
         DrawPairs();
@@ -220,10 +229,31 @@ void TMDIChild::transform(void (*command)(Project&)) {
     });
 }
 
-void TMDIChild::RotacePo90Click() { transform(&RotateClockwise); }
-void TMDIChild::RotaceProti90Click() { transform(&RotateCounterClockwise); }
-void TMDIChild::HorizontallyClick() { transform(&FlipHorizontally); }
-void TMDIChild::VerticallyClick() { transform(&FlipVertically); }
+void TMDIChild::RotacePo90Click() { transform(Turn::Clockwise); }
+void TMDIChild::RotaceProti90Click() { transform(Turn::CounterClockwise); }
+void TMDIChild::HorizontallyClick() { transform(Turn::Horizontally); }
+void TMDIChild::VerticallyClick() { transform(Turn::Vertically); }
+
+void TMDIChild::Undo() { stepHistory(false); }
+void TMDIChild::Redo() { stepHistory(true); }
+
+void TMDIChild::stepHistory(bool redo) {
+    if (Running()) return;  // the run owns the pairs and pictures until it ends
+    RunCommand(this, [&] {
+        // A drag under way ends first: it holds pointers into the pairs.
+        editor_.Cancel();
+        redo ? history.Redo(*this) : history.Undo(*this);
+        if (HasImages()) {
+            if (Mode == emNoImage) Mode = frame_.ToolMode();
+            LayoutForImage();
+        } else {
+            showBlackSquares();
+        }
+        ReloadViews();
+        DrawPairs();
+        FollowProject(true);
+    });
+}
 void TMDIChild::WarpingClick() {
     if (Pairs) RunWarpCommand();
 }
@@ -247,7 +277,47 @@ void TMDIChild::FormClose() {
     EndBmp.reset();
 }
 
+bool TMDIChild::SaveVectors() {
+    bool saved = false;
+    RunCommand(this, [&] {
+        const QString path = UserDialogs::Current().Execute(frame_.VectorSaveDialog(), this);
+        if (path.isEmpty()) return;
+        SaveVectorFile(LocalPath(path), Pairs);
+        MarkPairsSaved();
+        saved = true;
+    });
+    return saved;
+}
+
+bool TMDIChild::HasUnsavedPairs() const { return SerializePairs(Pairs) != savedPairs_; }
+
+void TMDIChild::MarkPairsSaved() { savedPairs_ = SerializePairs(Pairs); }
+
+bool TMDIChild::MayClose() {
+    // A pair being dragged out is not kept; a moved point goes back.
+    editor_.Cancel();
+    if (!HasUnsavedPairs()) return true;
+    const QString question =
+        QStringLiteral(
+            "Páry vektorů v okně „%1“ se od posledního uložení nebo načtení změnily. "
+            "Uložit je do souboru vektorů?")
+            .arg(windowTitle());
+    switch (UserDialogs::Current().AskUnsaved(question, this)) {
+        case UnsavedAnswer::Save:
+            return SaveVectors();
+        case UnsavedAnswer::Discard:
+            return true;
+        case UnsavedAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
 void TMDIChild::closeEvent(QCloseEvent* event) {
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     // A run still going is stopped and waited for before its data goes.
     abandonRun();
     FormClose();

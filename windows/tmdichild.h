@@ -10,7 +10,9 @@
 
 #include "editing/editorhost.h"
 #include "editing/paireditor.h"
+#include "editing/undoablecommands.h"
 #include "model/project.h"
+#include "model/projectfile.h"
 #include "windows/backgroundrun.h"
 #include "windows/imageview.h"
 #include "windows/morphpreviewpanel.h"
@@ -19,6 +21,8 @@
 namespace zeltra {
 struct MorphOutputs;
 }
+// Whether the file is a project file (by its extension ".zeltra").
+bool IsProjectFile(const QString& path);
 
 class TMDIChild : public QWidget, public zeltra::Project, private zeltra::EditorHost {
     Q_OBJECT
@@ -41,6 +45,33 @@ public:
     void LoadEndImage();
     // Saves the end image (pads rows that a rotation left unaligned).
     void SaveEndImage();
+    // Asks for a file name and saves the pairs as a vector file; whether
+    // they were saved.
+    bool SaveVectors();
+
+    // Whether the pairs differ from what was last saved or loaded (a vector
+    // file, a project). Undoing back to that state makes them saved again.
+    bool HasUnsavedPairs() const;
+    void MarkPairsSaved();
+    // The project file this window was opened from or saved to last; empty
+    // for none.
+    QString ProjectPath;
+    // What a project file holds of this window, with the frame's parameters
+    // for new pairs.
+    zeltra::ProjectFileData ProjectData(const zeltra::PairParameters& newPairs) const;
+    // Takes in an opened project file: its pictures (one that cannot be read
+    // is told, the rest still opens), its pairs in their order; nothing to
+    // undo and nothing unsaved afterwards.
+    void RestoreProject(const zeltra::ProjectFileData& project);
+    // Files dropped on the window or named on the command line: the first
+    // picture becomes the start (and end) picture, a second one the end
+    // picture; vector files add their pairs; project files open in windows
+    // of their own.
+    void TakeFiles(const QStringList& paths);
+
+    // Before unsaved pairs are lost: asks to save them, to give them up or
+    // to keep the window; whether the window may go.
+    bool MayClose();
 
     // Commands of the project window's own menus.
     void RotacePo90Click();
@@ -49,6 +80,10 @@ public:
     void VerticallyClick();
     void WarpingClick();
     void MorphingClick();
+    // Takes back the newest change of the project, or does again the newest
+    // one taken back, and shows the result.
+    void Undo();
+    void Redo();
     // The warp and the morph on this window, with progress on the main
     // window and the results shown (the callers check for pairs). Each
     // starts a run on a worker thread and returns; the window stays
@@ -103,6 +138,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormClose();
@@ -122,7 +159,10 @@ private:
     // One view from its buffer (a black square while there is no image).
     void reloadView(zeltra::View v);
     // Runs a rotation or flip on the data, then lays out, reloads and draws.
-    void transform(void (*command)(zeltra::Project&));
+    void transform(zeltra::Turn turn);
+    void stepHistory(bool redo);
+    // The views and the layout of a project without pictures.
+    void showBlackSquares();
     // Loads the chosen picture as both images (start image load, steps after
     // the dialog).
     void takeStartImage(const QString& path);
@@ -143,6 +183,8 @@ private:
     // Stops a run and waits for it, without telling anything of its end.
     void abandonRun();
 
+    // The vector file bytes of the pairs as last saved or loaded.
+    std::vector<std::uint8_t> savedPairs_;
     zeltra::ProjectWindowHost& frame_;
     zeltra::PairEditor editor_;
     zeltra::MorphPreviewPanel* preview_;

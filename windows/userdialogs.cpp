@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace zeltra {
 
@@ -42,6 +43,20 @@ void UserDialogs::ShowError(const QString& message, QWidget* parent) {
 
 void UserDialogs::ShowNotice(const QString& message, QWidget* parent) {
     QMessageBox::information(parent, QStringLiteral("Zeltra"), message);
+}
+
+UnsavedAnswer UserDialogs::AskUnsaved(const QString& question, QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Zeltra"), question,
+                    QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QStringLiteral("Uložit"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Zahodit"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Zrušit"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return UnsavedAnswer::Save;
+    if (box.clickedButton() == discard) return UnsavedAnswer::Discard;
+    return UnsavedAnswer::Cancel;
 }
 
 }  // namespace zeltra

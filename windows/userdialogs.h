@@ -22,6 +22,9 @@ struct FileDialog {
     QString fileName;       // the last choice
 };
 
+// The answers to the question asked before unsaved work is lost.
+enum class UnsavedAnswer { Save, Discard, Cancel };
+
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
@@ -34,6 +37,9 @@ public:
     virtual void ShowError(const QString& message, QWidget* parent);
     // A short notice that is not an error.
     virtual void ShowNotice(const QString& message, QWidget* parent);
+    // Asks `question` with the buttons "Uložit", "Zahodit" and "Zrušit"
+    // (Escape and the close box cancel).
+    virtual UnsavedAnswer AskUnsaved(const QString& question, QWidget* parent);
 
     // The instance in use; tests replace it (ownership stays with the caller).
     static UserDialogs& Current();

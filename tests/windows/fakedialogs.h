@@ -1,7 +1,8 @@
 #pragma once
 // A UserDialogs that shows nothing: file dialogs answer from a queue of
 // paths (an empty string or an empty queue is a cancel), the colour chooser
-// from a queue of colours, and messages are collected.
+// from a queue of colours, the unsaved-work question from a queue of answers
+// (an empty queue discards), and messages and questions are collected.
 
 #include <QQueue>
 #include <QStringList>
@@ -20,6 +21,8 @@ public:
     QStringList errors;
     QStringList notices;
     QStringList filtersAsked;  // the first filter of each file dialog shown
+    QQueue<UnsavedAnswer> answers;
+    QStringList questions;
 
     QString Execute(FileDialog& dialog, QWidget*) override {
         filtersAsked.append(dialog.filters.value(0));
@@ -33,6 +36,10 @@ public:
     }
     void ShowError(const QString& message, QWidget*) override { errors.append(message); }
     void ShowNotice(const QString& message, QWidget*) override { notices.append(message); }
+    UnsavedAnswer AskUnsaved(const QString& question, QWidget*) override {
+        questions.append(question);
+        return answers.isEmpty() ? UnsavedAnswer::Discard : answers.dequeue();
+    }
 };
 
 }  // namespace zeltra::test

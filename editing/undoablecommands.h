@@ -1,0 +1,40 @@
+#pragma once
+// The project commands that change pictures or many pairs at once, each done
+// and recorded in the project's history as one step. On a failure the
+// project is left as it was (the vector file: with the complete records
+// read, which are recorded) and the error is thrown on.
+
+#include <string>
+
+#include "engine/progress.h"
+#include "model/memorystream.h"
+#include "model/project.h"
+
+namespace zeltra {
+
+enum class Turn { Clockwise, CounterClockwise, Horizontally, Vertically };
+
+// Rotates or flips both pictures and every pair. Without pictures: nothing,
+// and nothing is recorded.
+void TurnProject(Project& project, Turn turn);
+
+// Reads a vector file into the head of the list (LoadVectorFile). Returns
+// the number of pairs added.
+int LoadPairsFromFile(Project& project, const std::string& path);
+
+// Warps the start picture into the end picture.
+void WarpProject(Project& project, const ProgressFn& progress);
+
+// Records a warp that has already written the end picture (a warp run on
+// another thread), given the end picture as it was before it.
+void RecordWarp(Project& project, MemoryStream endBefore);
+
+// Makes the pictures of `staged` (a bare project whose SetStartImage took the
+// picture read from `file`) the project's start and end picture; the caller
+// sets Mode.
+void ReplacePictures(Project& project, Project&& staged, const std::string& file);
+
+// Makes a picture just read from `file` the end picture (SetEndImage).
+void ReplaceEndPicture(Project& project, MemoryStream loaded, const std::string& file);
+
+}  // namespace zeltra

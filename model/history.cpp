@@ -1,0 +1,66 @@
+#include "model/history.h"
+
+namespace zeltra {
+
+void History::changed() const {
+    if (onChange) onChange();
+}
+
+void History::Record(std::unique_ptr<Edit> edit) {
+    for (std::size_t i = done_; i < edits_.size(); ++i) held_ -= edits_[i]->Bytes();
+    edits_.resize(done_);
+    held_ += edit->Bytes();
+    edits_.push_back(std::move(edit));
+    ++done_;
+    dropOldestBeyondLimit();
+    changed();
+}
+
+void History::dropOldestBeyondLimit() {
+    std::size_t drop = 0;
+    while (held_ > limit_ && drop < edits_.size()) held_ -= edits_[drop++]->Bytes();
+    if (drop == 0) return;
+    edits_.erase(edits_.begin(), edits_.begin() + static_cast<std::ptrdiff_t>(drop));
+    // Dropping only ever reaches undone edits when every done one is gone.
+    done_ = drop > done_ ? 0 : done_ - drop;
+}
+
+std::string History::UndoName() const { return CanUndo() ? edits_[done_ - 1]->Name() : ""; }
+std::string History::RedoName() const { return CanRedo() ? edits_[done_]->Name() : ""; }
+
+void History::Undo(Project& project) {
+    if (!CanUndo()) return;
+    Edit& e = *edits_[done_ - 1];
+    const std::size_t before = e.Bytes();
+    e.Undo(project);
+    held_ = held_ - before + e.Bytes();
+    --done_;
+    dropOldestBeyondLimit();
+    changed();
+}
+
+void History::Redo(Project& project) {
+    if (!CanRedo()) return;
+    Edit& e = *edits_[done_];
+    const std::size_t before = e.Bytes();
+    e.Redo(project);
+    held_ = held_ - before + e.Bytes();
+    ++done_;
+    dropOldestBeyondLimit();
+    changed();
+}
+
+void History::Clear() {
+    edits_.clear();
+    done_ = 0;
+    held_ = 0;
+    changed();
+}
+
+void History::SetLimit(std::size_t bytes) {
+    limit_ = bytes;
+    dropOldestBeyondLimit();
+    changed();
+}
+
+}  // namespace zeltra

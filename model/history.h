@@ -1,0 +1,73 @@
+#pragma once
+// The undo history of one project: the edits done to it, each holding
+// exactly what it needs to go both ways (a pair's values before and after,
+// the picture that a load or a warp replaced), not a copy of the project.
+//
+// Edits are recorded after they were done. Undo takes back the newest done
+// edit, Redo does again the newest undone one; recording a new edit forgets
+// the undone ones. Pictures held by the edits are bounded: when they exceed
+// the limit (1 GB by default), the oldest edits are dropped, oldest first,
+// and can no longer be undone.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zeltra {
+
+class Project;
+
+class Edit {
+public:
+    virtual ~Edit() = default;
+    // Each is called only in the state the other (or the edit itself) left.
+    virtual void Undo(Project& project) = 0;
+    virtual void Redo(Project& project) = 0;
+    // What the edit did, for the menu ("přidání páru"), UTF-8.
+    virtual std::string Name() const = 0;
+    // Memory held for pictures, in bytes; may differ after Undo and Redo (a
+    // swapped picture of another size).
+    virtual std::size_t Bytes() const { return 0; }
+};
+
+class History {
+public:
+    static constexpr std::size_t kDefaultLimit = std::size_t{1} << 30;
+
+    // Takes an edit that has just been done.
+    void Record(std::unique_ptr<Edit> edit);
+
+    bool CanUndo() const { return done_ > 0; }
+    bool CanRedo() const { return done_ < edits_.size(); }
+    // Names of the edits that Undo and Redo would take; empty when none.
+    std::string UndoName() const;
+    std::string RedoName() const;
+    // An edit that throws leaves the history where it was.
+    void Undo(Project& project);
+    void Redo(Project& project);
+
+    // Forgets every edit.
+    void Clear();
+
+    void SetLimit(std::size_t bytes);
+    std::size_t Limit() const { return limit_; }
+    std::size_t HeldBytes() const { return held_; }
+    std::size_t UndoCount() const { return done_; }
+    std::size_t RedoCount() const { return edits_.size() - done_; }
+
+    // Called after every change of what can be undone or redone.
+    std::function<void()> onChange;
+
+private:
+    void dropOldestBeyondLimit();
+    void changed() const;
+
+    std::vector<std::unique_ptr<Edit>> edits_;
+    std::size_t done_ = 0;  // edits_[0, done_) are done, the rest undone
+    std::size_t held_ = 0;
+    std::size_t limit_ = kDefaultLimit;
+};
+
+}  // namespace zeltra

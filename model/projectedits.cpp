@@ -1,0 +1,201 @@
+#include "model/projectedits.h"
+
+#include <utility>
+
+#include "model/error.h"
+
+namespace zeltra {
+
+PairValues PairValues::Of(const RadaVektoru& pair) {
+    return {pair.StartVec, pair.EndVec, pair.ParamA, pair.ParamB, pair.ParamP, pair.LengthP};
+}
+
+void PairValues::ApplyTo(RadaVektoru& pair) const {
+    pair.StartVec = start;
+    pair.EndVec = end;
+    pair.ParamA = A;
+    pair.ParamB = B;
+    pair.ParamP = P;
+    pair.LengthP = LengthP;
+}
+
+std::vector<PairValues> AllPairValues(const RadaVektoru* head) {
+    std::vector<PairValues> values;
+    for (const RadaVektoru* r = head; r != nullptr; r = r->Next)
+        values.push_back(PairValues::Of(*r));
+    return values;
+}
+
+namespace {
+
+// The link that points at the pair at `index` (the head itself for 0). A
+// history that went out of step with its project is a fault of the program;
+// it is refused rather than followed into a missing pair.
+RadaVektoru*& linkAt(Project& p, int index) {
+    RadaVektoru** link = &p.Pairs;
+    for (int i = 0; i < index && *link != nullptr; ++i) link = &(*link)->Next;
+    if (index < 0 || *link == nullptr) throw Error("The undo history does not fit the pairs");
+    return *link;
+}
+
+void insertAt(Project& p, int index, const PairValues& v) {
+    RadaVektoru** link = &p.Pairs;
+    for (int i = 0; i < index && *link != nullptr; ++i) link = &(*link)->Next;
+    auto* pair = new RadaVektoru(v.start, v.end, *link);
+    v.ApplyTo(*pair);
+    *link = pair;
+}
+
+void removeAt(Project& p, int index) {
+    RadaVektoru*& link = linkAt(p, index);
+    RadaVektoru* pair = link;
+    link = pair->Next;
+    delete pair;
+}
+
+class PairInserted : public Edit {
+public:
+    PairInserted(std::string name, int index, PairValues values, bool undoRemoves)
+        : name_(std::move(name)), index_(index), values_(values), undoRemoves_(undoRemoves) {}
+    void Undo(Project& p) override {
+        undoRemoves_ ? removeAt(p, index_) : insertAt(p, index_, values_);
+    }
+    void Redo(Project& p) override {
+        undoRemoves_ ? insertAt(p, index_, values_) : removeAt(p, index_);
+    }
+    std::string Name() const override { return name_; }
+
+private:
+    std::string name_;
+    int index_;
+    PairValues values_;
+    bool undoRemoves_;  // an addition; otherwise a deletion
+};
+
+class PairValuesSwapped : public Edit {
+public:
+    PairValuesSwapped(std::string name, int index, PairValues other)
+        : name_(std::move(name)), index_(index), other_(other) {}
+    void Undo(Project& p) override { swap(p); }
+    void Redo(Project& p) override { swap(p); }
+    std::string Name() const override { return name_; }
+
+private:
+    void swap(Project& p) {
+        RadaVektoru& pair = *linkAt(p, index_);
+        const PairValues now = PairValues::Of(pair);
+        other_.ApplyTo(pair);
+        other_ = now;
+    }
+    std::string name_;
+    int index_;
+    PairValues other_;  // the values the pair had before the last change
+};
+
+class HeadPairsLoaded : public Edit {
+public:
+    explicit HeadPairsLoaded(std::vector<PairValues> pairs) : pairs_(std::move(pairs)) {}
+    void Undo(Project& p) override {
+        for (std::size_t i = 0; i < pairs_.size(); ++i) removeAt(p, 0);
+    }
+    void Redo(Project& p) override {
+        for (std::size_t i = pairs_.size(); i-- > 0;) insertAt(p, 0, pairs_[i]);
+    }
+    std::string Name() const override { return edit_names::kLoadVectors; }
+
+private:
+    std::vector<PairValues> pairs_;  // from the head
+};
+
+class TransformDone : public Edit {
+public:
+    TransformDone(std::string name, ProjectCommand forward, ProjectCommand inverse,
+                  std::vector<PairValues> before)
+        : name_(std::move(name)),
+          forward_(forward),
+          inverse_(inverse),
+          before_(std::move(before)) {}
+    // The pictures turn back exactly; the points do not (a rotation truncates
+    // x), so they are set from what they were.
+    void Undo(Project& p) override {
+        inverse_(p);
+        std::size_t i = 0;
+        for (RadaVektoru* r = p.Pairs; r != nullptr && i < before_.size(); r = r->Next)
+            before_[i++].ApplyTo(*r);
+    }
+    void Redo(Project& p) override { forward_(p); }
+    std::string Name() const override { return name_; }
+
+private:
+    std::string name_;
+    ProjectCommand forward_;
+    ProjectCommand inverse_;
+    std::vector<PairValues> before_;
+};
+
+std::size_t bufferBytes(const std::unique_ptr<MemoryStream>& b) { return b ? b->Size() : 0; }
+
+class PicturesSwapped : public Edit {
+public:
+    PicturesSwapped(std::string name, Pictures other, bool both)
+        : name_(std::move(name)), other_(std::move(other)), both_(both) {}
+    void Undo(Project& p) override { swap(p); }
+    void Redo(Project& p) override { swap(p); }
+    std::string Name() const override { return name_; }
+    std::size_t Bytes() const override {
+        return bufferBytes(other_.end) + (both_ ? bufferBytes(other_.start) : 0);
+    }
+
+private:
+    void swap(Project& p) {
+        std::swap(p.EndBmp, other_.end);
+        std::swap(p.EndFile, other_.endFile);
+        if (!both_) return;
+        std::swap(p.StartBmp, other_.start);
+        std::swap(p.StartFile, other_.startFile);
+        std::swap(p.ImgWidth, other_.width);
+        std::swap(p.ImgHeight, other_.height);
+        if (!p.HasImages()) p.Mode = emNoImage;
+    }
+    std::string name_;
+    Pictures other_;
+    bool both_;
+};
+
+}  // namespace
+
+std::unique_ptr<Edit> PairAdded(const Project& project) {
+    return std::make_unique<PairInserted>(edit_names::kAdd, 0, PairValues::Of(*project.Pairs),
+                                          true);
+}
+
+std::unique_ptr<Edit> PairDeleted(int index, const PairValues& removed) {
+    return std::make_unique<PairInserted>(edit_names::kDelete, index, removed, false);
+}
+
+std::unique_ptr<Edit> PairChanged(std::string name, int index, const PairValues& before) {
+    return std::make_unique<PairValuesSwapped>(std::move(name), index, before);
+}
+
+std::unique_ptr<Edit> PairsLoaded(const Project& project, int count) {
+    std::vector<PairValues> pairs;
+    const RadaVektoru* r = project.Pairs;
+    for (int i = 0; i < count && r != nullptr; ++i, r = r->Next)
+        pairs.push_back(PairValues::Of(*r));
+    return std::make_unique<HeadPairsLoaded>(std::move(pairs));
+}
+
+std::unique_ptr<Edit> Transformed(std::string name, ProjectCommand forward, ProjectCommand inverse,
+                                  std::vector<PairValues> before) {
+    return std::make_unique<TransformDone>(std::move(name), forward, inverse, std::move(before));
+}
+
+std::unique_ptr<Edit> EndPictureReplaced(std::string name, Pictures before) {
+    return std::make_unique<PicturesSwapped>(std::move(name), std::move(before), false);
+}
+
+std::unique_ptr<Edit> PicturesReplaced(std::string name, Pictures before) {
+    return std::make_unique<PicturesSwapped>(std::move(name), std::move(before), true);
+}
+
+}  // namespace zeltra

@@ -1,0 +1,202 @@
+#include "model/projectfile.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "model/atomicfile.h"
+#include "model/error.h"
+
+namespace zeltra {
+
+namespace {
+
+// Floats are read with strtof itself, never through a double, so a number
+// comes back as exactly the float that was written. Members keep the order
+// in which they are written.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
+                                  std::int64_t, std::uint64_t, float>;
+namespace fs = std::filesystem;
+
+constexpr int kVersion = 1;
+
+Json floatJson(float f) {
+    if (std::isfinite(f)) return f;
+    if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    char text[16];
+    std::snprintf(text, sizeof text, "nan:%08" PRIx32, bits);
+    return std::string(text);
+}
+
+float jsonFloat(const Json& j, const char* what) {
+    if (j.is_number_float()) return j.get<float>();
+    if (j.is_number_integer()) return static_cast<float>(j.get<std::int64_t>());
+    if (j.is_number_unsigned()) return static_cast<float>(j.get<std::uint64_t>());
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s == "inf") return INFINITY;
+        if (s == "-inf") return -INFINITY;
+        std::uint32_t bits = 0;
+        char end = 0;
+        if (s.size() == 12 && s.compare(0, 4, "nan:") == 0 &&
+            std::sscanf(s.c_str() + 4, "%8" SCNx32 "%c", &bits, &end) == 1) {
+            float f = 0.0f;
+            std::memcpy(&f, &bits, sizeof f);
+            if (std::isnan(f)) return f;
+        }
+    }
+    throw Error(std::string(what) + " is not a number");
+}
+
+Json pointsJson(const vektor& v) {
+    return Json::array({floatJson(v.P.x), floatJson(v.P.y), floatJson(v.Q.x), floatJson(v.Q.y)});
+}
+
+vektor jsonVektor(const Json& j, const std::string& what) {
+    if (!j.is_array() || j.size() != 4)
+        throw Error(what + " is not a list of four numbers (P.x, P.y, Q.x, Q.y)");
+    const std::string w = what + " point";
+    return vektor({jsonFloat(j[0], w.c_str()), jsonFloat(j[1], w.c_str())},
+                  {jsonFloat(j[2], w.c_str()), jsonFloat(j[3], w.c_str())});
+}
+
+const Json& member(const Json& object, const char* key, const std::string& where) {
+    const auto it = object.find(key);
+    if (it == object.end()) throw Error(where + " has no \"" + key + "\"");
+    return *it;
+}
+
+fs::path folderOf(const std::string& projectPath) {
+    return fs::absolute(fs::path(projectPath)).parent_path();
+}
+
+Json pictureJson(const std::string& picture, const fs::path& folder) {
+    if (picture.empty()) return nullptr;
+    const fs::path absolute = fs::absolute(fs::path(picture)).lexically_normal();
+    const fs::path relative = absolute.lexically_relative(folder);
+    return (relative.empty() ? absolute : relative).generic_string();
+}
+
+std::string jsonPicture(const Json& j, const fs::path& folder, const char* what) {
+    if (j.is_null()) return {};
+    if (!j.is_string() || j.get_ref<const std::string&>().empty())
+        throw Error(std::string(what) + " is not a file name");
+    const fs::path p(j.get_ref<const std::string&>());
+    return (p.is_absolute() ? p : (folder / p)).lexically_normal().string();
+}
+
+}  // namespace
+
+std::string ProjectJson(const ProjectFileData& data, const std::string& projectPath) {
+    const fs::path folder = folderOf(projectPath);
+    Json pairs = Json::array();
+    for (const PairValues& p : data.pairs)
+        pairs.push_back({{"start", pointsJson(p.start)},
+                         {"end", pointsJson(p.end)},
+                         {"A", floatJson(p.A)},
+                         {"B", floatJson(p.B)},
+                         {"P", floatJson(p.P)}});
+    Json doc = {
+        {"zeltra", kVersion},
+        {"start", pictureJson(data.startPicture, folder)},
+        {"end", pictureJson(data.endPicture, folder)},
+        {"newPairs",
+         {{"A", floatJson(data.newA)}, {"B", floatJson(data.newB)}, {"P", floatJson(data.newP)}}},
+        {"pairs", std::move(pairs)}};
+    try {
+        return doc.dump(2) + "\n";
+    } catch (const Json::exception&) {
+        throw Error(
+            "the name of a picture file is not UTF-8 text, which the project file cannot hold");
+    }
+}
+
+ProjectFileData ParseProjectJson(std::string_view text, const std::string& projectPath) {
+    Json doc;
+    try {
+        doc = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        throw Error(std::string("not a project file (") + e.what() + ")");
+    }
+    if (!doc.is_object() || !doc.contains("zeltra"))
+        throw Error("not a project file (no \"zeltra\" version)");
+    const Json& version = doc["zeltra"];
+    if (!version.is_number_integer() && !version.is_number_unsigned())
+        throw Error("not a project file (the \"zeltra\" version is not a number)");
+    if (version.get<std::int64_t>() != kVersion)
+        throw Error("a project file of version " + version.dump() +
+                    ", this program reads version " + std::to_string(kVersion));
+    const fs::path folder = folderOf(projectPath);
+    ProjectFileData data;
+    data.startPicture = jsonPicture(member(doc, "start", "the project"), folder, "\"start\"");
+    data.endPicture = jsonPicture(member(doc, "end", "the project"), folder, "\"end\"");
+    const Json& np = member(doc, "newPairs", "the project");
+    data.newA = jsonFloat(member(np, "A", "\"newPairs\""), "\"newPairs\" A");
+    data.newB = jsonFloat(member(np, "B", "\"newPairs\""), "\"newPairs\" B");
+    data.newP = jsonFloat(member(np, "P", "\"newPairs\""), "\"newPairs\" P");
+    const Json& pairs = member(doc, "pairs", "the project");
+    if (!pairs.is_array()) throw Error("\"pairs\" is not a list");
+    data.pairs.reserve(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const Json& p = pairs[i];
+        const std::string where = "pair " + std::to_string(i + 1);
+        if (!p.is_object()) throw Error(where + " is not an object");
+        PairValues v;
+        v.start = jsonVektor(member(p, "start", where), where + " start");
+        v.end = jsonVektor(member(p, "end", where), where + " end");
+        v.A = jsonFloat(member(p, "A", where), (where + " A").c_str());
+        v.B = jsonFloat(member(p, "B", where), (where + " B").c_str());
+        v.P = jsonFloat(member(p, "P", where), (where + " P").c_str());
+        data.pairs.push_back(v);
+    }
+    return data;
+}
+
+void SaveProjectFile(const std::string& path, const ProjectFileData& data) {
+    std::string text;
+    try {
+        text = ProjectJson(data, path);
+    } catch (const Error& e) {
+        throw Error("Cannot save project " + path + ": " + e.what());
+    }
+    WriteFileAtomically(path,
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+ProjectFileData LoadProjectFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadWholeFile(path, kMaxProjectFileBytes);
+    } catch (const FileTooLarge&) {
+        throw Error("Cannot open project " + path + ": the file is larger than a project can be");
+    }
+    try {
+        return ParseProjectJson(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+    } catch (const Error& e) {
+        throw Error("Cannot open project " + path + ": " + e.what());
+    }
+}
+
+RadaVektoru* PairListOf(const std::vector<PairValues>& pairs) {
+    RadaVektoru* head = nullptr;
+    try {
+        for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+            RadaVektoru* r = PushPair(head, it->start, it->end);
+            r->ParamA = it->A;
+            r->ParamB = it->B;
+            r->ParamP = it->P;
+        }
+    } catch (...) {
+        FreePairList(head);
+        throw;
+    }
+    return head;
+}
+
+}  // namespace zeltra

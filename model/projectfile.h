@@ -1,0 +1,54 @@
+#pragma once
+// The project file (".zeltra"): a whole project in one JSON text, the
+// pictures by the files they were loaded from, the pairs with their exact
+// values and the parameters given to new pairs. doc/project-file.md describes
+// the format.
+//
+// Every float travels bit for bit: a finite value is written as the shortest
+// number that reads back to the same float (-0.0 as "-0.0"); an infinity as
+// the string "inf" or "-inf", a NaN as "nan:" and the 8 hexadecimal digits of
+// its bits, so that its sign and payload are kept.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/projectedits.h"
+
+namespace zeltra {
+
+struct ProjectFileData {
+    // The pictures' files; empty: none. Absolute in a loaded file (resolved
+    // from the project file's folder); written relative to that folder.
+    std::string startPicture;
+    std::string endPicture;
+    // A, B and P for pairs drawn from now on.
+    float newA = 20.0f;
+    float newB = 1.5f;
+    float newP = 0.5f;
+    // From the head of the list; LengthP is not stored (a loader recomputes it).
+    std::vector<PairValues> pairs;
+};
+
+inline constexpr std::uint64_t kMaxProjectFileBytes = std::uint64_t{1} << 30;
+
+// The JSON text for a project file at `projectPath`. Throws Error when a
+// picture's file name is not UTF-8 (JSON cannot hold it).
+std::string ProjectJson(const ProjectFileData& data, const std::string& projectPath);
+
+// Reads the text of the project file at `projectPath`. Throws Error("<why>")
+// for anything that is not such a file (the caller names the file).
+ProjectFileData ParseProjectJson(std::string_view text, const std::string& projectPath);
+
+// Writes atomically (see WriteFileAtomically); the old file stays intact on
+// failure. Throws Error naming the file.
+void SaveProjectFile(const std::string& path, const ProjectFileData& data);
+
+// Throws Error("Cannot open project <path>: <why>").
+ProjectFileData LoadProjectFile(const std::string& path);
+
+// The file's pairs as a list, head first, with their geometry and LengthP.
+// The caller frees it.
+RadaVektoru* PairListOf(const std::vector<PairValues>& pairs);
+
+}  // namespace zeltra

@@ -1,0 +1,195 @@
+// The project file: floats bit for bit, pictures relative to the file, and
+// files that are not project files refused with the reason.
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "model/error.h"
+#include "model/projectfile.h"
+#include "tests/support/testutil.h"
+
+using namespace zeltra;
+namespace fs = std::filesystem;
+
+namespace {
+
+float fromBits(std::uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+std::uint32_t bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+struct Dir {
+    std::string path = test::TempDir();
+    ~Dir() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+class FloatRoundTrip : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(FloatRoundTrip, EveryFieldComesBackBitForBit) {
+    const float v = fromBits(GetParam());
+    ProjectFileData data;
+    data.newA = v;
+    data.newB = -v;
+    // The value in each of the eleven places of a pair, the others plain.
+    for (int place = 0; place < 11; ++place) {
+        float f[11] = {1, 2, 3, 4, 5, 6, 7, 8, 20, 1.5f, 0.5f};
+        f[place] = v;
+        PairValues p;
+        p.start = vektor({f[0], f[1]}, {f[2], f[3]});
+        p.end = vektor({f[4], f[5]}, {f[6], f[7]});
+        p.A = f[8];
+        p.B = f[9];
+        p.P = f[10];
+        data.pairs.push_back(p);
+    }
+    Dir dir;
+    const std::string path = dir.path + "/p.zeltra";
+    SaveProjectFile(path, data);
+    const ProjectFileData back = LoadProjectFile(path);
+    EXPECT_EQ(bits(back.newA), bits(data.newA));
+    EXPECT_EQ(bits(back.newB), bits(data.newB));
+    ASSERT_EQ(back.pairs.size(), data.pairs.size());
+    for (std::size_t i = 0; i < data.pairs.size(); ++i) {
+        const PairValues &a = data.pairs[i], &b = back.pairs[i];
+        const float fa[11] = {a.start.P.x, a.start.P.y, a.start.Q.x, a.start.Q.y,
+                              a.end.P.x,   a.end.P.y,   a.end.Q.x,   a.end.Q.y,
+                              a.A,         a.B,         a.P};
+        const float fb[11] = {b.start.P.x, b.start.P.y, b.start.Q.x, b.start.Q.y,
+                              b.end.P.x,   b.end.P.y,   b.end.Q.x,   b.end.Q.y,
+                              b.A,         b.B,         b.P};
+        for (int k = 0; k < 11; ++k)
+            EXPECT_EQ(bits(fb[k]), bits(fa[k])) << "pair " << i << " field " << k;
+    }
+    // Written again, the same text.
+    EXPECT_EQ(ProjectJson(back, path), ProjectJson(data, path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FloatRoundTrip,
+                         ::testing::Values(0x00000000u,  // 0
+                                           0x80000000u,  // -0
+                                           0x3fc00000u,  // 1.5
+                                           0x3dcccccdu,  // 0.1
+                                           0x00000001u,  // smallest denormal
+                                           0x807fffffu,  // largest negative denormal
+                                           0x00800000u,  // smallest normal
+                                           0x7f7fffffu,  // largest float
+                                           0xff7fffffu,  // its negative
+                                           0x4b800001u,  // 16777218, a whole float above 2^24
+                                           0x5f000000u,  // 2^63
+                                           0x7149f2cau,  // 1e30
+                                           0x7f800000u,  // inf
+                                           0xff800000u,  // -inf
+                                           0x7fc00000u,  // the usual NaN
+                                           0x7fa00001u,  // a signalling NaN with a payload
+                                           0xffc12345u   // a negative NaN with a payload
+                                           ));
+
+TEST(ProjectFile, PicturesAreStoredRelativeToTheFileAndFollowAMovedFolder) {
+    Dir dir;
+    fs::create_directories(dir.path + "/work/proj");
+    ProjectFileData data;
+    data.startPicture = dir.path + "/work/pics/a b.bmp";
+    data.endPicture = dir.path + "/work/proj/e.bmp";
+    const std::string path = dir.path + "/work/proj/p.zeltra";
+    SaveProjectFile(path, data);
+    const std::vector<std::uint8_t> bytes = test::ReadFile(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("\"start\": \"../pics/a b.bmp\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"end\": \"e.bmp\""), std::string::npos) << text;
+
+    fs::rename(dir.path + "/work", dir.path + "/moved");
+    const ProjectFileData back = LoadProjectFile(dir.path + "/moved/proj/p.zeltra");
+    EXPECT_EQ(back.startPicture, dir.path + "/moved/pics/a b.bmp");
+    EXPECT_EQ(back.endPicture, dir.path + "/moved/proj/e.bmp");
+
+    // No pictures: null, and none read back.
+    SaveProjectFile(path.substr(0, 0) + dir.path + "/none.zeltra", ProjectFileData{});
+    const ProjectFileData none = LoadProjectFile(dir.path + "/none.zeltra");
+    EXPECT_EQ(none.startPicture, "");
+    EXPECT_EQ(none.endPicture, "");
+    EXPECT_EQ(none.newA, 20.0f);
+}
+
+TEST(ProjectFile, PairsKeepTheirOrderAndGetTheirGeometry) {
+    ProjectFileData data;
+    for (float y : {1.0f, 2.0f, 3.0f}) {
+        PairValues p;
+        p.start = vektor({0, y}, {3.9f, y + 4.9f});
+        p.end = p.start;
+        data.pairs.push_back(p);
+    }
+    RadaVektoru* head =
+        PairListOf(ParseProjectJson(ProjectJson(data, "/x/p.zeltra"), "/x/p.zeltra").pairs);
+    ASSERT_EQ(CountPairs(head), 3);
+    EXPECT_EQ(head->StartVec.P.y, 1.0f);
+    EXPECT_EQ(head->Next->Next->StartVec.P.y, 3.0f);
+    EXPECT_EQ(head->LengthP, 5.0f);
+    EXPECT_EQ(head->StartVec.Dx, 3);
+    FreePairList(head);
+}
+
+TEST(ProjectFile, ForeignAndDamagedFilesAreRefusedWithTheReason) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "not a project file"},
+        {"BM6\x01", "not a project file"},
+        {"[1, 2]", "not a project file (no \"zeltra\" version)"},
+        {R"({"zeltra": 2})", "a project file of version 2, this program reads version 1"},
+        {R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": 1}})",
+         "the project has no \"pairs\""},
+        {R"({"zeltra": 1, "start": 7, "end": null})", "\"start\" is not a file name"},
+        {R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": 1},
+             "pairs": [{"start": [1, 2, 3], "end": [1, 2, 3, 4], "A": 1, "B": 1, "P": 1}]})",
+         "pair 1 start is not a list of four numbers (P.x, P.y, Q.x, Q.y)"},
+        {R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": 1},
+             "pairs": [{"start": [1, 2, 3, 4], "end": [1, 2, 3, 4], "A": "nan:zz", "B": 1, "P": 1}]})",
+         "pair 1 A is not a number"},
+        {R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": "nan:3f800000"},
+             "pairs": []})",
+         "\"newPairs\" P is not a number"},  // the bits of 1.0 are no NaN
+    };
+    Dir dir;
+    const std::string path = dir.path + "/bad.zeltra";
+    for (const Case& c : cases) {
+        test::WriteFile(path, std::vector<std::uint8_t>(c.text, c.text + std::strlen(c.text)));
+        try {
+            LoadProjectFile(path);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const Error& e) {
+            const std::string expected = "Cannot open project " + path + ": " + c.reason;
+            EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected) << e.what();
+        }
+    }
+    try {
+        LoadProjectFile(dir.path + "/missing.zeltra");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file " + dir.path + "/missing.zeltra: no such file or directory");
+    }
+}
+
+TEST(ProjectFile, AFailedSaveLeavesTheOldFile) {
+    Dir dir;
+    const std::string path = dir.path + "/p.zeltra";
+    test::WriteFile(path, {'o', 'l', 'd'});
+    ProjectFileData data;
+    data.startPicture = dir.path + "/\xff\xfe.bmp";  // not UTF-8
+    EXPECT_THROW(SaveProjectFile(path, data), Error);
+    EXPECT_EQ(test::ReadFile(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+}

@@ -1,0 +1,165 @@
+// Whole projects in the windows: saving and opening a project file, a
+// missing picture, recent projects, dropped files and command-line files.
+
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "model/bmpimage.h"
+#include "model/projectfile.h"
+#include "model/vectorfile.h"
+#include "tests/windows/guifixture.h"
+#include "windows/recentprojects.h"
+
+using namespace zeltra;
+
+class TestProjectFiles : public QObject {
+    Q_OBJECT
+    test::GuiFixture f;
+
+    static std::vector<std::uint8_t> bytes(const std::unique_ptr<MemoryStream>& b) {
+        return b ? std::vector<std::uint8_t>(b->Bytes().begin(), b->Bytes().end())
+                 : std::vector<std::uint8_t>{};
+    }
+    QString writeEnd(const QString& name, int w, int h) {
+        // Another picture of the same size: the coordinate picture mirrored.
+        std::vector<std::uint8_t> b = test::CoordinateBmp(w, h);
+        std::reverse(b.begin() + kBmpHeaderSize, b.end());
+        const QString path = f.dir.filePath(name);
+        test::WriteFile(path.toStdString(), b);
+        return path;
+    }
+    void drop(QWidget* target, const QStringList& files) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& file : files) urls.append(QUrl::fromLocalFile(file));
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() {
+        f.start();
+        for (const QString& p : RecentProjects::List()) RecentProjects::Remove(p);
+    }
+    void cleanup() { f.stop(); }
+
+    void aSavedProjectOpensAsItWas() {
+        TMDIChild* a = f.project(40, 20);
+        f.dialogs->paths.enqueue(writeEnd("end.bmp", 40, 20));
+        f.form->NacKonObrClick();
+        test::GuiFixture::addPair(a, {1.25f, 2}, {30, 2.5f})->ParamB = -0.0f;
+        test::GuiFixture::addPair(a, {1, 12}, {30, 12})->ParamA = 7.1f;
+        f.form->ParamA = 3.5f;
+        const QString path = f.dir.filePath("p.zeltra");
+        f.dialogs->paths.enqueue(path);
+        f.form->SaveProjectItemClick();
+        QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join("\n")));
+        QVERIFY(!a->HasUnsavedPairs());
+        QCOMPARE(a->ProjectPath, path);
+
+        f.form->ParamA = 20;
+        f.dialogs->paths.enqueue(path);
+        f.form->OpenProjectItemClick();
+        QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join("\n")));
+        QCOMPARE(f.form->ChildCount(), 2);
+        TMDIChild* b = f.form->ActiveChild();
+        QVERIFY(b != a);
+        QCOMPARE(SerializePairs(b->Pairs), SerializePairs(a->Pairs));
+        QCOMPARE(bytes(b->StartBmp), bytes(a->StartBmp));
+        QCOMPARE(bytes(b->EndBmp), bytes(a->EndBmp));
+        QCOMPARE(b->Im_Kon_Obr->size(), QSize(40, 20));
+        QCOMPARE(b->Mode, emEnter);
+        QCOMPARE(f.form->ParamA, 3.5f);
+        QVERIFY(!b->HasUnsavedPairs());
+        QVERIFY(!f.form->UndoItem->isEnabled());
+        // The pairs are drawn on the pictures.
+        QCOMPARE(b->Im_Poc_Obr->Picture().pixel(15, 12), qRgb(0, 255, 0));
+        QCOMPARE(RecentProjects::List(), QStringList{path});
+    }
+
+    void aMissingPictureIsToldAndTheRestOpens() {
+        ProjectFileData data;
+        data.startPicture = f.dir.filePath("gone.bmp").toStdString();
+        PairValues p;
+        p.start = p.end = vektor({1, 2}, {3, 4});
+        p.A = 5;
+        data.pairs = {p, p};
+        const QString path = f.dir.filePath("m.zeltra");
+        SaveProjectFile(path.toStdString(), data);
+        f.form->OpenProject(path);
+        QCOMPARE(f.dialogs->errors.size(), 1);
+        QVERIFY2(f.dialogs->errors[0].contains(f.dir.filePath("gone.bmp")),
+                 qPrintable(f.dialogs->errors[0]));
+        TMDIChild* c = f.form->ActiveChild();
+        QVERIFY(c);
+        QCOMPARE(CountPairs(c->Pairs), 2);
+        QCOMPARE(c->Mode, emNoImage);
+    }
+
+    void aDamagedProjectOpensNothingAndSaysWhy() {
+        const QString path = f.dir.filePath("bad.zeltra");
+        test::WriteFile(path.toStdString(), {'{', '}'});
+        f.form->OpenProject(path);
+        QCOMPARE(f.dialogs->errors, QStringList{"Cannot open project " + path +
+                                                ": not a project file (no \"zeltra\" version)"});
+        QCOMPARE(f.form->ChildCount(), 0);
+    }
+
+    void aRecentProjectThatIsGoneIsRemovedWithANotice() {
+        const QString path = f.dir.filePath("old.zeltra");
+        SaveProjectFile(path.toStdString(), ProjectFileData{});
+        RecentProjects::Add(path);
+        QFile::remove(path);
+        emit f.form->RecentProjectsMenu->aboutToShow();
+        const QList<QAction*> items = f.form->RecentProjectsMenu->actions();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0]->text(), path);
+        items[0]->trigger();
+        QCOMPARE(f.dialogs->notices.size(), 1);
+        QVERIFY(f.dialogs->notices[0].contains(path));
+        QVERIFY(RecentProjects::List().isEmpty());
+        QCOMPARE(f.form->ChildCount(), 0);
+    }
+
+    void droppedPicturesAndVectorsLoadStartThenEnd() {
+        TMDIChild* c = f.project();
+        const QString start = f.writeBmp("s.bmp", 40, 20);
+        const QString end = writeEnd("e.bmp", 40, 20);
+        RadaVektoru* head = nullptr;
+        PushPair(head, vektor({1, 5}, {30, 5}), vektor({1, 5}, {30, 5}));
+        const QString vek = f.dir.filePath("d.vek");
+        SaveVectorFile(vek.toStdString(), head);
+        FreePairList(head);
+        drop(c, {start, end, vek});
+        QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join("\n")));
+        QCOMPARE(c->StartFile, start.toStdString());
+        QCOMPARE(c->EndFile, end.toStdString());
+        QCOMPARE(bytes(c->EndBmp), test::ReadFile(end.toStdString()));
+        QCOMPARE(CountPairs(c->Pairs), 1);
+        QVERIFY(!c->HasUnsavedPairs());
+        QCOMPARE(c->Im_Poc_Obr->Picture().pixel(15, 5), qRgb(0, 255, 0));
+        // Each is a step of its own.
+        QCOMPARE(c->history.UndoCount(), 3u);
+    }
+
+    void theCommandLineOpensProjectsAndOneWindowForTheRest() {
+        const QString project = f.dir.filePath("c.zeltra");
+        SaveProjectFile(project.toStdString(), ProjectFileData{});
+        const QString picture = f.writeBmp("c.bmp", 40, 20);
+        f.form->OpenFiles({project, picture});
+        QCOMPARE(f.form->ChildCount(), 2);
+        QCOMPARE(f.form->Child(0)->ProjectPath, project);
+        QCOMPARE(f.form->Child(1)->StartFile, picture.toStdString());
+    }
+};
+
+QTEST_MAIN(TestProjectFiles)
+#include "test_projectfiles.moc"

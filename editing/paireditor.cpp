@@ -79,6 +79,8 @@ void PairEditor::editPairParameters(View view, int X, int Y) {
         project_.Pairs = &pair;
         host_.EditPairParameters(pair);
     }
+    // The dialog may have changed what the selection shows.
+    host_.SelectionChanged();
     // Without the new pair's lines during a drag, until its next move.
     redrawBoth();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +17,7 @@
 #include "windows/commandguard.h"
 #include "windows/localpath.h"
 #include "windows/numbertext.h"
+#include "windows/picturefilters.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
 #include "windows/toolicons.h"
@@ -42,9 +44,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     resize(435, 300);
 
     OpenDialog.kind = FileDialog::Open;
-    OpenDialog.filters = {QStringLiteral("Bitmap files (*.bmp)"),
-                          QStringLiteral("Všechny obrázky (*.bmp *.png *.jpg *.jpeg *.gif *.ppm "
-                                         "*.pgm *.pbm *.xbm *.xpm)")};
+    // Every picture Zeltra reads is offered first; plain BMP files as well.
+    OpenDialog.filters = {AllPicturesFilter(), QStringLiteral("Bitmap files (*.bmp)")};
     SaveDialog.kind = FileDialog::Save;
     SaveDialog.filters = {QStringLiteral("Bitmap files (*.bmp)")};
     SaveDialog.defaultSuffix = QStringLiteral("bmp");
@@ -78,8 +79,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     statusBar()->setObjectName("StatusBar");
     statusBar()->setFixedHeight(20);
     statusBar()->setSizeGripEnabled(false);
+    PairInfo = new QLabel(statusBar());
+    PairInfo->setObjectName("PairInfo");
+    statusBar()->addPermanentWidget(PairInfo);
 
     createActions();
+    createViewActions();
     createToolBar(speedPanel);
     createMenus();
 
@@ -132,6 +137,10 @@ void TMainForm::createActions() {
     Uprava = make("Uprava", "Úprava", &TMainForm::UpravaClick);
     CutItem = make("CutItem", "Mazání", &TMainForm::CutItemClick);
     for (QAction* a : {Zadavani, Uprava, CutItem}) a->setCheckable(true);
+    // Keys of our own for the tools, clear of Ctrl+N/Z/P/K/X and of "z".
+    Zadavani->setShortcut(QKeySequence(Qt::Key_F2));
+    Uprava->setShortcut(QKeySequence(Qt::Key_F3));
+    CutItem->setShortcut(QKeySequence(Qt::Key_F4));
     Zadavani->setChecked(true);
     ZmBarNak = make("ZmBarNak", "Nakreslených", &TMainForm::ZmBarNakClick);
     Aktivnch1 = make("Aktivnch1", "Aktivních", &TMainForm::Aktivnch1Click);
@@ -163,6 +172,8 @@ void TMainForm::createMenus() {
     colours->setObjectName("Zmnabarvy1");
     colours->addActions({ZmBarNak, Aktivnch1});
     edit->addAction(ZmenaParam);
+    createViewMenu(edit);
+    edit->addAction(CislaParu);
 
     // The project window's own menus join the bar here while one is active.
     auto childItem = [this](QMenu* menu, const char* name, const QString& text,
@@ -195,9 +206,10 @@ void TMainForm::createMenus() {
 
     bar->addAction(HelpAboutItem);
 
-    needWindow_ = {FileCloseItem,     FileSaveAsItem,    NacteniVektoru,    UlozeniVektoru,
-                   NacPocObr,         NacKonObr,         WindowCascadeItem, WindowTileItem,
-                   WindowArrangeItem, WindowMinimizeItem};
+    needWindow_ = {FileCloseItem,     FileSaveAsItem,     NacteniVektoru,    UlozeniVektoru,
+                   NacPocObr,         NacKonObr,          WindowCascadeItem, WindowTileItem,
+                   WindowArrangeItem, WindowMinimizeItem, ZoomInItem,        ZoomOutItem,
+                   ZoomActualItem,    ZoomFitItem};
 }
 
 void TMainForm::createToolBar(QWidget* panel) {
@@ -319,6 +331,7 @@ void TMainForm::UpdateMenuItems() {
     for (QToolButton* b : {SaveBtn, WarpButton, VykresliButton, MorphButton}) b->setEnabled(any);
     const bool active = ActiveChild() != nullptr;
     for (QMenu* m : {Rotate, Flip, Spust}) m->menuAction()->setVisible(active);
+    if (!active) PairInfo->clear();
 }
 
 void TMainForm::onSubWindowActivated(QMdiSubWindow* window) {

@@ -13,6 +13,7 @@
 #include "windows/userdialogs.h"
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -79,6 +80,15 @@ public:
     QAction* WindowArrangeItem;
     QAction* WindowMinimizeItem;
     QAction* HelpAboutItem;
+    // Zoom of the active project window's views, and the pair numbers.
+    QAction* ZoomInItem;
+    QAction* ZoomOutItem;
+    QAction* ZoomActualItem;
+    QAction* ZoomFitItem;
+    QAction* CislaParu;
+    QMenu* ViewMenu;
+    // The selected pair's A, B and P, a permanent field of the status bar.
+    QLabel* PairInfo;
     QMenu* Rotate;  // the project window's menus, shown while one is active
     QMenu* Flip;
     QMenu* Spust;
@@ -113,6 +123,8 @@ public:
     zeltra::PairParameters NewPairParameters() const override;
     void EditPairParameters(RadaVektoru& pair) override;
     bool VectorsShown() const override;
+    bool PairNumbersShown() const override;
+    void ShowPairInfo(const QString& text) override;
     zeltra::FileDialog& ImageOpenDialog() override { return OpenDialog; }
     zeltra::FileDialog& ImageSaveDialog() override { return SaveDialog; }
 
@@ -152,6 +164,10 @@ private:
     void createActions();
     void createMenus();
     void createToolBar(QWidget* panel);
+    // The zoom commands and the pair-number toggle; the zoom's submenu goes
+    // into `parent`, so that the menu bar stays as it is.
+    void createViewActions();
+    void createViewMenu(QMenu* parent);
     void updateWindowMenu();
     void onSubWindowActivated(QMdiSubWindow* window);
     // Step A of a tool command: the active window takes the idle Mode; from

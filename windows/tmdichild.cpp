@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "editing/statustexts.h"
 #include "engine/morph.h"
@@ -41,11 +43,20 @@ MouseButton editorButton(Qt::MouseButton b) {
 }  // namespace
 
 TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
-    : QWidget(parent), frame_(frame), editor_(*this, *this) {
+    : QWidget(parent),
+      frame_(frame),
+      editor_(*this, *this),
+      content_(new QWidget),
+      area_(new ZoomArea(content_, this)) {
     setFocusPolicy(Qt::StrongFocus);
-    Im_Poc_Obr = new ImageView(this);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(area_);
+    area_->setFocusPolicy(Qt::NoFocus);
+    content_->setObjectName("Views");
+    Im_Poc_Obr = new ImageView(content_);
     Im_Poc_Obr->setObjectName("Im_Poc_Obr");
-    Im_Kon_Obr = new ImageView(this);
+    Im_Kon_Obr = new ImageView(content_);
     Im_Kon_Obr->setObjectName("Im_Kon_Obr");
 
     Mode = emNoImage;
@@ -79,24 +90,63 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
         v->BrushColor = frame_.ActiveColorQ();
         v->BrushClear = true;
     }
+    for (View v : {View::Start, View::End}) {
+        view(v)->OnHover = [this, v](int x, int y) { hoverAt(v, x, y); };
+        view(v)->OnLeave = [this] { setHovered(nullptr); };
+        view(v)->OnPaintOverlay = [this, v](QPainter& p) { paintOverlay(v, p); };
+        area_->PanWith(view(v));
+    }
+    area_->PanWith(content_);
+    // The middle button pans unless a drag is under way, where its release
+    // on the start view ends the drag.
+    area_->CanPan = [this] { return !editor_.Dragging(); };
+    area_->OnZoomWheel = [this](int steps, QPoint at) {
+        double s = zoom_;
+        for (int i = 0; i < std::abs(steps); ++i) s = steps > 0 ? ZoomStepIn(s) : ZoomStepOut(s);
+        SetZoomAt(s, at);
+    };
 }
 
 TMDIChild::~TMDIChild() = default;
 
+QSize TMDIChild::sizeHint() const { return content_->size(); }
+
 void TMDIChild::setClientSize(int w, int h) {
-    setFixedSize(w, h);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->adjustSize();
+    content_->setFixedSize(w, h);
+    QSize want(w, h);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub && sub->mdiArea()) {
+        // The title bar and borders around the client area, and the room
+        // the frame has for a window.
+        const QSize around = sub->size() - size();
+        const QSize room = sub->mdiArea()->viewport()->size() - around;
+        if (room.width() > 0 && room.height() > 0) want = want.boundedTo(room);
+        resize(want);
+        sub->resize(want + around);
+        return;
+    }
+    resize(want);
+}
+
+QSize TMDIChild::shownImageSize() const {
+    if (zoom_ == 1.0) return {ImgWidth, ImgHeight};
+    auto side = [this](int n) { return std::max(1, static_cast<int>(std::lround(n * zoom_))); };
+    return {side(ImgWidth), side(ImgHeight)};
 }
 
 void TMDIChild::LayoutForImage() {
+    const QSize shown = shownImageSize();
     Im_Poc_Obr->move(10, 10);
-    Im_Kon_Obr->move(ImgWidth + 20, 10);
-    Im_Poc_Obr->setFixedSize(ImgWidth, ImgHeight);
-    Im_Kon_Obr->setFixedSize(ImgWidth, ImgHeight);
-    setClientSize(2 * ImgWidth + 30, ImgHeight + 20);
+    Im_Kon_Obr->move(shown.width() + 20, 10);
+    Im_Poc_Obr->setFixedSize(shown);
+    Im_Kon_Obr->setFixedSize(shown);
+    setClientSize(2 * shown.width() + 30, shown.height() + 20);
 }
 
-void TMDIChild::FormActivate() { editor_.Activate(); }
+void TMDIChild::FormActivate() {
+    editor_.Activate();
+    SelectionChanged();
+}
 
 void TMDIChild::FormDeactivate() { editor_.Cancel(); }
 
@@ -267,3 +317,23 @@ PairParameters TMDIChild::NewPairParameters() const { return frame_.NewPairParam
 std::int32_t TMDIChild::ToolMode() const { return frame_.ToolMode(); }
 
 void TMDIChild::AskForStartImage() { LoadStartImage(); }
+
+void TMDIChild::SelectionChanged() {
+    const RadaVektoru* r = editor_.Selected();
+    if (!r) {
+        frame_.ShowPairInfo({});
+        return;
+    }
+    // Numbered as the labels are: the oldest pair is 1.
+    int number = 0, count = 0;
+    for (const RadaVektoru* p = Mode == emPairParams ? SavedPairs : Pairs; p; p = p->Next) {
+        ++count;
+        if (p == r) number = count;
+    }
+    number = count - number + 1;
+    frame_.ShowPairInfo(QStringLiteral("Pár %1: A = %2, B = %3, P = %4")
+                            .arg(number)
+                            .arg(double{r->ParamA})
+                            .arg(double{r->ParamB})
+                            .arg(double{r->ParamP}));
+}

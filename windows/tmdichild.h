@@ -9,6 +9,7 @@
 #include "model/project.h"
 #include "windows/imageview.h"
 #include "windows/projectwindowhost.h"
+#include "windows/zoomarea.h"
 
 class TMDIChild : public QWidget, public zeltra::Project, private zeltra::EditorHost {
     Q_OBJECT
@@ -63,8 +64,29 @@ public:
     void ReloadViews();
 
     // Lays the window out for the current image size: views at (10, 10) and
-    // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20).
+    // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20)
+    // at 1:1 (zoomed: the views' shown sizes). A window that would not fit
+    // the frame is made as large as fits, with scroll bars.
     void LayoutForImage();
+
+    // Zoom of both views (screen pixels per image pixel), 1 at the start.
+    // The point under `at` (a position in the scrolling area's viewport)
+    // stays put; without one, the middle of the viewport.
+    double Zoom() const { return zoom_; }
+    void SetZoom(double scale);
+    void SetZoomAt(double scale, QPoint at);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActual();
+    // The largest zoom at which both views fit the window.
+    void ZoomFit();
+    zeltra::ZoomArea* Area() const { return area_; }
+    // The pair under the pointer, or null.
+    const RadaVektoru* Hovered() const;
+    // The overlay of both views changed (labels shown or hidden).
+    void UpdateOverlay();
+
+    QSize sizeHint() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +96,13 @@ private:
     void FormClose();
     void FormKeyPress(QChar key);
     void setClientSize(int w, int h);
+    QSize shownImageSize() const;
+    // The pair numbers and the highlighted pair, over one view.
+    void paintOverlay(zeltra::View v, QPainter& p) const;
+    void hoverAt(zeltra::View v, int X, int Y);
+    void setHovered(const RadaVektoru* pair);
+    // Whether `pair` is still one of the listed pairs.
+    bool listed(const RadaVektoru* pair) const;
     // Whether the project has images; tells the user when it has none.
     bool hasImagesOrSays();
     static void setCanvasColours(zeltra::ImageView* view, const QColor& colour);
@@ -94,7 +123,12 @@ private:
     zeltra::PairParameters NewPairParameters() const override;
     std::int32_t ToolMode() const override;
     void AskForStartImage() override;
+    void SelectionChanged() override;
 
     zeltra::ProjectWindowHost& frame_;
     zeltra::PairEditor editor_;
+    QWidget* content_;
+    zeltra::ZoomArea* area_;
+    double zoom_ = 1.0;
+    const RadaVektoru* hovered_ = nullptr;
 };

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include "windows/userdialogs.h"
+
 class QLineEdit;
 class QPushButton;
 class TMainForm;
@@ -18,10 +20,14 @@ public:
     QLineEdit* Hod_nazsni;
     QPushButton* SpustBtn;
     QPushButton* ZrusBtn;
+    // "…" beside the prefix: picks a folder and a name for the frames.
+    QPushButton* VyberPrefix;
+    zeltra::FileDialog PrefixDialog;
 
     void FormActivate();
     void SpustBtnClick();
     void ZrusBtnClick();
+    void VyberPrefixClick();
 
     int exec() override;
     void reject() override;

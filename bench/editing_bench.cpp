@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TMainForm form;
     form.show();
-    std::printf("%-12s %6s %14s %14s\n", "image", "pairs", "stretch ms", "move-P ms");
+    std::printf("%-12s %6s %6s %14s %14s\n", "image", "zoom", "pairs", "stretch ms", "move-P ms");
     for (int side : {1024, 2048}) {
         form.NewProject();
         TMDIChild* c = form.ActiveChild();
@@ -56,44 +56,49 @@ int main(int argc, char** argv) {
             r->ParamP = 0.5f;
         }
         const int moves = 60;
-        std::vector<double> stretch, moveP;
-        c->Im_Poc_ObrMouseDown(Qt::LeftButton, 100, 100);
-        for (int i = 0; i < moves; ++i) {
-            QElapsedTimer t;
-            t.start();
-            c->Im_Poc_ObrMouseMove(200 + i, 300 + i);
-            stretch.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        for (double zoom : {1.0, 0.5, 2.0}) {
+            c->SetZoom(zoom);
+            c->Mode = emEnter;
+            std::vector<double> stretch, moveP;
+            c->Im_Poc_ObrMouseDown(Qt::LeftButton, 100, 100);
+            for (int i = 0; i < moves; ++i) {
+                QElapsedTimer t;
+                t.start();
+                c->Im_Poc_ObrMouseMove(200 + i, 300 + i);
+                stretch.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            }
+            c->Im_Poc_ObrMouseUp(Qt::LeftButton, 0, 0);
+            c->Mode = emEdit;
+            c->Im_Kon_ObrMouseDown(Qt::LeftButton, 100, 100);  // P of the pair just made
+            for (int i = 0; i < moves; ++i) {
+                QElapsedTimer t;
+                t.start();
+                c->Im_Kon_ObrMouseMove(150 + i, 120 + i);
+                moveP.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            }
+            c->Im_Kon_ObrMouseUp(Qt::LeftButton, 0, 0);
+            // Where the time of a stretch move goes: the steps one by one.
+            std::vector<double> restore, draw, repaint;
+            for (int i = 0; i < moves; ++i) {
+                QElapsedTimer t;
+                t.start();
+                RestoreView(c->Im_Poc_Obr, *c->StartBmp);
+                RestoreView(c->Im_Kon_Obr, *c->EndBmp);
+                restore.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+                t.restart();
+                c->DrawPairs();
+                draw.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+                t.restart();
+                c->Im_Poc_Obr->RepaintNow();
+                c->Im_Kon_Obr->RepaintNow();
+                repaint.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            }
+            std::printf(
+                "    steps of a stretch move: restore %.2f ms, draw %.2f ms, repaint %.2f ms\n",
+                medianMs(restore), medianMs(draw), medianMs(repaint));
+            std::printf("%4d x %-5d %6.2f %6d %14.2f %14.2f\n", side, side, zoom, 101,
+                        medianMs(stretch), medianMs(moveP));
         }
-        c->Im_Poc_ObrMouseUp(Qt::LeftButton, 0, 0);
-        c->Mode = emEdit;
-        c->Im_Kon_ObrMouseDown(Qt::LeftButton, 100, 100);  // P of the pair just made
-        for (int i = 0; i < moves; ++i) {
-            QElapsedTimer t;
-            t.start();
-            c->Im_Kon_ObrMouseMove(150 + i, 120 + i);
-            moveP.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        }
-        c->Im_Kon_ObrMouseUp(Qt::LeftButton, 0, 0);
-        // Where the time of a stretch move goes: the steps one by one.
-        std::vector<double> restore, draw, repaint;
-        for (int i = 0; i < moves; ++i) {
-            QElapsedTimer t;
-            t.start();
-            RestoreView(c->Im_Poc_Obr, *c->StartBmp);
-            RestoreView(c->Im_Kon_Obr, *c->EndBmp);
-            restore.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            c->DrawPairs();
-            draw.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            c->Im_Poc_Obr->RepaintNow();
-            c->Im_Kon_Obr->RepaintNow();
-            repaint.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        }
-        std::printf("    steps of a stretch move: restore %.2f ms, draw %.2f ms, repaint %.2f ms\n",
-                    medianMs(restore), medianMs(draw), medianMs(repaint));
-        std::printf("%4d x %-5d %6d %14.2f %14.2f\n", side, side, 101, medianMs(stretch),
-                    medianMs(moveP));
         form.FileCloseItemClick();
         QApplication::processEvents();
     }

@@ -47,6 +47,8 @@ public:
     // A left press on a project without images: ask for the start image
     // (which sets Mode when one is loaded).
     virtual void AskForStartImage() = 0;
+    // The pair the user last picked or made (PairEditor::Selected) changed.
+    virtual void SelectionChanged() {}
 };
 
 }  // namespace zeltra

@@ -21,7 +21,21 @@ PairEditor::PairEditor(Project& project, EditorHost& host) : project_(project), 
 
 bool PairEditor::Dragging() const {
     const std::int32_t m = project_.Mode;
-    return m == emStretch || m == emMoveP || m == emMoveQ;
+    return m == emStretch || m == emMoveP || m == emMoveQ || m == emMoveLine;
+}
+
+const RadaVektoru* PairEditor::Selected() const {
+    // Pairs can leave the list behind the editor's back (a vector file, a
+    // close); only a pair still listed counts.
+    const RadaVektoru* first = project_.Mode == emPairParams ? project_.SavedPairs : project_.Pairs;
+    for (const RadaVektoru* r = first; r != nullptr; r = r->Next)
+        if (r == selected_) return r;
+    return nullptr;
+}
+
+void PairEditor::select(const RadaVektoru* pair) {
+    selected_ = pair;
+    host_.SelectionChanged();
 }
 
 void PairEditor::redrawBoth() {
@@ -29,7 +43,7 @@ void PairEditor::redrawBoth() {
     host_.UpdateView(View::End, {true, nullptr, false});
 }
 
-void PairEditor::Press(View view, MouseButton button, int X, int Y) {
+void PairEditor::Press(View view, MouseButton button, int X, int Y, bool shift) {
     if (button == MouseButton::Right) {
         editPairParameters(view, X, Y);
         return;
@@ -40,7 +54,7 @@ void PairEditor::Press(View view, MouseButton button, int X, int Y) {
             startNewPair(X, Y);
             break;
         case emEdit:
-            pickEndpointToMove(view, X, Y);
+            pickEndpointToMove(view, X, Y, shift);
             break;
         case emDelete:
             deletePairAt(view, X, Y);
@@ -54,10 +68,11 @@ void PairEditor::Press(View view, MouseButton button, int X, int Y) {
 }
 
 void PairEditor::editPairParameters(View view, int X, int Y) {
-    const PairHit hit = PickPair(project_, view, X, Y, reach_);
+    const PairHit hit = PickPair(project_, view, X, Y, reach_, scale_);
     if (!hit.pair) return;
     RadaVektoru& pair = *hit.pair;
     const PairValues before = PairValues::Of(pair);
+    select(&pair);
     // The picked pair stands out in the active colour while the dialog is open.
     host_.UpdateView(View::Start, {false, &pair.StartVec, true});
     host_.UpdateView(View::End, {false, &pair.EndVec, true});
@@ -81,6 +96,8 @@ void PairEditor::editPairParameters(View view, int X, int Y) {
     if (!sameBits(before.A, pair.ParamA) || !sameBits(before.B, pair.ParamB) ||
         !sameBits(before.P, pair.ParamP))
         project_.history.Record(PairChanged(edit_names::kParams, hit.position - 1, before));
+    // The dialog may have changed what the selection shows.
+    host_.SelectionChanged();
     // Without the new pair's lines during a drag, until its next move.
     redrawBoth();
 }
@@ -93,9 +110,13 @@ void PairEditor::startNewPair(int X, int Y) {
     project_.Mode = emStretch;
 }
 
-void PairEditor::pickEndpointToMove(View view, int X, int Y) {
-    const EndpointHit hit = PickEndpoint(project_, view, X, Y, reach_);
-    if (!hit.pair) return;
+void PairEditor::pickEndpointToMove(View view, int X, int Y, bool shift) {
+    const EndpointHit hit = PickEndpoint(project_, view, X, Y, reach_, scale_);
+    if (!hit.pair) {
+        pickLineToMove(view, X, Y, shift);
+        return;
+    }
+    select(hit.pair);
     movedFrom_ = MovedFrom{hit.pair->StartVec, hit.pair->EndVec, hit.position - 1};
     project_.NewStartVec = &hit.pair->StartVec;
     project_.NewEndVec = &hit.pair->EndVec;
@@ -108,8 +129,39 @@ void PairEditor::pickEndpointToMove(View view, int X, int Y) {
     host_.UpdateView(View::End, {false, project_.NewEndVec, false});
 }
 
+void PairEditor::pickLineToMove(View view, int X, int Y, bool shift) {
+    const PairHit hit = PickPair(project_, view, X, Y, reach_, scale_);
+    if (!hit.pair) return;
+    select(hit.pair);
+    movedFrom_ = MovedFrom{hit.pair->StartVec, hit.pair->EndVec, hit.position - 1, X, Y, shift};
+    project_.NewStartVec = &hit.pair->StartVec;
+    project_.NewEndVec = &hit.pair->EndVec;
+    project_.Mode = emMoveLine;
+    host_.SetStatusText(shift ? status::kMoveLineBoth : status::kMoveLine);
+    host_.UpdateView(View::Start, {false, project_.NewStartVec, false});
+    host_.UpdateView(View::End, {false, project_.NewEndVec, false});
+}
+
+void PairEditor::moveLine(View view, int X, int Y) {
+    if (!movedFrom_) return;
+    // Offsets from where the line was grabbed, applied to the line as it was
+    // then, so that the line keeps its shape exactly however the pointer goes.
+    const double dx = static_cast<double>(X) - movedFrom_->grabX,
+                 dy = static_cast<double>(Y) - movedFrom_->grabY;
+    auto shifted = [&](vektor& v, const vektor& from) {
+        v.P = souradnice(static_cast<float>(from.P.x + dx), static_cast<float>(from.P.y + dy));
+        v.Q = souradnice(static_cast<float>(from.Q.x + dx), static_cast<float>(from.Q.y + dy));
+    };
+    const bool start = view == View::Start || movedFrom_->both;
+    const bool end = view == View::End || movedFrom_->both;
+    if (start) shifted(*project_.NewStartVec, movedFrom_->start);
+    if (end) shifted(*project_.NewEndVec, movedFrom_->end);
+    if (start) host_.UpdateView(View::Start, {true, project_.NewStartVec, true});
+    if (end) host_.UpdateView(View::End, {true, project_.NewEndVec, true});
+}
+
 void PairEditor::deletePairAt(View view, int X, int Y) {
-    const PairHit hit = PickPair(project_, view, X, Y, reach_);
+    const PairHit hit = PickPair(project_, view, X, Y, reach_, scale_);
     if (!hit.pair) return;
     const PairValues removed = PairValues::Of(*hit.pair);
     if (hit.before == nullptr)
@@ -140,6 +192,9 @@ void PairEditor::Move(View view, int X, int Y) {
             host_.UpdateView(view, {true, edited, true});
             break;
         }
+        case emMoveLine:
+            moveLine(view, X, Y);
+            break;
         default:
             break;
     }
@@ -149,7 +204,7 @@ void PairEditor::Release(View view, MouseButton button) {
     if (view == View::End && button != MouseButton::Left) return;
     if (project_.Mode == emStretch)
         endNewPair(view);
-    else if (project_.Mode == emMoveP || project_.Mode == emMoveQ)
+    else if (project_.Mode == emMoveP || project_.Mode == emMoveQ || project_.Mode == emMoveLine)
         endMove(view);
 }
 
@@ -167,6 +222,7 @@ void PairEditor::endNewPair(View view) {
         pair->ParamB = params.B;
         pair->ParamP = params.P;
         project_.history.Record(PairAdded(project_));
+        select(pair);
     }
     redrawBoth();
     // Freed either way: a new pair holds copies.
@@ -174,14 +230,22 @@ void PairEditor::endNewPair(View view) {
 }
 
 void PairEditor::endMove(View view) {
-    project_.Mode = emEdit;
     host_.SetStatusText(status::kEditIdle);
-    (view == View::Start ? project_.NewStartVec : project_.NewEndVec)->UpdateGeometry();
+    if (project_.Mode == emMoveLine) {
+        const bool both = movedFrom_ && movedFrom_->both;
+        if (view == View::Start || both) project_.NewStartVec->UpdateGeometry();
+        if (view == View::End || both) project_.NewEndVec->UpdateGeometry();
+    } else {
+        (view == View::Start ? project_.NewStartVec : project_.NewEndVec)->UpdateGeometry();
+    }
+    project_.Mode = emEdit;
     if (movedFrom_) {
         // One drag is one step; a press and release without a move is none.
-        const vektor& now = view == View::Start ? *project_.NewStartVec : *project_.NewEndVec;
-        const vektor& was = view == View::Start ? movedFrom_->start : movedFrom_->end;
-        if (!sameBits(now.P, was.P) || !sameBits(now.Q, was.Q)) {
+        const auto moved = [](const vektor& now, const vektor& was) {
+            return !sameBits(now.P, was.P) || !sameBits(now.Q, was.Q);
+        };
+        if (moved(*project_.NewStartVec, movedFrom_->start) ||
+            moved(*project_.NewEndVec, movedFrom_->end)) {
             RadaVektoru* pair = project_.Pairs;
             for (int i = 0; i < movedFrom_->index && pair != nullptr; ++i) pair = pair->Next;
             if (pair != nullptr) {
@@ -193,6 +257,8 @@ void PairEditor::endMove(View view) {
         }
     }
     movedFrom_.reset();
+    // The parameters shown for the selection stay, its place changed.
+    host_.SelectionChanged();
     redrawBoth();
 }
 
@@ -210,6 +276,7 @@ void PairEditor::Cancel() {
             break;
         case emMoveP:
         case emMoveQ:
+        case emMoveLine:
             if (movedFrom_) {
                 *project_.NewStartVec = movedFrom_->start;
                 *project_.NewEndVec = movedFrom_->end;

@@ -13,6 +13,11 @@
 //
 // Every event of one drag goes to the view where it started (the window
 // captures the mouse); a drag ends with the release, or with Cancel.
+//
+// Beyond the end points, the edit tool moves a whole vektor: a press near a
+// line but not near its end points drags the line (Mode emMoveLine), with
+// Shift the same pair's line on the other view too; the release makes the
+// move final as for an end point.
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +37,9 @@ public:
     PairEditor(const PairEditor&) = delete;
     PairEditor& operator=(const PairEditor&) = delete;
 
-    void Press(View view, MouseButton button, int X, int Y);
+    // `shift`: the Shift key was held at the press (moves both of a pair's
+    // vektors when a whole line is picked).
+    void Press(View view, MouseButton button, int X, int Y, bool shift = false);
     void Move(View view, int X, int Y);
     // On the start view every button's release counts, on the end view only
     // the left one's. The position of a release is not used.
@@ -57,16 +64,27 @@ public:
     // unless the project has no image yet. No status text.
     void Activate();
 
-    // Pick reach in image pixels (a distance below it hits).
+    // Pick reach in screen pixels (a distance below it hits).
     void SetPickReach(std::int64_t reach) { reach_ = reach; }
     std::int64_t PickReach() const { return reach_; }
+    // Screen pixels per image pixel of the views, so that the reach stays the
+    // same on the screen at every zoom.
+    void SetViewScale(double scale) { scale_ = scale > 0 ? scale : 1.0; }
+    double ViewScale() const { return scale_; }
+
+    // The pair the user last picked (an end point, a line, the right button)
+    // or made, or null; null also once it is no longer in the list.
+    const RadaVektoru* Selected() const;
 
     bool Dragging() const;
 
 private:
     void editPairParameters(View view, int X, int Y);
     void startNewPair(int X, int Y);
-    void pickEndpointToMove(View view, int X, int Y);
+    void pickEndpointToMove(View view, int X, int Y, bool shift);
+    void pickLineToMove(View view, int X, int Y, bool shift);
+    void moveLine(View view, int X, int Y);
+    void select(const RadaVektoru* pair);
     void deletePairAt(View view, int X, int Y);
     void endNewPair(View view);
     void endMove(View view);
@@ -75,12 +93,18 @@ private:
     Project& project_;
     EditorHost& host_;
     std::int64_t reach_ = kPickReach;
-    // The picked pair's two vektors as they were at the press of a move, and
-    // its position in the list (from 0).
+    double scale_ = 1.0;
+    const RadaVektoru* selected_ = nullptr;
+    // The picked pair's two vektors as they were at the press of a move, its
+    // position in the list (from 0); for a whole line also where it was
+    // grabbed and whether both views follow.
     struct MovedFrom {
         vektor start;
         vektor end;
-        int index;
+        int index = 0;
+        int grabX = 0;
+        int grabY = 0;
+        bool both = false;
     };
     std::optional<MovedFrom> movedFrom_;
 };

@@ -17,23 +17,24 @@ std::optional<std::int64_t> truncated(double v) {
     return truncToInt(v);
 }
 
-std::optional<std::int64_t> endpointDistance(const souradnice& e, int X, int Y) {
-    const auto dx = truncated(double{e.x} - X);
-    const auto dy = truncated(double{e.y} - Y);
+std::optional<std::int64_t> endpointDistance(const souradnice& e, int X, int Y, double scale) {
+    const auto dx = truncated((double{e.x} - X) * scale);
+    const auto dy = truncated((double{e.y} - Y) * scale);
     if (!dx || !dy) return std::nullopt;
     return std::llabs(*dx) + std::llabs(*dy);
 }
 
 }  // namespace
 
-PairHit PickPair(Project& project, View view, int X, int Y, std::int64_t reach) {
+PairHit PickPair(Project& project, View view, int X, int Y, std::int64_t reach, double scale) {
     PairHit best;
     std::int64_t bestDistance = reach;
     RadaVektoru* before = nullptr;
     int position = 1;
     for (RadaVektoru* r = project.Pairs; r != nullptr; before = r, r = r->Next, ++position) {
         project.CurPoint = souradnice(static_cast<float>(X), static_cast<float>(Y));
-        const auto d = truncated(DistanceToVector(ViewVektor(*r, view), project.CurPoint));
+        const auto d =
+            truncated(double{DistanceToVector(ViewVektor(*r, view), project.CurPoint)} * scale);
         // Strictly below: on a tie the earlier (newer) pair stays.
         if (d && *d < bestDistance) {
             bestDistance = *d;
@@ -43,7 +44,8 @@ PairHit PickPair(Project& project, View view, int X, int Y, std::int64_t reach) 
     return best;
 }
 
-EndpointHit PickEndpoint(const Project& project, View view, int X, int Y, std::int64_t reach) {
+EndpointHit PickEndpoint(const Project& project, View view, int X, int Y, std::int64_t reach,
+                         double scale) {
     EndpointHit best;
     std::int64_t bestDistance = reach;
     int position = 1;
@@ -51,11 +53,27 @@ EndpointHit PickEndpoint(const Project& project, View view, int X, int Y, std::i
         const vektor& v = ViewVektor(*r, view);
         // P before Q, and strictly below: P wins over an equally near Q.
         for (bool isP : {true, false}) {
-            const auto e = endpointDistance(isP ? v.P : v.Q, X, Y);
+            const auto e = endpointDistance(isP ? v.P : v.Q, X, Y, scale);
             if (e && *e < bestDistance) {
                 bestDistance = *e;
                 best = {r, position, isP};
             }
+        }
+    }
+    return best;
+}
+
+const RadaVektoru* PairNear(const Project& project, View view, int X, int Y, std::int64_t reach,
+                            double scale) {
+    const RadaVektoru* best = nullptr;
+    std::int64_t bestDistance = reach;
+    const souradnice at(static_cast<float>(X), static_cast<float>(Y));
+    for (const RadaVektoru* r = project.Pairs; r != nullptr; r = r->Next) {
+        vektor copy = view == View::Start ? r->StartVec : r->EndVec;
+        const auto d = truncated(double{DistanceToVector(copy, at)} * scale);
+        if (d && *d < bestDistance) {
+            bestDistance = *d;
+            best = r;
         }
     }
     return best;

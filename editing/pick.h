@@ -4,6 +4,10 @@
 // Distances are in image pixels and truncated toward zero; a hit needs a
 // distance below `reach`. A distance that is not a number (a pair with NaN
 // coordinates, possible from a foreign vector file) never hits.
+//
+// `scale` is the views' zoom (screen pixels per image pixel): the distances
+// are multiplied by it before they are truncated, so that the reach is
+// measured on the screen. At 1 they are the image distances as they are.
 
 #include <cstdint>
 
@@ -24,7 +28,8 @@ struct PairHit {
     RadaVektoru* before = nullptr;
     int position = 0;
 };
-PairHit PickPair(Project& project, View view, int X, int Y, std::int64_t reach = kPickReach);
+PairHit PickPair(Project& project, View view, int X, int Y, std::int64_t reach = kPickReach,
+                 double scale = 1.0);
 
 // The end point nearest to (X, Y) measured |trunc(E.x - X)| + |trunc(E.y - Y)|;
 // the earlier pair on a tie, and P against an equally near Q.
@@ -34,6 +39,12 @@ struct EndpointHit {
     bool isP = false;
 };
 EndpointHit PickEndpoint(const Project& project, View view, int X, int Y,
-                         std::int64_t reach = kPickReach);
+                         std::int64_t reach = kPickReach, double scale = 1.0);
+
+// The pair PickPair would find, measured on copies: neither CurPoint nor any
+// vektor's working fields change, so it may run while the pointer merely
+// hovers. Null when none is within reach.
+const RadaVektoru* PairNear(const Project& project, View view, int X, int Y,
+                            std::int64_t reach = kPickReach, double scale = 1.0);
 
 }  // namespace zeltra

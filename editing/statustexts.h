@@ -16,5 +16,7 @@ inline constexpr std::string_view kMoveStartP = "Posouvani P";
 inline constexpr std::string_view kMoveStartQ = "Posouvani Q";
 inline constexpr std::string_view kMoveEndP = "Posouvani nP";
 inline constexpr std::string_view kMoveEndQ = "Posouvani nQ";
+inline constexpr std::string_view kMoveLine = "Posouvani vektoru";
+inline constexpr std::string_view kMoveLineBoth = "Posouvani paru vektoru";
 
 }  // namespace zeltra::status

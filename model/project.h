@@ -24,6 +24,7 @@ enum : std::int32_t {
     emDelete = 5,      // delete tool, idle
     emNoImage = 6,     // no start image yet
     emPairParams = 8,  // the parameter dialog edits one picked pair
+    emMoveLine = 9,    // a whole vektor (with Shift: both of its pair) is being dragged
 };
 
 class Project {

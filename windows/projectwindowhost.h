@@ -29,6 +29,11 @@ public:
     virtual void EditPairParameters(RadaVektoru& pair) = 0;
     // Whether the show-vectors toggle is down.
     virtual bool VectorsShown() const = 0;
+    // Whether the pairs carry their numbers on the views.
+    virtual bool PairNumbersShown() const = 0;
+    // A, B and P of the selected pair in their own field of the status bar
+    // (empty: none), beside the status text.
+    virtual void ShowPairInfo(const QString& text) = 0;
     virtual FileDialog& ImageOpenDialog() = 0;
     virtual FileDialog& ImageSaveDialog() = 0;
     virtual FileDialog& VectorSaveDialog() = 0;

@@ -22,6 +22,7 @@
 #include "windows/localpath.h"
 #include "windows/morphoutputs.h"
 #include "windows/numbertext.h"
+#include "windows/picturefilters.h"
 #include "windows/recentprojects.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
@@ -49,9 +50,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     resize(435, 300);
 
     OpenDialog.kind = FileDialog::Open;
-    OpenDialog.filters = {QStringLiteral("Bitmap files (*.bmp)"),
-                          QStringLiteral("Všechny obrázky (*.bmp *.png *.jpg *.jpeg *.gif *.ppm "
-                                         "*.pgm *.pbm *.xbm *.xpm)")};
+    // Every picture Zeltra reads is offered first; plain BMP files as well.
+    OpenDialog.filters = {AllPicturesFilter(), QStringLiteral("Bitmap files (*.bmp)")};
     SaveDialog.kind = FileDialog::Save;
     SaveDialog.filters = {QStringLiteral("Bitmap files (*.bmp)")};
     SaveDialog.defaultSuffix = QStringLiteral("bmp");
@@ -106,8 +106,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     statusText_ = new QLabel(statusBar());
     statusText_->setObjectName("StatusText");
     statusBar()->addWidget(statusText_, 1);
+    PairInfo = new QLabel(statusBar());
+    PairInfo->setObjectName("PairInfo");
+    statusBar()->addPermanentWidget(PairInfo);
 
     createActions();
+    createViewActions();
     createToolBar(speedPanel);
     createMenus();
 
@@ -167,6 +171,10 @@ void TMainForm::createActions() {
     Uprava = make("Uprava", "Úprava", &TMainForm::UpravaClick);
     CutItem = make("CutItem", "Mazání", &TMainForm::CutItemClick);
     for (QAction* a : {Zadavani, Uprava, CutItem}) a->setCheckable(true);
+    // Keys of our own for the tools, clear of Ctrl+N/Z/P/K/X and of "z".
+    Zadavani->setShortcut(QKeySequence(Qt::Key_F2));
+    Uprava->setShortcut(QKeySequence(Qt::Key_F3));
+    CutItem->setShortcut(QKeySequence(Qt::Key_F4));
     Zadavani->setChecked(true);
     ZmBarNak = make("ZmBarNak", "Nakreslených", &TMainForm::ZmBarNakClick);
     Aktivnch1 = make("Aktivnch1", "Aktivních", &TMainForm::Aktivnch1Click);
@@ -210,6 +218,8 @@ void TMainForm::createMenus() {
     colours->setObjectName("Zmnabarvy1");
     colours->addActions({ZmBarNak, Aktivnch1});
     edit->addAction(ZmenaParam);
+    createViewMenu(edit);
+    edit->addAction(CislaParu);
 
     // The project window's own menus join the bar here while one is active.
     auto childItem = [this](QMenu* menu, const char* name, const QString& text,
@@ -245,7 +255,8 @@ void TMainForm::createMenus() {
 
     needWindow_ = {FileCloseItem,     FileSaveAsItem,     NacteniVektoru,    UlozeniVektoru,
                    NacPocObr,         NacKonObr,          WindowCascadeItem, WindowTileItem,
-                   WindowArrangeItem, WindowMinimizeItem, SaveProjectItem};
+                   WindowArrangeItem, WindowMinimizeItem, SaveProjectItem,   ZoomInItem,
+                   ZoomOutItem,       ZoomActualItem,     ZoomFitItem};
     changeProject_ = {FileSaveAsItem, NacteniVektoru, UlozeniVektoru, NacPocObr, NacKonObr};
 }
 
@@ -382,6 +393,7 @@ void TMainForm::UpdateMenuItems() {
     for (QToolButton* b : {SaveBtn, WarpButton, VykresliButton, MorphButton}) b->setEnabled(any);
     const bool active = ActiveChild() != nullptr;
     for (QMenu* m : {Rotate, Flip, Spust}) m->menuAction()->setVisible(active);
+    if (!active) PairInfo->clear();
     // One run at a time (it takes every core), and nothing changes the
     // project that a run is using.
     const bool going = RunGoing();

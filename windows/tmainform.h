@@ -91,6 +91,15 @@ public:
     QAction* WindowArrangeItem;
     QAction* WindowMinimizeItem;
     QAction* HelpAboutItem;
+    // Zoom of the active project window's views, and the pair numbers.
+    QAction* ZoomInItem;
+    QAction* ZoomOutItem;
+    QAction* ZoomActualItem;
+    QAction* ZoomFitItem;
+    QAction* CislaParu;
+    QMenu* ViewMenu;
+    // The selected pair's A, B and P, a permanent field of the status bar.
+    QLabel* PairInfo;
     QMenu* Rotate;  // the project window's menus, shown while one is active
     QMenu* Flip;
     QMenu* Spust;
@@ -129,6 +138,8 @@ public:
     zeltra::PairParameters NewPairParameters() const override;
     void EditPairParameters(RadaVektoru& pair) override;
     bool VectorsShown() const override;
+    bool PairNumbersShown() const override;
+    void ShowPairInfo(const QString& text) override;
     zeltra::FileDialog& ImageOpenDialog() override { return OpenDialog; }
     zeltra::FileDialog& ImageSaveDialog() override { return SaveDialog; }
     zeltra::FileDialog& VectorSaveDialog() override { return SaveDialogVek; }
@@ -191,6 +202,10 @@ private:
     void createActions();
     void createMenus();
     void createToolBar(QWidget* panel);
+    // The zoom commands and the pair-number toggle; the zoom's submenu goes
+    // into `parent`, so that the menu bar stays as it is.
+    void createViewActions();
+    void createViewMenu(QMenu* parent);
     void updateWindowMenu();
     void updateRecentMenu();
     void onSubWindowActivated(QMdiSubWindow* window);

@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "editing/statustexts.h"
@@ -44,18 +46,27 @@ MouseButton editorButton(Qt::MouseButton b) {
 }  // namespace
 
 TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
-    : QWidget(parent), frame_(frame), editor_(*this, *this) {
+    : QWidget(parent),
+      frame_(frame),
+      editor_(*this, *this),
+      content_(new QWidget),
+      area_(new ZoomArea(content_, this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
-    Im_Poc_Obr = new ImageView(this);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(area_);
+    area_->setFocusPolicy(Qt::NoFocus);
+    content_->setObjectName("Views");
+    Im_Poc_Obr = new ImageView(content_);
     Im_Poc_Obr->setObjectName("Im_Poc_Obr");
-    Im_Kon_Obr = new ImageView(this);
+    Im_Kon_Obr = new ImageView(content_);
     Im_Kon_Obr->setObjectName("Im_Kon_Obr");
 
     Mode = emNoImage;
     frame_.SetStatusText(fromUtf8(status::kNoImage));
 
-    preview_ = new MorphPreviewPanel(this);
+    preview_ = new MorphPreviewPanel(content_);
     showBlackSquares();
     // Moves arrive only while a button is held (no mouse tracking), which is
     // the only time they matter.
@@ -74,6 +85,21 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
         v->BrushColor = frame_.ActiveColorQ();
         v->BrushClear = true;
     }
+    for (View v : {View::Start, View::End}) {
+        view(v)->OnHover = [this, v](int x, int y) { hoverAt(v, x, y); };
+        view(v)->OnLeave = [this] { setHovered(nullptr); };
+        view(v)->OnPaintOverlay = [this, v](QPainter& p) { paintOverlay(v, p); };
+        area_->PanWith(view(v));
+    }
+    area_->PanWith(content_);
+    // The middle button pans unless a drag is under way, where its release
+    // on the start view ends the drag.
+    area_->CanPan = [this] { return !editor_.Dragging(); };
+    area_->OnZoomWheel = [this](int steps, QPoint at) {
+        double s = zoom_;
+        for (int i = 0; i < std::abs(steps); ++i) s = steps > 0 ? ZoomStepIn(s) : ZoomStepOut(s);
+        SetZoomAt(s, at);
+    };
 }
 
 TMDIChild::~TMDIChild() {
@@ -100,20 +126,41 @@ void TMDIChild::showBlackSquares() {
     layoutWithoutImage();
 }
 
+QSize TMDIChild::sizeHint() const { return content_->size(); }
+
 void TMDIChild::setClientSize(int w, int h) {
-    setFixedSize(w, h);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->adjustSize();
+    content_->setFixedSize(w, h);
+    QSize want(w, h);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub && sub->mdiArea()) {
+        // The title bar and borders around the client area, and the room
+        // the frame has for a window.
+        const QSize around = sub->size() - size();
+        const QSize room = sub->mdiArea()->viewport()->size() - around;
+        if (room.width() > 0 && room.height() > 0) want = want.boundedTo(room);
+        resize(want);
+        sub->resize(want + around);
+        return;
+    }
+    resize(want);
+}
+
+QSize TMDIChild::shownImageSize() const {
+    if (zoom_ == 1.0) return {ImgWidth, ImgHeight};
+    auto side = [this](int n) { return std::max(1, static_cast<int>(std::lround(n * zoom_))); };
+    return {side(ImgWidth), side(ImgHeight)};
 }
 
 void TMDIChild::LayoutForImage() {
+    const QSize shown = shownImageSize();
     Im_Poc_Obr->move(10, 10);
-    Im_Kon_Obr->move(ImgWidth + 20, 10);
-    Im_Poc_Obr->setFixedSize(ImgWidth, ImgHeight);
-    Im_Kon_Obr->setFixedSize(ImgWidth, ImgHeight);
+    Im_Kon_Obr->move(shown.width() + 20, 10);
+    Im_Poc_Obr->setFixedSize(shown);
+    Im_Kon_Obr->setFixedSize(shown);
     if (preview_->Shown())
-        placePreview(2 * ImgWidth + 30, ImgWidth, ImgHeight);
+        placePreview(2 * shown.width() + 30, ImgWidth, ImgHeight);
     else
-        setClientSize(2 * ImgWidth + 30, ImgHeight + 20);
+        setClientSize(2 * shown.width() + 30, shown.height() + 20);
 }
 
 void TMDIChild::layoutWithoutImage() {
@@ -126,11 +173,13 @@ void TMDIChild::layoutWithoutImage() {
 void TMDIChild::placePreview(int left, int w, int h) {
     preview_->View->move(left, 10);
     preview_->View->setFixedSize(w, h);
+    // The controls go below the tallest view (the zoomed ones may be taller).
+    const int below = std::max(h, HasImages() ? shownImageSize().height() : 100) + 20;
     QWidget* controls = preview_->Controls;
     const QSize hint = controls->sizeHint();
     const int width = std::max(left + w + 10, hint.width() + 20);
-    controls->setGeometry(10, h + 20, width - 20, hint.height());
-    setClientSize(width, h + 20 + hint.height() + 10);
+    controls->setGeometry(10, below, width - 20, hint.height());
+    setClientSize(width, below + hint.height() + 10);
 }
 
 void TMDIChild::ShowPreview(bool shown) {
@@ -149,6 +198,7 @@ void TMDIChild::FollowProject(bool pictures) { preview_->Follow(*this, pictures)
 void TMDIChild::FormActivate() {
     // During a run the project keeps its Mode; the run's end catches up.
     if (!Running()) editor_.Activate();
+    SelectionChanged();
 }
 
 void TMDIChild::FormDeactivate() {
@@ -384,3 +434,23 @@ PairParameters TMDIChild::NewPairParameters() const { return frame_.NewPairParam
 std::int32_t TMDIChild::ToolMode() const { return frame_.ToolMode(); }
 
 void TMDIChild::AskForStartImage() { LoadStartImage(); }
+
+void TMDIChild::SelectionChanged() {
+    const RadaVektoru* r = editor_.Selected();
+    if (!r) {
+        frame_.ShowPairInfo({});
+        return;
+    }
+    // Numbered as the labels are: the oldest pair is 1.
+    int number = 0, count = 0;
+    for (const RadaVektoru* p = Mode == emPairParams ? SavedPairs : Pairs; p; p = p->Next) {
+        ++count;
+        if (p == r) number = count;
+    }
+    number = count - number + 1;
+    frame_.ShowPairInfo(QStringLiteral("Pár %1: A = %2, B = %3, P = %4")
+                            .arg(number)
+                            .arg(double{r->ParamA})
+                            .arg(double{r->ParamB})
+                            .arg(double{r->ParamP}));
+}

@@ -17,6 +17,7 @@
 #include "windows/imageview.h"
 #include "windows/morphpreviewpanel.h"
 #include "windows/projectwindowhost.h"
+#include "windows/zoomarea.h"
 
 namespace zeltra {
 struct MorphOutputs;
@@ -118,9 +119,11 @@ public:
     void ReloadViews();
 
     // Lays the window out for the current image size: views at (10, 10) and
-    // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20).
-    // With the morph preview shown, its view follows at (2 * ImgWidth + 30,
-    // 10) and its controls below the views.
+    // (ImgWidth + 20, 10), client area (2 * ImgWidth + 30) x (ImgHeight + 20)
+    // at 1:1 (zoomed: the views' shown sizes). A window that would not fit
+    // the frame is made as large as fits, with scroll bars. With the morph
+    // preview shown, its view follows the two views and its controls go
+    // below them.
     void LayoutForImage();
 
     // The live morph preview ("&Náhled morphingu" turns it on and off).
@@ -131,6 +134,26 @@ public:
     // have changed; it computes a new frame only when they did. Every change
     // of the images must call it with `pictures`.
     void FollowProject(bool pictures = false);
+
+    // Zoom of both views (screen pixels per image pixel), 1 at the start.
+    // The point under `at` (a position in the scrolling area's viewport)
+    // stays put; without one, the middle of the viewport.
+    double Zoom() const { return zoom_; }
+    void SetZoom(double scale);
+    void SetZoomAt(double scale, QPoint at);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActual();
+    // The largest zoom at which both views fit the window.
+    void ZoomFit();
+    zeltra::ZoomArea* Area() const { return area_; }
+    // The pair under the pointer, or null.
+    const RadaVektoru* Hovered() const;
+    // The overlay of both views changed (labels shown or hidden).
+    void UpdateOverlay();
+
+    QSize sizeHint() const override;
+
 signals:
     // A run of this window has started or ended.
     void RunStateChanged(bool running);
@@ -151,6 +174,13 @@ private:
     // The preview's view at `left` (w x h) and its controls below the views;
     // the client area grows to hold them.
     void placePreview(int left, int w, int h);
+    QSize shownImageSize() const;
+    // The pair numbers and the highlighted pair, over one view.
+    void paintOverlay(zeltra::View v, QPainter& p) const;
+    void hoverAt(zeltra::View v, int X, int Y);
+    void setHovered(const RadaVektoru* pair);
+    // Whether `pair` is still one of the listed pairs.
+    bool listed(const RadaVektoru* pair) const;
     // Whether the project has images; tells the user when it has none.
     bool hasImagesOrSays();
     static void setCanvasColours(zeltra::ImageView* view, const QColor& colour);
@@ -174,6 +204,7 @@ private:
     zeltra::PairParameters NewPairParameters() const override;
     std::int32_t ToolMode() const override;
     void AskForStartImage() override;
+    void SelectionChanged() override;
 
     // Starts `job` on a worker thread; `ended` runs on this thread once the
     // worker is done and the window takes commands again.
@@ -193,4 +224,8 @@ private:
     std::vector<std::uint8_t> endBeforeWarp_;
     // Frames a morph has completed, read once its worker has ended.
     int framesWritten_ = 0;
+    QWidget* content_;
+    zeltra::ZoomArea* area_;
+    double zoom_ = 1.0;
+    const RadaVektoru* hovered_ = nullptr;
 };

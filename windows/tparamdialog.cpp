@@ -36,6 +36,14 @@ TParamDialog::TParamDialog(QWidget* parent, float& newA, float& newB, float& new
     const char* names[] = {"Hodnota_A", "Hodnota_B", "Hodnota_P"};
     const char* letters[] = {"A", "B", "P"};
     const int maxima[] = {1000, 100, 100};
+    const char* tips[] = {
+        "A: čím menší, tím pevněji drží body u úsečky na místě; větší A deformaci "
+        "zjemní a rozprostře.",
+        "B: jak rychle slábne vliv úsečky se vzdáleností; větší B ho omezí na blízké "
+        "okolí úsečky.",
+        "P: jak moc délka úsečky zvyšuje její váhu; při 0 mají všechny úsečky stejnou "
+        "váhu, větší P dává přednost dlouhým.",
+    };
     QWidget* previous = Nastav;
     for (int i = 0; i < 3; ++i) {
         const int y = 56 + 32 * i;
@@ -49,6 +57,8 @@ TParamDialog::TParamDialog(QWidget* parent, float& newA, float& newB, float& new
         auto* e = new QLineEdit(QStringLiteral("0"), this);
         e->setObjectName(QString::fromLatin1(names[i]));
         e->setGeometry(101, y, 49, 21);
+        e->setToolTip(QString::fromUtf8(tips[i]));
+        l->setToolTip(e->toolTip());
         *edits[i] = e;
         auto* arrows = new UpDown(e, 0, maxima[i], this);
         arrows->setObjectName(QStringLiteral("UpDown_%1").arg(letters[i]));

@@ -50,6 +50,13 @@ TPocSnimDlg::TPocSnimDlg(TMainForm* mainForm) : QDialog(mainForm), mainForm_(mai
     Hod_nazsni = new QLineEdit(this);
     Hod_nazsni->setObjectName("Hod_nazsni");
     Hod_nazsni->setGeometry(164, 96, 81, 21);
+    VyberPrefix = new QPushButton(QStringLiteral("…"), this);
+    VyberPrefix->setObjectName("VyberPrefix");
+    VyberPrefix->setGeometry(249, 96, 25, 21);
+    VyberPrefix->setAutoDefault(false);
+    VyberPrefix->setToolTip(QStringLiteral("Vybrat složku a název snímků"));
+    PrefixDialog.kind = FileDialog::Save;
+    PrefixDialog.filters = {QStringLiteral("Snímky (*.bmp)")};
 
     // The output row, inside the frame below the two fields.
     OutputKind = new QComboBox(this);
@@ -72,12 +79,14 @@ TPocSnimDlg::TPocSnimDlg(TMainForm* mainForm) : QDialog(mainForm), mainForm_(mai
     setTabOrder(SpustBtn, ZrusBtn);
     setTabOrder(ZrusBtn, Hodnota_ps);
     setTabOrder(Hodnota_ps, Hod_nazsni);
-    setTabOrder(Hod_nazsni, OutputKind);
+    setTabOrder(Hod_nazsni, VyberPrefix);
+    setTabOrder(VyberPrefix, OutputKind);
     setTabOrder(OutputKind, VideoPath);
     setTabOrder(VideoPath, VideoBrowseBtn);
 
     connect(SpustBtn, &QPushButton::clicked, this, &TPocSnimDlg::SpustBtnClick);
     connect(ZrusBtn, &QPushButton::clicked, this, &TPocSnimDlg::ZrusBtnClick);
+    connect(VyberPrefix, &QPushButton::clicked, this, &TPocSnimDlg::VyberPrefixClick);
     connect(VideoBrowseBtn, &QPushButton::clicked, this, &TPocSnimDlg::VideoBrowseBtnClick);
     connect(OutputKind, &QComboBox::currentIndexChanged, this, &TPocSnimDlg::updateOutputControls);
     updateOutputControls();
@@ -86,6 +95,7 @@ TPocSnimDlg::TPocSnimDlg(TMainForm* mainForm) : QDialog(mainForm), mainForm_(mai
 void TPocSnimDlg::updateOutputControls() {
     const int kind = OutputKind->currentIndex();
     Hod_nazsni->setEnabled(kind != VideoOnly);
+    VyberPrefix->setEnabled(kind != VideoOnly);
     VideoPath->setEnabled(kind != FramesOnly);
     VideoBrowseBtn->setEnabled(kind != FramesOnly);
 }
@@ -103,6 +113,17 @@ void TPocSnimDlg::VideoBrowseBtnClick() {
     if (!VideoPath->text().isEmpty()) videoDialog_.fileName = VideoPath->text();
     const QString path = UserDialogs::Current().Execute(videoDialog_, this);
     if (!path.isEmpty()) VideoPath->setText(path);
+}
+
+void TPocSnimDlg::VyberPrefixClick() {
+    // Offered where the prefix points now; the frames are the name plus a
+    // number and ".bmp", so a ".bmp" typed with the name is dropped.
+    if (PrefixDialog.fileName.isEmpty()) PrefixDialog.fileName = Hod_nazsni->text();
+    QString chosen = UserDialogs::Current().Execute(PrefixDialog, this);
+    if (chosen.isEmpty()) return;
+    if (chosen.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) chosen.chop(4);
+    Hod_nazsni->setText(chosen);
+    Hod_nazsni->setCursorPosition(0);
 }
 
 int TPocSnimDlg::exec() {

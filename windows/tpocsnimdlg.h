@@ -34,11 +34,15 @@ public:
     // encoding; empty when no video is wanted or none was picked).
     zeltra::MorphOutputs Outputs() const;
     bool WantsVideo() const;
+    // "…" beside the prefix: picks a folder and a name for the frames.
+    QPushButton* VyberPrefix;
+    zeltra::FileDialog PrefixDialog;
 
     void FormActivate();
     void SpustBtnClick();
     void ZrusBtnClick();
     void VideoBrowseBtnClick();
+    void VyberPrefixClick();
 
     int exec() override;
     void reject() override;

@@ -54,8 +54,10 @@ struct Event {
     MouseButton button = MouseButton::Left;
     int x = 0, y = 0;
     char32_t key = 0;
+    bool shift = false;
 };
 Event press(View v, int x, int y, MouseButton b = MouseButton::Left) { return {Press, v, b, x, y}; }
+Event shiftPress(View v, int x, int y) { return {Press, v, MouseButton::Left, x, y, 0, true}; }
 Event move(View v, int x, int y) { return {Move, v, MouseButton::Left, x, y}; }
 Event release(View v, MouseButton b = MouseButton::Left) { return {Release, v, b}; }
 Event key(char32_t k) { return {Key, View::Start, MouseButton::Left, 0, 0, k}; }
@@ -105,7 +107,7 @@ struct Fixture {
     void run(const Event& e) {
         switch (e.kind) {
             case Press:
-                editor.Press(e.view, e.button, e.x, e.y);
+                editor.Press(e.view, e.button, e.x, e.y, e.shift);
                 break;
             case Move:
                 editor.Move(e.view, e.x, e.y);
@@ -169,8 +171,8 @@ const Row kRows[] = {
      emEnter, {press(E, 5, 5, Middle)}, emEnter, "B A", {}, {}},
     {"edit: P of the start vektor, reach 9",
      emEdit, {press(S, 29, 20)}, emMoveP, "B A", {"Posouvani P"}, {"S:A", "E:A"}},
-    {"edit: distance 10 is out of reach",
-     emEdit, {press(S, 30, 20)}, emEdit, "B A", {}, {}},
+    {"edit: distance 10 is out of reach, from the end point and from the line",
+     emEdit, {press(S, 20, 30)}, emEdit, "B A", {}, {}},
     {"edit: Q on the start view",
      emEdit, {press(S, 58, 22)}, emMoveQ, "B A", {"Posouvani Q"}, {"S:A", "E:A"}},
     {"edit: P on the end view uses the end vektors",
@@ -262,6 +264,37 @@ const Row kRows[] = {
     {"cancel puts a moved point back",
      emEdit, {press(S, 58, 22), move(S, 70, 25), move(S, 80, 30), cancel(), release(S)},
      emEdit, "B A", {"Posouvani Q"}, {"S:A", "E:A", "S:RA!", "S:RA!", "S:R", "E:R"}},
+
+    // Moves of a whole line: a press near a line but not near its ends.
+    {"a line moved on the start view keeps its shape; the end view keeps its line",
+     emEdit, {press(S, 40, 21), move(S, 43, 25), move(S, 45, 31), release(S)},
+     emEdit, "B A[25,30>65,30|20,40>60,40]", {"Posouvani vektoru", kEditIdle},
+     {"S:A", "E:A", "S:RA!", "S:RA!", "S:R", "E:R"}},
+    {"a line moved on the end view",
+     emEdit, {press(E, 120, 61), move(E, 110, 71), release(E)},
+     emEdit, "B[20,60>60,60|90,70>130,70] A", {"Posouvani vektoru", kEditIdle},
+     {"S:A", "E:A", "E:RA!", "S:R", "E:R"}},
+    {"with Shift the pair's line on the other view moves too",
+     emEdit, {shiftPress(S, 40, 21), move(S, 45, 31), release(S)},
+     emEdit, "B A[25,30>65,30|25,50>65,50]", {"Posouvani paru vektoru", kEditIdle},
+     {"S:A", "E:A", "S:RA!", "E:RA!", "S:R", "E:R"}},
+    {"with Shift from the end view",
+     emEdit, {shiftPress(E, 120, 59), move(E, 121, 49), release(E)},
+     emEdit, "B[21,50>61,50|101,50>141,50] A", {"Posouvani paru vektoru", kEditIdle},
+     {"S:A", "E:A", "S:RA!", "E:RA!", "S:R", "E:R"}},
+    {"an end point near the line's end wins over the line",
+     emEdit, {shiftPress(S, 57, 21), move(S, 70, 21), release(S)},
+     emEdit, "B A[20,20>70,21|20,40>60,40]", {"Posouvani Q", kEditIdle},
+     {"S:A", "E:A", "S:RA!", "S:R", "E:R"}},
+    {"cancel puts both moved lines back",
+     emEdit, {shiftPress(S, 40, 21), move(S, 45, 31), cancel(), release(S)},
+     emEdit, "B A", {"Posouvani paru vektoru"}, {"S:A", "E:A", "S:RA!", "E:RA!", "S:R", "E:R"}},
+    {"the end view's release of another button does not end a line move",
+     emEdit, {press(E, 120, 61), move(E, 110, 71), release(E, Middle)},
+     emMoveLine, "B[20,60>60,60|90,70>130,70~] A", {"Posouvani vektoru"}, {"S:A", "E:A", "E:RA!"}},
+    {"a press near no line and no end point does nothing",
+     emEdit, {shiftPress(S, 40, 35)}, emEdit, "B A", {}, {}},
+
     {"cancel outside a drag does nothing",
      emDelete, {cancel()}, emDelete, "B A", {}, {}},
 };
@@ -324,6 +357,57 @@ TEST(PairEditor, EndpointReachTruncatesEachDifference) {
     f.editor.SetPickReach(11);
     f.editor.Press(S, MouseButton::Left, 21, 200);
     EXPECT_EQ(f.project.Mode, emMoveP);
+}
+
+TEST(PairEditor, ReachIsMeasuredOnTheScreenAtEveryZoom) {
+    Fixture f(emEdit);
+    PushPair(f.project.Pairs, vektor({10.7f, 200}, {100, 200}), vektor());
+    struct Case {
+        double scale;
+        int hitX, missX;  // end point (10.7, 200) from (x, 200)
+        int hitY, missY;  // A's start line y = 20 from (40, y)
+    };
+    // trunc((10.7 - x) * scale) and trunc((y - 20) * scale) against 10.
+    const Case cases[] = {
+        {1, 20, 21, 29, 30}, {2, 15, 16, 24, 25}, {0.5, 29, 31, 39, 40}, {4, 13, 14, 22, 23}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_TRUE(PickEndpoint(f.project, S, c.hitX, 200, kPickReach, c.scale).pair);
+        EXPECT_FALSE(PickEndpoint(f.project, S, c.missX, 200, kPickReach, c.scale).pair);
+        EXPECT_EQ(PickPair(f.project, S, 40, c.hitY, kPickReach, c.scale).pair, f.A);
+        EXPECT_EQ(PickPair(f.project, S, 40, c.missY, kPickReach, c.scale).pair, nullptr);
+        // The hover test finds the same pairs and leaves the project alone.
+        f.project.CurPoint = souradnice(-1, -1);
+        EXPECT_EQ(PairNear(f.project, S, 40, c.hitY, kPickReach, c.scale), f.A);
+        EXPECT_EQ(PairNear(f.project, S, 40, c.missY, kPickReach, c.scale), nullptr);
+        EXPECT_EQ(f.project.CurPoint.x, -1.0f);
+    }
+    // The editor uses the views' scale: at 2 a press 6 image pixels below the
+    // end point is 12 on the screen, at 0.5 18 pixels are 9.
+    f.editor.SetViewScale(2);
+    f.editor.Press(S, MouseButton::Left, 10, 206);
+    EXPECT_EQ(f.project.Mode, emEdit);
+    f.editor.SetViewScale(0.5);
+    f.editor.Press(S, MouseButton::Left, 10, 218);
+    EXPECT_EQ(f.project.Mode, emMoveP);
+}
+
+TEST(PairEditor, SelectionFollowsPicksAndNewPairsAndForgetsDeletedOnes) {
+    Fixture f(emEdit);
+    EXPECT_EQ(f.editor.Selected(), nullptr);
+    f.editor.Press(S, MouseButton::Left, 40, 21);  // A's line
+    f.editor.Release(S, MouseButton::Left);
+    EXPECT_EQ(f.editor.Selected(), f.A);
+    f.editor.Press(E, Right, 120, 60);
+    EXPECT_EQ(f.editor.Selected(), f.B);
+    f.project.Mode = emEnter;
+    f.editor.Press(S, MouseButton::Left, 5, 100);
+    f.editor.Move(S, 50, 100);
+    f.editor.Release(S, MouseButton::Left);
+    EXPECT_EQ(f.editor.Selected(), f.project.Pairs);
+    f.project.Mode = emDelete;
+    f.editor.Press(S, MouseButton::Left, 30, 100);
+    EXPECT_EQ(f.editor.Selected(), nullptr);
 }
 
 TEST(PairEditor, ZeroExtentVektorIsMeasuredAndTheListStaysWhole) {

@@ -186,9 +186,11 @@ private slots:
         TMDIChild* c = f.project(60, 40);
         f.form->UpravaButton->click();
         test::GuiFixture::addPair(c, {10.7f, 20}, {40, 20});
-        press(c->Im_Kon_Obr, {21, 20});  // distance 10: no pick
+        // Distance 0 + 10 from P and 10 from the line: neither a point nor
+        // the whole line is picked.
+        press(c->Im_Kon_Obr, {11, 30});
         QCOMPARE(c->Mode, emEdit);
-        release(c->Im_Kon_Obr, {21, 20});
+        release(c->Im_Kon_Obr, {11, 30});
         press(c->Im_Kon_Obr, {20, 20});  // trunc(10.7 - 20) = -9: distance 9
         QCOMPARE(c->Mode, emMoveP);
         QCOMPARE(f.form->StatusText(), QString("Posouvani nP"));

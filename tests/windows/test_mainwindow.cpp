@@ -146,7 +146,10 @@ private slots:
         QCOMPARE(c->Mode, emNoImage);
         dialogs->paths.enqueue(writeBmp("a.bmp", 100, 50));
         form->NacPocObrClick();
-        QCOMPARE(dialogs->filtersAsked.last(), QString("Bitmap files (*.bmp)"));
+        // Every picture it reads is offered first, plain BMP files as well.
+        QVERIFY(dialogs->filtersAsked.last().startsWith(QString("Všechny obrázky (*.bmp *.png")));
+        QVERIFY(dialogs->filtersAsked.last().contains(QString("*.jpg")));
+        QVERIFY(form->OpenDialog.filters.contains(QString("Bitmap files (*.bmp)")));
         QVERIFY(dialogs->errors.isEmpty());
         QCOMPARE(c->ImgWidth, 100);
         QCOMPARE(c->ImgHeight, 50);

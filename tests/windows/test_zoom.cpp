@@ -1,0 +1,231 @@
+// Zoom and pan of the project window's views, what the views show beyond the
+// lines (pair numbers, the pair under the pointer, the selected pair's
+// parameters) and the small conveniences around them.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "tests/windows/guifixture.h"
+#include "windows/tpocsnimdlg.h"
+
+using namespace zeltra;
+
+class TestZoom : public QObject {
+    Q_OBJECT
+    test::GuiFixture f;
+    const QRgb green = qRgb(0, 255, 0);
+
+    static void hover(QWidget* v, QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, at, v->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(v, &e);
+    }
+    static QImage shown(QWidget* v) {
+        return v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void pressMapsToThePixelUnderThePointer_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QPoint>("pixelFrom");
+        QTest::addColumn<QPoint>("pixelTo");
+        // floor(pos / zoom): at 2 both halves of a block are its pixel.
+        QTest::newRow("2") << 2.0 << QPoint(21, 41) << QPoint(61, 30) << QPoint(10, 20)
+                           << QPoint(30, 15);
+        QTest::newRow("2, other half")
+            << 2.0 << QPoint(20, 40) << QPoint(60, 31) << QPoint(10, 20) << QPoint(30, 15);
+        QTest::newRow("0.5") << 0.5 << QPoint(5, 10) << QPoint(15, 7) << QPoint(10, 20)
+                             << QPoint(30, 14);
+        QTest::newRow("1") << 1.0 << QPoint(10, 20) << QPoint(30, 14) << QPoint(10, 20)
+                           << QPoint(30, 14);
+    }
+    void pressMapsToThePixelUnderThePointer() {
+        QFETCH(double, zoom);
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(QPoint, pixelFrom);
+        QFETCH(QPoint, pixelTo);
+        TMDIChild* c = f.project(60, 40);
+        c->SetZoom(zoom);
+        const int side = static_cast<int>(60 * zoom);
+        QCOMPARE(c->Im_Poc_Obr->geometry(), QRect(10, 10, side, static_cast<int>(40 * zoom)));
+        QCOMPARE(c->Im_Kon_Obr->pos(), QPoint(side + 20, 10));
+        QTest::mousePress(c->Im_Kon_Obr, Qt::LeftButton, {}, from);
+        QTest::mouseMove(c->Im_Kon_Obr, to);
+        QTest::mouseRelease(c->Im_Kon_Obr, Qt::LeftButton, {}, to);
+        QVERIFY(c->Pairs);
+        QCOMPARE(QPointF(c->Pairs->EndVec.P.x, c->Pairs->EndVec.P.y), QPointF(pixelFrom));
+        QCOMPARE(QPointF(c->Pairs->EndVec.Q.x, c->Pairs->EndVec.Q.y), QPointF(pixelTo));
+
+        // The edit tool reaches 10 screen pixels: 9 below P hits, 10 before
+        // it does not (4 and 5 image pixels at 2, 18 and 20 at 0.5).
+        f.form->UpravaButton->click();
+        auto screen = [zoom](double x, double y) {
+            return QPoint(static_cast<int>(std::lround(x * zoom)),
+                          static_cast<int>(std::lround(y * zoom)));
+        };
+        const QPoint hit = screen(pixelFrom.x(), pixelFrom.y() + std::floor(9 / zoom / 2) * 2);
+        QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, hit);
+        QCOMPARE(c->Mode, emMoveP);
+        QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, hit);
+        QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {},
+                          screen(pixelFrom.x() - std::ceil(10 / zoom), pixelFrom.y()));
+        QCOMPARE(c->Mode, emEdit);
+    }
+
+    void zoomedViewsShowBlocksAndOnePixelLines() {
+        TMDIChild* c = f.project(60, 40);
+        test::GuiFixture::addPair(c, {10, 20}, {30, 20});
+        c->DrawPairs();
+        const QImage picture = c->Im_Poc_Obr->Picture().copy();
+        QCOMPARE(picture.pixel(20, 20), green);  // at 1:1 the line is in the picture
+
+        c->SetZoom(2);
+        QVERIFY(c->Im_Poc_Obr->Picture().pixel(20, 20) != green);  // the picture is clean again
+        const QImage big = shown(c->Im_Poc_Obr);
+        QCOMPARE(big.size(), QSize(120, 80));
+        // Each pixel a 2 x 2 block, away from the line.
+        for (QPoint at : {QPoint(3, 5), QPoint(50, 35), QPoint(59, 39)})
+            for (QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+                QCOMPARE(big.pixel(2 * at.x() + d.x(), 2 * at.y() + d.y()), picture.pixel(at));
+        // The line runs through the blocks' centres, one screen pixel wide.
+        QCOMPARE(big.pixel(50, 41), green);
+        QVERIFY(big.pixel(50, 40) != green);
+        QVERIFY(big.pixel(50, 42) != green);
+
+        // Back at 1:1 the picture carries the line again, as before.
+        c->SetZoom(1);
+        QCOMPARE(c->Im_Poc_Obr->Picture(), picture);
+        // Lines drawn while zoomed are there too.
+        c->SetZoom(0.5);
+        c->ReloadViews();
+        c->DrawPairs();
+        c->SetZoom(1);
+        QCOMPARE(c->Im_Poc_Obr->Picture(), picture);
+    }
+
+    void pairNumbersFollowTheirToggle() {
+        TMDIChild* c = f.project(60, 40);
+        test::GuiFixture::addPair(c, {20, 25}, {50, 25});
+        c->DrawPairs();
+        QVERIFY(f.form->CislaParu->isChecked());
+        const QImage with = shown(c->Im_Poc_Obr);
+        f.form->CislaParu->trigger();
+        const QImage without = shown(c->Im_Poc_Obr);
+        // Without numbers the view shows exactly its picture; with them a
+        // label stands above and left of P, nowhere else.
+        QCOMPARE(without, c->Im_Poc_Obr->Picture().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(with.pixel(13, 17) != without.pixel(13, 17));
+        QCOMPARE(with.pixel(40, 35), without.pixel(40, 35));
+        f.form->CislaParu->trigger();
+        QCOMPARE(shown(c->Im_Poc_Obr), with);
+    }
+
+    void pairUnderThePointerIsHighlightedAndThePickedOneShowsItsParameters() {
+        TMDIChild* c = f.project(60, 40);
+        f.form->CislaParu->setChecked(false);
+        RadaVektoru* r = test::GuiFixture::addPair(c, {10, 20}, {50, 20});
+        c->DrawPairs();
+        const QImage plain = shown(c->Im_Kon_Obr);
+        hover(c->Im_Poc_Obr, QPoint(30, 24));
+        QCOMPARE(c->Hovered(), r);
+        QVERIFY(shown(c->Im_Kon_Obr).pixel(30, 22) != plain.pixel(30, 22));  // on both views
+        hover(c->Im_Poc_Obr, QPoint(30, 35));
+        QCOMPARE(c->Hovered(), nullptr);
+        QCOMPARE(shown(c->Im_Kon_Obr), plain);
+
+        f.form->UpravaButton->click();
+        QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(11, 20));
+        QCOMPARE(f.form->StatusText(), QString("Posouvani P"));  // the state's text stays
+        QCOMPARE(f.form->PairInfo->text(), QString("Pár 1: A = 20, B = 1.5, P = 0.5"));
+        QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(11, 20));
+        f.form->FileCloseItemClick();
+        QApplication::processEvents();
+        QCOMPARE(f.form->PairInfo->text(), QString());
+    }
+
+    void bigPicturesFitTheFrameAndPan() {
+        TMDIChild* c = f.project(600, 400);
+        QMdiSubWindow* sub = f.form->MdiArea->currentSubWindow();
+        QVERIFY(sub->width() <= f.form->MdiArea->viewport()->width());
+        QVERIFY(sub->height() <= f.form->MdiArea->viewport()->height());
+        QCOMPARE(c->Im_Kon_Obr->geometry(), QRect(620, 10, 600, 400));
+        QScrollBar* across = c->Area()->horizontalScrollBar();
+        QVERIFY(across->maximum() > 100);
+        // A middle drag pans and makes no pair.
+        QTest::mousePress(c->Im_Poc_Obr, Qt::MiddleButton, {}, QPoint(100, 100));
+        QTest::mouseMove(c->Im_Poc_Obr, QPoint(60, 90));
+        QTest::mouseRelease(c->Im_Poc_Obr, Qt::MiddleButton, {}, QPoint(60, 90));
+        QCOMPARE(across->value(), 40);
+        QCOMPARE(c->Mode, emEnter);
+        QCOMPARE(c->Pairs, nullptr);
+
+        // Ctrl+wheel zooms in by one step, keeping the point under the pointer.
+        QWidget* port = c->Area()->viewport();
+        const QPointF at(150, 100);
+        QWheelEvent wheel(at, port->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &wheel);
+        QCOMPARE(c->Zoom(), 2.0);
+        QCOMPARE(c->Im_Poc_Obr->size(), QSize(1200, 800));
+        // The keys and the fit.
+        QTest::keyClick(f.form.get(), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(c->Zoom(), 1.0);
+        f.form->ZoomFitItem->trigger();
+        QVERIFY(c->Zoom() < 1.0);
+        QApplication::processEvents();
+        QCOMPARE(across->maximum(), 0);
+
+        // Maximised, the views stay at the top left.
+        c->ZoomActual();
+        sub->showMaximized();
+        QApplication::processEvents();
+        across->setValue(0);
+        c->Area()->verticalScrollBar()->setValue(0);
+        QCOMPARE(c->Im_Poc_Obr->mapTo(c, QPoint(0, 0)), QPoint(10, 10));
+    }
+
+    void smallPictureWindowIsTheSpecifiedSizeAndStaysTopLeftWhenEnlarged() {
+        TMDIChild* c = f.project(100, 50);
+        QCOMPARE(c->size(), QSize(230, 70));
+        QCOMPARE(c->Area()->horizontalScrollBar()->maximum(), 0);
+        f.form->MdiArea->currentSubWindow()->showMaximized();
+        QApplication::processEvents();
+        QCOMPARE(c->Im_Poc_Obr->mapTo(c, QPoint(0, 0)), QPoint(10, 10));
+        QCOMPARE(c->Im_Kon_Obr->mapTo(c, QPoint(0, 0)), QPoint(120, 10));
+    }
+
+    void toolKeys() {
+        f.project(20, 20);
+        QCOMPARE(f.form->Uprava->shortcut(), QKeySequence(Qt::Key_F3));
+        QTest::keyClick(f.form.get(), Qt::Key_F3);
+        QVERIFY(f.form->UpravaButton->isChecked());
+        QTest::keyClick(f.form.get(), Qt::Key_F4);
+        QVERIFY(f.form->CutItem->isChecked());
+        QTest::keyClick(f.form.get(), Qt::Key_F2);
+        QCOMPARE(f.form->ActiveChild()->Mode, emEnter);
+    }
+
+    void morphPrefixIsPickedThroughTheDialogs() {
+        TPocSnimDlg* d = f.form->PocSnimDlg;
+        f.dialogs->paths.enqueue("/data/out/frame.bmp");
+        d->VyberPrefix->click();
+        QCOMPARE(d->Hod_nazsni->text(), QString("/data/out/frame"));
+        f.dialogs->paths.enqueue(QString());  // a cancel keeps the prefix
+        d->VyberPrefix->click();
+        QCOMPARE(d->Hod_nazsni->text(), QString("/data/out/frame"));
+    }
+};
+
+QTEST_MAIN(TestZoom)
+#include "test_zoom.moc"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 #include "windows/tmainform.h"
@@ -18,7 +19,11 @@ int main(int argc, char* argv[]) {
 
     TMainForm mainForm;
     mainForm.showMaximized();
-    // zeltra FILE...: project files, pictures and vector files.
-    mainForm.OpenFiles(QApplication::arguments().mid(1));
+    // zeltra FILE...: project files, pictures and vector files, opened once
+    // the frame has its maximised size, so that their windows are laid out
+    // for the room it really has.
+    const QStringList files = QApplication::arguments().mid(1);
+    if (!files.isEmpty())
+        QTimer::singleShot(200, &mainForm, [&mainForm, files] { mainForm.OpenFiles(files); });
     return QApplication::exec();
 }

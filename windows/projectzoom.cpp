@@ -34,7 +34,11 @@ void TMDIChild::SetZoomAt(double scale, QPoint at) {
     const QSize shown = HasImages() ? shownImageSize() : Im_Poc_Obr->size();
     Im_Poc_Obr->move(10, 10);
     Im_Kon_Obr->move(shown.width() + 20, 10);
-    content_->setFixedSize(2 * shown.width() + 30, shown.height() + 20);
+    if (preview_->Shown())
+        content_->setFixedSize(arrangePreview(2 * shown.width() + 30, HasImages() ? ImgWidth : 100,
+                                              HasImages() ? ImgHeight : 100));
+    else
+        content_->setFixedSize(2 * shown.width() + 30, shown.height() + 20);
     area_->ScrollTo(before * ratio, at);
 }
 

@@ -171,6 +171,11 @@ void TMDIChild::layoutWithoutImage() {
 }
 
 void TMDIChild::placePreview(int left, int w, int h) {
+    const QSize size = arrangePreview(left, w, h);
+    setClientSize(size.width(), size.height());
+}
+
+QSize TMDIChild::arrangePreview(int left, int w, int h) {
     preview_->View->move(left, 10);
     preview_->View->setFixedSize(w, h);
     // The controls go below the tallest view (the zoomed ones may be taller).
@@ -179,7 +184,7 @@ void TMDIChild::placePreview(int left, int w, int h) {
     const QSize hint = controls->sizeHint();
     const int width = std::max(left + w + 10, hint.width() + 20);
     controls->setGeometry(10, below, width - 20, hint.height());
-    setClientSize(width, below + hint.height() + 10);
+    return {width, below + hint.height() + 10};
 }
 
 void TMDIChild::ShowPreview(bool shown) {

@@ -174,6 +174,9 @@ private:
     // The preview's view at `left` (w x h) and its controls below the views;
     // the client area grows to hold them.
     void placePreview(int left, int w, int h);
+    // The same without resizing the window (a zoom keeps the window's size);
+    // returns the client area the views and the preview need.
+    QSize arrangePreview(int left, int w, int h);
     QSize shownImageSize() const;
     // The pair numbers and the highlighted pair, over one view.
     void paintOverlay(zeltra::View v, QPainter& p) const;

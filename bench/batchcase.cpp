@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/generated.h"
+#include "bench/timing.h"
 #include "engine/engineoptions.h"
 #include "engine/morph.h"
 #include "model/bmpimage.h"
@@ -22,17 +23,6 @@ namespace zeltra::bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Wall time of one run of the tool; negative when it failed.
 double runTool(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -44,7 +34,7 @@ double runTool(const std::vector<std::string>& args) {
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return msSince(t0);
+    return MsSince(t0);
 }
 
 }  // namespace
@@ -76,7 +66,7 @@ void BatchCase(const std::string& dir, const std::string& tool, int threads, int
             const auto t0 = Clock::now();
             RunMorph(p, frames, dir + "/engine", {}, EngineOptions{threads, Isa::Best},
                      MorphFrames{1, frames, false});
-            engine.push_back(msSince(t0));
+            engine.push_back(MsSince(t0));
             const double ms =
                 runTool({tool, "morph", "-q", "--start", start, "--end", end, "--vectors", vectors,
                          "--frames", std::to_string(frames), "--prefix", dir + "/frame",
@@ -88,8 +78,8 @@ void BatchCase(const std::string& dir, const std::string& tool, int threads, int
             std::printf("  (%s failed)\n", tool.c_str());
             return;
         }
-        const double e = median(engine);
-        const double w = median(process);
+        const double e = Median(engine);
+        const double w = Median(process);
         const std::string what =
             "morph, " + std::to_string(frames) + " frame" + (frames == 1 ? "" : "s") + " (ms)";
         if (frames == 4)

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/generated.h"
+#include "bench/timing.h"
 #include "engine/morphframe.h"
 #include "engine/morphpreview.h"
 #include "engine/pairlist.h"
@@ -33,62 +35,9 @@ using namespace zeltra;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state_(seed) {}
-    float Whole(std::int32_t lo, std::int32_t hi) {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<float>(
-            lo +
-            static_cast<std::int32_t>((state_ >> 8) % static_cast<std::uint32_t>(hi - lo + 1)));
-    }
-
-private:
-    std::uint32_t state_;
-};
-
-MemoryStream picture(std::int32_t size, int variant) {
-    MemoryStream m = MakeBmp(size, size);
-    for (std::int32_t y = 0; y < size; ++y)
-        for (std::int32_t x = 0; x < size; ++x) {
-            std::uint8_t* p = m.Data() + PixelOffset(x, y, size, size);
-            const bool check = ((x / 32) + (y / 32) + variant) % 2 == 0;
-            p[0] = static_cast<std::uint8_t>(x * 255 / size);
-            p[1] = static_cast<std::uint8_t>(y * 255 / size);
-            p[2] = check ? 220 : 30;
-        }
-    return m;
-}
-
-void makeProject(Project& p, std::int32_t size, int count) {
-    p.SetStartImage(picture(size, 0));
-    p.SetEndImage(picture(size, 1), "generated end image");
-    Lcg rng(12345u + static_cast<std::uint32_t>(count));
-    const std::int32_t move = size / 20;
-    for (int i = 0; i < count; ++i) {
-        const float px = rng.Whole(0, size - 1), py = rng.Whole(0, size - 1);
-        float qx = rng.Whole(0, size - 1), qy = rng.Whole(0, size - 1);
-        if (qx == px && qy == py) qx = px == 0 ? 1.0f : px - 1;
-        const vektor start({px, py}, {qx, qy});
-        const vektor end({px + rng.Whole(-move, move), py + rng.Whole(-move, move)},
-                         {qx + rng.Whole(-move, move), qy + rng.Whole(-move, move)});
-        RadaVektoru* r = PushPair(p.Pairs, start, end);
-        r->ParamA = 20.0f;
-        r->ParamB = 1.5f;
-        r->ParamP = 0.5f;
-    }
-}
+using bench::Clock;
+using bench::Median;
+using bench::MsSince;
 
 // The pairs after the n-th edit: the first pair's end point moved.
 std::shared_ptr<const PairList> edited(const Project& p, int n) {
@@ -131,7 +80,7 @@ void figure(const char* what, double ms, double goal) {
 
 void measure(std::int32_t size, int count, int repeat, int threads, bool withGoals) {
     Project p;
-    makeProject(p, size, count);
+    bench::MakeProject(p, size, count);
     auto start =
         std::make_shared<const PreviewPicture>(PreviewPicture::FromBuffer(*p.StartBmp, size, size));
     auto end =
@@ -150,14 +99,14 @@ void measure(std::int32_t size, int count, int repeat, int threads, bool withGoa
     for (int i = 0; i < repeat; ++i) {
         auto t0 = Clock::now();
         preview.Render(static_cast<float>(i + 1) / static_cast<float>(repeat + 2), frame);
-        moveT.push_back(msSince(t0));
+        moveT.push_back(MsSince(t0));
         preview.SetPairs(*edited(p, i));
         t0 = Clock::now();
         preview.Render(0.5f, frame);
-        edit.push_back(msSince(t0));
+        edit.push_back(MsSince(t0));
     }
-    figure("engine: frame after moving t", median(moveT), withGoals ? 20 : 0);
-    figure("engine: map pass + frame after a pair edit", median(edit), withGoals ? 40 : 0);
+    figure("engine: frame after moving t", Median(moveT), withGoals ? 20 : 0);
+    figure("engine: map pass + frame after a pair edit", Median(edit), withGoals ? 40 : 0);
 
     // Request to delivered frame through the worker, exact frames only.
     {
@@ -182,8 +131,8 @@ void measure(std::int32_t size, int count, int repeat, int threads, bool withGoa
             edit.push_back(
                 std::chrono::duration<double, std::milli>(got.waitExact(id) - t0).count());
         }
-        figure("worker: t moved -> frame shown", median(moveT), withGoals ? 20 : 0);
-        figure("worker: pair edit -> frame shown", median(edit), withGoals ? 40 : 0);
+        figure("worker: t moved -> frame shown", Median(moveT), withGoals ? 20 : 0);
+        figure("worker: pair edit -> frame shown", Median(edit), withGoals ? 40 : 0);
     }
 
     // With the first look the window uses: a reduced frame first where the
@@ -210,10 +159,10 @@ void measure(std::int32_t size, int count, int repeat, int threads, bool withGoa
             current = edited(p, i);
             time(0.5f, firstEdit, exactEdit);
         }
-        figure("auto: t moved -> first picture shown", median(firstT), withGoals ? 20 : 0);
-        figure("auto: t moved -> exact frame shown", median(exactT), 0);
-        figure("auto: pair edit -> first picture shown", median(firstEdit), withGoals ? 40 : 0);
-        figure("auto: pair edit -> exact frame shown", median(exactEdit), 0);
+        figure("auto: t moved -> first picture shown", Median(firstT), withGoals ? 20 : 0);
+        figure("auto: t moved -> exact frame shown", Median(exactT), 0);
+        figure("auto: pair edit -> first picture shown", Median(firstEdit), withGoals ? 40 : 0);
+        figure("auto: pair edit -> exact frame shown", Median(exactEdit), 0);
     }
 }
 

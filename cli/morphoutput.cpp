@@ -9,22 +9,6 @@
 
 namespace zeltra::cli {
 
-namespace {
-
-// The pixel rows of a frame file as the engine builds it: at the pixel
-// offset its header names.
-const std::uint8_t* framePixels(const MemoryStream& frame, const Project& p) {
-    const std::uint64_t offset = frame.ReadUInt32At(10);
-    const std::uint64_t bytes = std::uint64_t{3} * static_cast<std::uint64_t>(p.ImgWidth) *
-                                static_cast<std::uint64_t>(p.ImgHeight);
-    if (offset + bytes > frame.Size())
-        throw Error("The end image's pixel data offset " + std::to_string(offset) +
-                    " leaves no room for the frame's pixels");
-    return frame.Data() + offset;
-}
-
-}  // namespace
-
 void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
                     const MorphCallbacks& cb, int threads) {
     // The pictures added as ends are read at the canonical pixel offset.
@@ -36,7 +20,7 @@ void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
     if (video)
         run.showFrame = [&](const MemoryStream& frame, int k) {
             if (cb.showFrame) cb.showFrame(frame, k);
-            video->AddFrame(framePixels(frame, p));
+            video->AddFrame(FramePixels(frame, p));
         };
     // The two pictures stand before frame 1 and after frame N, so a slice
     // has them only where it reaches an end of the sequence.

@@ -205,6 +205,16 @@ private:
 
 }  // namespace
 
+const std::uint8_t* FramePixels(const MemoryStream& frame, const Project& p) {
+    const std::uint64_t offset = frame.ReadUInt32At(10);
+    const std::uint64_t bytes = std::uint64_t{3} * static_cast<std::uint64_t>(p.ImgWidth) *
+                                static_cast<std::uint64_t>(p.ImgHeight);
+    if (offset + bytes > frame.Size())
+        throw Error("The end image's pixel data offset " + std::to_string(offset) +
+                    " leaves no room for the frame's pixels");
+    return frame.Data() + offset;
+}
+
 std::string FrameFileName(const std::string& prefix, std::int64_t k) {
     return prefix + std::to_string(k) + ".bmp";
 }

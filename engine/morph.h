@@ -60,6 +60,11 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
 void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
                        const MorphCallbacks& cb, const MorphFrames& frames = {});
 
+// The pixel rows of a frame file that the morph built (at the pixel offset
+// its header names, ImgWidth x ImgHeight pixels). Throws Error when the
+// header's offset leaves no room for them.
+const std::uint8_t* FramePixels(const MemoryStream& frame, const Project& p);
+
 // The name of frame k.
 std::string FrameFileName(const std::string& prefix, std::int64_t k);
 

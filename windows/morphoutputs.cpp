@@ -24,14 +24,7 @@ void RunMorphToOutputs(Project& p, std::int32_t N, const std::string& prefix,
     run.showFrame = [&](const MemoryStream& frame, int k) {
         if (cb.showFrame) cb.showFrame(frame, k);
         if (video) {
-            // The engine puts the pixels where the end image's header says.
-            const std::uint64_t offset = frame.ReadUInt32At(10);
-            const std::uint64_t bytes = std::uint64_t{3} * static_cast<std::uint64_t>(p.ImgWidth) *
-                                        static_cast<std::uint64_t>(p.ImgHeight);
-            if (offset + bytes > frame.Size())
-                throw Error("The end image's pixel data offset " + std::to_string(offset) +
-                            " leaves no room for the frame's pixels");
-            video->AddFrame(frame.Data() + offset);
+            video->AddFrame(FramePixels(frame, p));
         }
         ++written;
     };

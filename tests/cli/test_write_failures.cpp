@@ -42,12 +42,6 @@ const char* name(Failure f) {
                                   : "missing folder";
 }
 
-std::set<std::string> listing(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
-    return names;
-}
-
 const std::vector<std::uint8_t> kOld = {'o', 'l', 'd'};
 
 class WriteFailures : public testing::Test {
@@ -195,7 +189,7 @@ TEST_F(WriteFailures, OldFilesStayAndNoTemporaryFileIsLeft) {
                 EXPECT_EQ(test::ReadFile(target), kOld);
                 std::set<std::string> expect{w.file};
                 if (f == Failure::Full) expect.insert("filler");
-                EXPECT_EQ(listing(folder), expect);
+                EXPECT_EQ(test::FileNames(folder), expect);
             }
             Cleanup();
         }

@@ -33,11 +33,7 @@ protected:
     void SetUp() override { dir = test::TempDir(); }
     void TearDown() override { fs::remove_all(dir); }
 
-    std::set<std::string> Files() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
-        return names;
-    }
+    std::set<std::string> Files() const { return test::FileNames(dir); }
     std::vector<std::uint8_t> Frame(int k) const {
         return test::ReadFile(dir + "/f" + std::to_string(k) + ".bmp");
     }

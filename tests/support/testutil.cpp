@@ -1,6 +1,7 @@
 #include "tests/support/testutil.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -33,6 +34,13 @@ std::string TempDir() {
     std::string tmpl = "/tmp/zeltra-test-XXXXXX";
     if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return tmpl;
+}
+
+std::set<std::string> FileNames(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
 }
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

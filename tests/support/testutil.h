@@ -2,6 +2,7 @@
 // Small fixtures shared by the core tests.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ std::vector<std::uint8_t> CoordinateBmp(std::int32_t w, std::int32_t h);
 
 // A fresh, empty folder for one test, removed by the caller if it likes.
 std::string TempDir();
+
+// The names of the entries of a folder (files left behind, or missing).
+std::set<std::string> FileNames(const std::string& dir);
 
 // The vektor from (px, py) to (qx, qy).
 inline vektor V(float px, float py, float qx, float qy) { return vektor({px, py}, {qx, qy}); }

@@ -52,11 +52,7 @@ class VideoFile : public testing::Test {
 protected:
     void SetUp() override { dir = test::TempDir(); }
     void TearDown() override { fs::remove_all(dir); }
-    std::set<std::string> Files() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
-        return names;
-    }
+    std::set<std::string> Files() const { return test::FileNames(dir); }
     std::string dir;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -530,6 +531,10 @@ TEST(ForEachRow, AnExceptionStopsThePassAndComesBack) {
                                 [&](std::int32_t y, int) {
                                     ++rows;
                                     if (y == 10) throw std::runtime_error("row");
+                                    // Unwinding takes a while; rows that cost
+                                    // nothing would let another worker finish
+                                    // the whole pass before the stop is seen.
+                                    std::this_thread::sleep_for(std::chrono::microseconds(300));
                                 },
                                 {}),
                      std::runtime_error);

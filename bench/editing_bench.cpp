@@ -13,6 +13,7 @@
 #include "model/bmpimage.h"
 #include "windows/tmainform.h"
 #include "windows/tmdichild.h"
+#include "windows/userdialogs.h"
 
 using namespace zeltra;
 
@@ -26,6 +27,15 @@ MemoryStream noiseImage(int w, int h, std::mt19937& rng) {
     return m;
 }
 
+// Closing a project with pairs asks whether to save them; the benchmark's
+// pairs are thrown away.
+class DiscardingDialogs : public UserDialogs {
+public:
+    DiscardingDialogs() { Install(this); }
+    ~DiscardingDialogs() override { Install(nullptr); }
+    UnsavedAnswer AskUnsaved(const QString&, QWidget*) override { return UnsavedAnswer::Discard; }
+};
+
 double medianMs(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -36,6 +46,7 @@ double medianMs(std::vector<double> v) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    DiscardingDialogs dialogs;
     TMainForm form;
     form.show();
     std::printf("%-12s %6s %6s %14s %14s\n", "image", "zoom", "pairs", "stretch ms", "move-P ms");

@@ -41,18 +41,41 @@ void Project::SetStartImage(MemoryStream loaded) {
     ImgHeight = h;
 }
 
-MemoryStream Project::SetEndImage(MemoryStream loaded, const std::string& name) {
-    NormalizeWidth(loaded);
-    const std::int32_t w = loaded.ReadInt32At(kOffWidth);
-    const std::int32_t h = loaded.ReadInt32At(kOffHeight);
-    if (w != ImgWidth || h != ImgHeight)
+namespace {
+
+// Refuses an end image whose size differs from the start image's.
+void requireSameSize(std::int32_t w, std::int32_t h, std::int32_t startW, std::int32_t startH,
+                     const std::string& name) {
+    if (w != startW || h != startH)
         throw Error("Cannot use " + name + " as the end image: it is " + std::to_string(w) + " x " +
                     std::to_string(h) + " pixels (after widening to a multiple of 4), " +
-                    "the start image is " + std::to_string(ImgWidth) + " x " +
-                    std::to_string(ImgHeight) + "; both images must have the same size");
+                    "the start image is " + std::to_string(startW) + " x " +
+                    std::to_string(startH) + "; both images must have the same size");
+}
+
+}  // namespace
+
+MemoryStream Project::SetEndImage(MemoryStream loaded, const std::string& name) {
+    NormalizeWidth(loaded);
+    requireSameSize(loaded.ReadInt32At(kOffWidth), loaded.ReadInt32At(kOffHeight), ImgWidth,
+                    ImgHeight, name);
     MemoryStream replaced = std::move(*EndBmp);
     *EndBmp = std::move(loaded);
     return replaced;
+}
+
+void Project::SetImages(MemoryStream start, MemoryStream end, const std::string& endName) {
+    NormalizeWidth(start);
+    NormalizeWidth(end);
+    const std::int32_t w = start.ReadInt32At(kOffWidth);
+    const std::int32_t h = start.ReadInt32At(kOffHeight);
+    requireSameSize(end.ReadInt32At(kOffWidth), end.ReadInt32At(kOffHeight), w, h, endName);
+    auto startBmp = std::make_unique<MemoryStream>(std::move(start));
+    auto endBmp = std::make_unique<MemoryStream>(std::move(end));
+    StartBmp = std::move(startBmp);
+    EndBmp = std::move(endBmp);
+    ImgWidth = w;
+    ImgHeight = h;
 }
 
 }  // namespace zeltra

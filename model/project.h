@@ -75,6 +75,11 @@ public:
     // differs. `name` is used in that message. Returns the end image it
     // replaced.
     MemoryStream SetEndImage(MemoryStream loaded, const std::string& name);
+    // Both images at once, as SetStartImage then SetEndImage would leave them,
+    // without first copying the start image as the end image (a whole
+    // picture of memory for nothing). Refused with Error, project unchanged,
+    // when the sizes differ; `endName` is used in that message.
+    void SetImages(MemoryStream start, MemoryStream end, const std::string& endName);
 
     // Two pending vektors from `at` to `at` for a pair being dragged out;
     // NewStartVec and NewEndVec point at them.

@@ -13,9 +13,6 @@
 
 #include <unistd.h>
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -23,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/commandline.h"
 #include "cli/interrupt.h"
 #include "cli/morphoutput.h"
 #include "cli/pictureinput.h"
@@ -41,6 +39,7 @@ namespace {
 constexpr int kExitRuntime = 1;
 constexpr int kExitUsage = 2;
 
+using zeltra::cli::CommandLine;
 using zeltra::cli::UsageError;
 
 // A progress bar on standard error, redrawn only when the percentage changes.
@@ -78,16 +77,6 @@ private:
     std::string label_;
 };
 
-// Arguments are taken as Latin-1, which maps every byte to a character and
-// back: a file name reaches the file system as the bytes the user gave, in
-// whatever encoding (or none) they are.
-QStringList rawArguments(int argc, char* argv[]) {
-    QStringList args;
-    for (int i = 0; i < argc; ++i) args.append(QString::fromLatin1(argv[i]));
-    return args;
-}
-std::string str(const QString& s) { return s.toLatin1().toStdString(); }
-
 void loadProject(zeltra::Project& p, const std::string& start, const std::string& end,
                  const std::string& vectors) {
     // Memory that runs out while an image is taken in is told with its name.
@@ -98,22 +87,31 @@ void loadProject(zeltra::Project& p, const std::string& start, const std::string
             throw zeltra::Error("Cannot load picture " + file + ": out of memory");
         }
     };
-    naming(start, [&] { p.SetStartImage(zeltra::cli::LoadInputPicture(start)); });
-    if (!end.empty()) {
-        // The copy of the start image that stands as the end image is dropped
-        // first: a big picture is not held three times.
-        *p.EndBmp = zeltra::MemoryStream();
-        naming(end, [&] { p.SetEndImage(zeltra::cli::LoadInputPicture(end), end); });
+    if (end.empty()) {
+        naming(start, [&] { p.SetStartImage(zeltra::cli::LoadInputPicture(start)); });
+    } else {
+        // Taken in together: the start image is not first copied as the end
+        // image, only to be replaced.
+        zeltra::MemoryStream startImage, endImage;
+        naming(start, [&] {
+            startImage = zeltra::cli::LoadInputPicture(start);
+            zeltra::NormalizeWidth(startImage);
+        });
+        naming(end, [&] {
+            endImage = zeltra::cli::LoadInputPicture(end);
+            zeltra::NormalizeWidth(endImage);
+        });
+        p.SetImages(std::move(startImage), std::move(endImage), end);
     }
     zeltra::cli::ReadVectorFile(vectors, p.Pairs);
 }
 
-int runWarp(const QCommandLineParser& args, int threads, ProgressBar& bar) {
-    const std::string out = str(args.value("out"));
+int runWarp(const CommandLine& args, int threads, ProgressBar& bar) {
+    const std::string out = args.Value("out");
     // A folder that cannot take the result is told before the run.
     zeltra::CheckCanCreate(out);
     zeltra::Project p;
-    loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
+    loadProject(p, args.Value("start"), args.Value("end"), args.Value("vectors"));
     bar.Start("warp");
     try {
         zeltra::RunWarp(
@@ -133,11 +131,11 @@ int runWarp(const QCommandLineParser& args, int threads, ProgressBar& bar) {
     return 0;
 }
 
-int runMorph(const QCommandLineParser& args, std::int32_t frames,
-             const zeltra::cli::MorphOutput& out, int threads, ProgressBar& bar) {
+int runMorph(const CommandLine& args, std::int32_t frames, const zeltra::cli::MorphOutput& out,
+             int threads, ProgressBar& bar) {
     if (!out.prefix.empty()) zeltra::CheckCanCreate(zeltra::FrameFileName(out.prefix, out.first));
     zeltra::Project p;
-    loadProject(p, str(args.value("start")), str(args.value("end")), str(args.value("vectors")));
+    loadProject(p, args.Value("start"), args.Value("end"), args.Value("vectors"));
     zeltra::MorphCallbacks cb;
     // Every pass reports once per row: the map pass first, then one per frame.
     std::int64_t rows = 0;
@@ -168,32 +166,33 @@ int runMorph(const QCommandLineParser& args, std::int32_t frames,
 }
 
 // Checks the arguments of one command; throws UsageError.
-void requireOptions(const QCommandLineParser& args, const QString& command,
-                    const QStringList& required, const QStringList& allowed) {
-    for (const QString& name : required)
-        if (!args.isSet(name))
-            throw UsageError{"the " + str(command) + " command needs --" + str(name)};
-    for (const QString& name : QStringList{"start", "end", "vectors", "out", "frames", "prefix"})
-        if (args.isSet(name) && !required.contains(name) && !allowed.contains(name))
-            throw UsageError{"--" + str(name) + " is not an option of the " + str(command) +
+void requireOptions(const CommandLine& args, const std::string& command,
+                    const std::vector<std::string>& required,
+                    const std::vector<std::string>& allowed) {
+    const auto listed = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const std::string& name : required)
+        if (!args.IsSet(name)) throw UsageError{"the " + command + " command needs --" + name};
+    for (const char* name : {"start", "end", "vectors", "out", "frames", "prefix"})
+        if (args.IsSet(name) && !listed(required, name) && !listed(allowed, name))
+            throw UsageError{std::string("--") + name + " is not an option of the " + command +
                              " command"};
 }
 
-std::int32_t parseFrames(const QString& text) {
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (!ok || n < 1)
-        throw UsageError{"--frames needs a whole number of at least 1, not \"" + str(text) + "\""};
+std::int32_t parseFrames(const std::string& text) {
+    int n = 0;
+    if (!zeltra::cli::ParseWholeNumber(text, n) || n < 1)
+        throw UsageError{"--frames needs a whole number of at least 1, not \"" + text + "\""};
     return n;
 }
 
-int parseThreads(const QCommandLineParser& args) {
-    if (!args.isSet("threads")) return 0;
-    bool ok = false;
-    const QString text = args.value("threads");
-    const int n = text.toInt(&ok);
-    if (!ok || n < 1)
-        throw UsageError{"--threads needs a whole number of at least 1, not \"" + str(text) + "\""};
+int parseThreads(const CommandLine& args) {
+    if (!args.IsSet("threads")) return 0;
+    const std::string text = args.Value("threads");
+    int n = 0;
+    if (!zeltra::cli::ParseWholeNumber(text, n) || n < 1)
+        throw UsageError{"--threads needs a whole number of at least 1, not \"" + text + "\""};
     // More threads than this only cost memory and switching.
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const int most = 4 * cores;
@@ -209,55 +208,51 @@ int parseThreads(const QCommandLineParser& args) {
 
 int main(int argc, char* argv[]) {
     zeltra::cli::CatchInterrupts();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("zeltra-batch");
-    QCoreApplication::setApplicationVersion(ZELTRA_VERSION);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    CommandLine parser;
+    const std::string description =
         "Warps or morphs images by pairs of corresponding feature lines.\n\n"
         "  warp   warps the start image by the line pairs and writes the result\n"
         "         (with --end, the result keeps that image's header)\n"
         "  morph  writes N frames between the start and the end image,\n"
         "         named PREFIX1.bmp ... PREFIXN.bmp\n\n"
-        "Exit status: 0 success, 1 a file could not be read or written, 2 wrong arguments.");
-    parser.addPositionalArgument("command", "warp or morph");
-    parser.addOptions({
-        {"start", "The start image (BMP, or another picture format).", "file"},
-        {"end", "The end image; must have the start image's size.", "file"},
-        {"vectors", "The line pairs (a .vek vector file).", "file"},
-        {"out", "warp: the BMP file to write.", "file"},
-        {"frames", "morph: the number of frames N (at least 1).", "N"},
-        {"prefix", "morph: the beginning of the frame file names.", "prefix"},
-        {"threads", "The number of threads (default: all cores).", "N"},
-        {{"q", "quiet"}, "No progress bar."},
+        "Exit status: 0 success, 1 a file could not be read or written, 2 wrong arguments.";
+    parser.Add({
+        {{"start"}, "The start image (BMP, or another picture format).", "file"},
+        {{"end"}, "The end image; must have the start image's size.", "file"},
+        {{"vectors"}, "The line pairs (a .vek vector file).", "file"},
+        {{"out"}, "warp: the BMP file to write.", "file"},
+        {{"frames"}, "morph: the number of frames N (at least 1).", "N"},
+        {{"prefix"}, "morph: the beginning of the frame file names.", "prefix"},
+        {{"threads"}, "The number of threads (default: all cores).", "N"},
+        {{"quiet", "q"}, "No progress bar."},
     });
     zeltra::cli::AddMorphOutputOptions(parser);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    parser.Add({
+        {{"help", "h"}, "Displays help on commandline options."},
+        {{"version", "v"}, "Displays version information."},
+    });
 
     const std::string self = "zeltra-batch";
     // The frame count an interrupted morph reports; 0 for a warp.
     int interruptedFrames = 0;
     try {
-        if (!parser.parse(rawArguments(argc, argv))) throw UsageError{str(parser.errorText())};
-        if (parser.isSet(help)) {
-            QString text = parser.helpText();
-            if (!text.endsWith('\n')) text += '\n';
-            std::fputs(text.toLocal8Bit().constData(), stdout);
+        parser.Parse(argc, argv);
+        if (parser.IsSet("help")) {
+            std::fputs(parser.HelpText(self, description, {{"command", "warp or morph"}}).c_str(),
+                       stdout);
             return 0;
         }
-        if (parser.isSet(version)) {
+        if (parser.IsSet("version")) {
             std::printf("zeltra-batch %s\n", ZELTRA_VERSION);
             return 0;
         }
-        const QStringList positional = parser.positionalArguments();
-        if (positional.isEmpty()) throw UsageError{"no command given (warp or morph)"};
+        const std::vector<std::string>& positional = parser.Positional();
+        if (positional.empty()) throw UsageError{"no command given (warp or morph)"};
         if (positional.size() > 1)
-            throw UsageError{"unexpected argument \"" + str(positional.at(1)) + "\""};
-        const QString command = positional.at(0);
+            throw UsageError{"unexpected argument \"" + positional.at(1) + "\""};
+        const std::string command = positional.at(0);
 
-        ProgressBar bar(!parser.isSet("quiet") && ::isatty(STDERR_FILENO) == 1);
+        ProgressBar bar(!parser.IsSet("quiet") && ::isatty(STDERR_FILENO) == 1);
         if (command == "warp") {
             requireOptions(parser, command, {"start", "vectors", "out"}, {"end"});
             zeltra::cli::RejectMorphOutputOptions(parser, command);
@@ -265,12 +260,12 @@ int main(int argc, char* argv[]) {
         }
         if (command == "morph") {
             requireOptions(parser, command, {"start", "end", "vectors", "frames"}, {"prefix"});
-            const std::int32_t frames = parseFrames(parser.value("frames"));
+            const std::int32_t frames = parseFrames(parser.Value("frames"));
             interruptedFrames = frames;
             const zeltra::cli::MorphOutput out = zeltra::cli::ParseMorphOutput(parser, frames);
             return runMorph(parser, frames, out, parseThreads(parser), bar);
         }
-        throw UsageError{"unknown command \"" + str(command) + "\" (warp or morph)"};
+        throw UsageError{"unknown command \"" + command + "\" (warp or morph)"};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", self.c_str(),
                      e.message.c_str(), self.c_str());

@@ -10,9 +10,10 @@
 //   --no-frames   no BMP files (--prefix is then not given)
 //   --first K --last M   only frames K..M of the N-frame sequence
 
-#include <QCommandLineParser>
 #include <cstdint>
 #include <string>
+
+#include "cli/commandline.h"
 
 namespace zeltra::cli {
 
@@ -26,16 +27,16 @@ struct MorphOutput {
 };
 
 // Adds the options above to the tool's parser.
-void AddMorphOutputOptions(QCommandLineParser& parser);
+void AddMorphOutputOptions(CommandLine& line);
 
 // The outputs of a morph of `frames` frames, from options already parsed.
 // Throws UsageError for a missing --prefix, a value out of range (K < 1,
 // M > N, K > M, fps outside 1..1000), a video option without --video, an
 // unknown video extension, or options that contradict each other.
-MorphOutput ParseMorphOutput(const QCommandLineParser& args, std::int32_t frames);
+MorphOutput ParseMorphOutput(const CommandLine& args, std::int32_t frames);
 
 // Throws UsageError when any of these options is given to `command` (which
 // has none of them).
-void RejectMorphOutputOptions(const QCommandLineParser& args, const QString& command);
+void RejectMorphOutputOptions(const CommandLine& args, const std::string& command);
 
 }  // namespace zeltra::cli

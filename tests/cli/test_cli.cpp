@@ -164,6 +164,41 @@ TEST_F(Batch, UsageErrorsExitWith2) {
     EXPECT_FALSE(fs::exists(dir + "/f1.bmp"));
 }
 
+// The spellings a command line may use, and what a wrong one is told.
+TEST_F(Batch, OptionSpellings) {
+    Project p;
+    EngineProject(p, start, end);
+    RunWarpReference(p, {});
+    const std::string in = " --vectors=" + In("p.vek") + " --end " + In("e.bmp");
+    // --name=value, one-letter options run together, the last value of an
+    // option counting, and "--" ending the options.
+    for (const std::string& args :
+         {"warp --start=" + In("s.bmp") + in + " --out=" + In("w.bmp"),
+          "-q warp --start " + In("x.bmp") + " --start " + In("s.bmp") + in + " --out " +
+              In("w.bmp"),
+          "--start " + In("s.bmp") + in + " --out " + In("w.bmp") + " -- warp"}) {
+        fs::remove(dir + "/w.bmp");
+        ASSERT_EQ(Run(args), 0) << args << ": " << err;
+        EXPECT_EQ(test::ReadFile(dir + "/w.bmp"), p.EndBmp->Vector()) << args;
+    }
+    struct Case {
+        std::string args, says;
+    };
+    const Case cases[] = {
+        {"warp --start", "Missing value after '--start'."},
+        {"warp --quiet=yes", "Unexpected value after '--quiet'."},
+        {"warp -qx", "Unknown option 'x'."},
+        {"warp --sta " + In("s.bmp"), "Unknown option 'sta'."},
+        {"warp -- --start " + In("s.bmp"), "unexpected argument \"--start\""},
+        {"morph --start " + In("s.bmp") + in + " --prefix f --frames ' 2x'",
+         "--frames needs a whole number of at least 1, not \" 2x\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), 2) << c.args;
+        EXPECT_EQ(err.rfind("zeltra-batch: " + c.says + "\n", 0), 0u) << c.args << ": " << err;
+    }
+}
+
 TEST_F(Batch, HelpAndVersionExitWith0) {
     EXPECT_EQ(Run("--help"), 0);
     EXPECT_NE(Out().find("zeltra-batch"), std::string::npos);

@@ -23,6 +23,7 @@
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
+#include "model/prefault.h"
 
 namespace zeltra {
 
@@ -185,6 +186,7 @@ public:
 #ifdef MADV_HUGEPAGE
         ::madvise(data_, n * sizeof(T), MADV_HUGEPAGE);  // a hint; refusal is fine
 #endif
+        PrefaultForWrite(data_, n * sizeof(T));
     }
     ~PageBuffer() { ::munmap(base_, mapped_); }
     PageBuffer(const PageBuffer&) = delete;
@@ -337,7 +339,10 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     MemoryStream frameStream;
     {
         std::vector<std::uint8_t>& file = frameStream.Vector();
-        file.assign(std::max(p.StartBmp->Size(), pixelOffset + 3 * pixels), 0);
+        const std::size_t fileSize = std::max(p.StartBmp->Size(), pixelOffset + 3 * pixels);
+        file.reserve(fileSize);
+        PrefaultForWrite(file.data(), fileSize);
+        file.assign(fileSize, 0);
         std::memcpy(file.data(), end, kBmpHeaderSize);
     }
     std::uint8_t* const framePixels = frameStream.Data() + pixelOffset;

@@ -15,6 +15,7 @@
 
 #include "model/error.h"
 #include "model/fileopen.h"
+#include "model/prefault.h"
 
 namespace zeltra {
 
@@ -228,6 +229,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
         check(bytes, size);
     }
     bytes.reserve(static_cast<std::size_t>(size));
+    PrefaultForWrite(bytes.data(), bytes.capacity());
     // One byte beyond the limit tells a file that grew while being read.
     if (readUpTo(maxBytes) && readUpTo(maxBytes + 1)) throw tooLarge();
     return bytes;

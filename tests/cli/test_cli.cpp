@@ -273,6 +273,35 @@ TEST_F(Batch, OtherPictureLayoutsAreConvertedAndBrokenOnesRefused) {
                        "has 100)\n");
 }
 
+// Installed, the tool finds its modules in the module folder: a top-down
+// BMP goes through the picture module and comes out as from the build tree.
+TEST_F(Batch, AnInstalledToolFindsItsModules) {
+    std::vector<std::uint8_t> topDown = start;
+    const std::size_t row = 3 * 16;
+    for (std::size_t y = 0; y < 12; ++y)
+        std::copy_n(start.begin() + static_cast<std::ptrdiff_t>(kBmpHeaderSize + row * (11 - y)),
+                    row, topDown.begin() + static_cast<std::ptrdiff_t>(kBmpHeaderSize + row * y));
+    const std::int32_t negative = -12;
+    std::memcpy(topDown.data() + kOffHeight, &negative, 4);
+    test::WriteFile(dir + "/topdown.bmp", topDown);
+    const std::string prefix = dir + "/installed";
+    const std::string install = std::string("'") + CMAKE_COMMAND + "' --install '" +
+                                ZELTRA_BUILD_DIR + "' --component batch --prefix '" + prefix +
+                                "' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    const std::string tool = prefix + "/bin/zeltra-batch";
+    ASSERT_TRUE(fs::exists(tool));
+    EXPECT_FALSE(fs::exists(prefix + "/bin/zeltra-batch-pictures.so"));
+    const std::string rest =
+        " --end " + In("e.bmp") + " --vectors " + In("p.vek") + " --out " + In("w.bmp");
+    ASSERT_EQ(Run("warp -q --start " + In("s.bmp") + rest), 0) << err;
+    const auto own = test::ReadFile(dir + "/w.bmp");
+    fs::remove(dir + "/w.bmp");
+    const std::string run = "'" + tool + "' warp -q --start " + In("topdown.bmp") + rest;
+    EXPECT_EQ(std::system(run.c_str()), 0);
+    EXPECT_EQ(test::ReadFile(dir + "/w.bmp"), own);
+}
+
 // File names are bytes: names that are not UTF-8 are read and written as
 // given.
 TEST_F(Batch, NamesThatAreNotUtf8AreKeptByteForByte) {

@@ -93,6 +93,19 @@ protected:
         return {bytes.begin(), bytes.end()};
     }
     std::string In(const std::string& name) const { return "'" + dir + "/" + name + "'"; }
+    // The start picture with its rows stored top down (a negative height), a
+    // BMP layout that goes through the picture converter: topdown.bmp.
+    void WriteTopDownStart() const {
+        std::vector<std::uint8_t> topDown = start;
+        const std::size_t row = 3 * 16;
+        for (std::size_t y = 0; y < 12; ++y)
+            std::copy_n(
+                start.begin() + static_cast<std::ptrdiff_t>(kBmpHeaderSize + row * (11 - y)), row,
+                topDown.begin() + static_cast<std::ptrdiff_t>(kBmpHeaderSize + row * y));
+        const std::int32_t negative = -12;
+        std::memcpy(topDown.data() + kOffHeight, &negative, 4);
+        test::WriteFile(dir + "/topdown.bmp", topDown);
+    }
 
     std::string dir, err;
     std::vector<std::uint8_t> start, end;
@@ -248,14 +261,7 @@ TEST_F(Batch, UnreadableInputsExitWith1AndWriteNothing) {
 // the converter module: a top-down BMP gives the bytes of the bottom-up one,
 // and the own layout's refusals name the file and the problem.
 TEST_F(Batch, OtherPictureLayoutsAreConvertedAndBrokenOnesRefused) {
-    std::vector<std::uint8_t> topDown = start;
-    const std::size_t row = 3 * 16;
-    for (std::size_t y = 0; y < 12; ++y)
-        std::copy_n(start.begin() + static_cast<std::ptrdiff_t>(kBmpHeaderSize + row * (11 - y)),
-                    row, topDown.begin() + static_cast<std::ptrdiff_t>(kBmpHeaderSize + row * y));
-    const std::int32_t negative = -12;
-    std::memcpy(topDown.data() + kOffHeight, &negative, 4);
-    test::WriteFile(dir + "/topdown.bmp", topDown);
+    WriteTopDownStart();
     // The result keeps the end image's header, so the whole files compare.
     const std::string rest =
         " --end " + In("e.bmp") + " --vectors " + In("p.vek") + " --out " + In("w.bmp");
@@ -276,14 +282,7 @@ TEST_F(Batch, OtherPictureLayoutsAreConvertedAndBrokenOnesRefused) {
 // Installed, the tool finds its modules in the module folder: a top-down
 // BMP goes through the picture module and comes out as from the build tree.
 TEST_F(Batch, AnInstalledToolFindsItsModules) {
-    std::vector<std::uint8_t> topDown = start;
-    const std::size_t row = 3 * 16;
-    for (std::size_t y = 0; y < 12; ++y)
-        std::copy_n(start.begin() + static_cast<std::ptrdiff_t>(kBmpHeaderSize + row * (11 - y)),
-                    row, topDown.begin() + static_cast<std::ptrdiff_t>(kBmpHeaderSize + row * y));
-    const std::int32_t negative = -12;
-    std::memcpy(topDown.data() + kOffHeight, &negative, 4);
-    test::WriteFile(dir + "/topdown.bmp", topDown);
+    WriteTopDownStart();
     const std::string prefix = dir + "/installed";
     const std::string install = std::string("'") + CMAKE_COMMAND + "' --install '" +
                                 ZELTRA_BUILD_DIR + "' --component batch --prefix '" + prefix +

@@ -105,7 +105,8 @@ struct TempFile {
 
 TempFile createTemp(const std::string& folder) {
     TempFile t;
-    t.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Read and write: some writers read back what they wrote.
+    t.fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (t.fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return t;
     std::string tmpl = folder + "/.zeltra-XXXXXX";
     t.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
@@ -166,6 +167,33 @@ void AtomicFile::fail(int why) {
 void AtomicFile::Write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0) fail(EBADF);
     if (!writeAll(fd_, bytes.data(), bytes.size())) fail(errno);
+}
+
+void AtomicFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) fail(EBADF);
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+        offset += static_cast<std::uint64_t>(w);
+    }
+}
+
+void AtomicFile::ReadAt(std::uint64_t offset, std::uint8_t* bytes, std::size_t n) const {
+    while (n > 0) {
+        const ssize_t r = fd_ < 0 ? -1 : ::pread(fd_, bytes, n, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) throw Error("Stream read error: cannot read back file " + path_);
+        bytes += r;
+        n -= static_cast<std::size_t>(r);
+        offset += static_cast<std::uint64_t>(r);
+    }
 }
 
 void AtomicFile::Commit() {

@@ -44,6 +44,12 @@ public:
     // Throws Error("Stream write error: cannot write file <path>: <reason>"),
     // which abandons the file.
     void Write(std::span<const std::uint8_t> bytes);
+    // Writes at `offset` from the start (a gap reads as zeros), for writers
+    // that go back to fill in what they learn at the end; throws like Write.
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Reads n bytes at `offset` of what was written; throws Error("Stream
+    // read error: cannot read back file <path>") when they are not all there.
+    void ReadAt(std::uint64_t offset, std::uint8_t* bytes, std::size_t n) const;
     // Syncs, names and syncs the folder; throws like Write.
     void Commit();
 

@@ -258,4 +258,17 @@ TEST_F(VideoFile, FailuresNameTheFileAndLeaveNoFile) {
     EXPECT_EQ(Files(), std::set<std::string>{"old.mp4"});
 }
 
+// Saved like every other file: through a symbolic link, even one that points
+// nowhere yet, the file it names is written and the link stays.
+TEST_F(VideoFile, ALinkIsFollowed) {
+    const Picture pic = Gradient(64, 48, 0);
+    std::filesystem::create_symlink("real.gif", dir + "/link.gif");
+    VideoEncoder enc(dir + "/link.gif", 64, 48);
+    enc.AddFrame(pic.data());
+    enc.Finish();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.gif"));
+    EXPECT_EQ(test::DecodeVideo(dir + "/real.gif").frames.size(), 1u);
+    EXPECT_EQ(Files(), (std::set<std::string>{"link.gif", "real.gif"}));
+}
+
 }  // namespace

@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   # build
-  g++ cmake make pkg-config qt6-base-dev
+  g++ cmake make pkg-config qt6-base-dev ccache
   # JPEG and PNG readers that report truncated and damaged files
   libjpeg62-turbo-dev libpng-dev
   # project files (JSON)

@@ -27,8 +27,7 @@ bool PairEditor::Dragging() const {
 const RadaVektoru* PairEditor::Selected() const {
     // Pairs can leave the list behind the editor's back (a vector file, a
     // close); only a pair still listed counts.
-    const RadaVektoru* first = project_.Mode == emPairParams ? project_.SavedPairs : project_.Pairs;
-    for (const RadaVektoru* r = first; r != nullptr; r = r->Next)
+    for (const RadaVektoru* r = project_.ListedPairs(); r != nullptr; r = r->Next)
         if (r == selected_) return r;
     return nullptr;
 }
@@ -301,6 +300,15 @@ void PairEditor::Activate() {
     if (project_.Mode == emNoImage) return;
     Cancel();
     project_.Mode = host_.ToolMode();
+}
+
+void PairEditor::ImagesLoaded() { project_.Mode = host_.ToolMode(); }
+
+void PairEditor::HistoryStepped() {
+    if (!project_.HasImages())
+        project_.Mode = emNoImage;
+    else if (project_.Mode == emNoImage)
+        project_.Mode = host_.ToolMode();
 }
 
 }  // namespace zeltra

@@ -64,6 +64,10 @@ public:
 
     bool HasImages() const { return StartBmp != nullptr && EndBmp != nullptr; }
 
+    // The first pair of the whole list as the user sees it: the head, also
+    // while the parameter dialog narrows Pairs to one picked pair.
+    const RadaVektoru* ListedPairs() const { return Mode == emPairParams ? SavedPairs : Pairs; }
+
     // Frees the whole pair list (the list's owner walks it).
     void FreePairs();
 

@@ -155,7 +155,6 @@ private:
         std::swap(p.StartFile, other_.startFile);
         std::swap(p.ImgWidth, other_.width);
         std::swap(p.ImgHeight, other_.height);
-        if (!p.HasImages()) p.Mode = emNoImage;
     }
     std::string name_;
     Pictures other_;

@@ -61,9 +61,8 @@ struct Pictures {
 // start, width and height are not used).
 std::unique_ptr<Edit> EndPictureReplaced(std::string name, Pictures before);
 // Both pictures (and the size) were replaced; `before` holds them as they
-// were, with null buffers for a project that had none. Undoing back to no
-// pictures sets Mode to emNoImage; the caller picks the tool's Mode when
-// pictures come back.
+// were, with null buffers for a project that had none. Mode is the editor's
+// to follow (PairEditor::HistoryStepped).
 std::unique_ptr<Edit> PicturesReplaced(std::string name, Pictures before);
 
 // The names shown after "Zpět: " and "Znovu: ".

@@ -63,7 +63,6 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     Im_Kon_Obr = new ImageView(content_);
     Im_Kon_Obr->setObjectName("Im_Kon_Obr");
 
-    Mode = emNoImage;
     frame_.SetStatusText(fromUtf8(status::kNoImage));
 
     preview_ = new MorphPreviewPanel(content_);
@@ -228,7 +227,7 @@ void TMDIChild::takeStartImage(const QString& path) {
     Im_Poc_Obr->SetPicture(std::move(start));
     Im_Kon_Obr->SetPicture(std::move(end));
     LayoutForImage();
-    Mode = frame_.ToolMode();
+    editor_.ImagesLoaded();
     FollowProject(true);
 }
 
@@ -298,8 +297,8 @@ void TMDIChild::stepHistory(bool redo) {
         // A drag under way ends first: it holds pointers into the pairs.
         editor_.Cancel();
         redo ? history.Redo(*this) : history.Undo(*this);
+        editor_.HistoryStepped();
         if (HasImages()) {
-            if (Mode == emNoImage) Mode = frame_.ToolMode();
             LayoutForImage();
         } else {
             showBlackSquares();
@@ -448,7 +447,7 @@ void TMDIChild::SelectionChanged() {
     }
     // Numbered as the labels are: the oldest pair is 1.
     int number = 0, count = 0;
-    for (const RadaVektoru* p = Mode == emPairParams ? SavedPairs : Pairs; p; p = p->Next) {
+    for (const RadaVektoru* p = ListedPairs(); p; p = p->Next) {
         ++count;
         if (p == r) number = count;
     }

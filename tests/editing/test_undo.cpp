@@ -212,19 +212,33 @@ TEST(Undo, EveryStepOfRandomEditsGoesBackAndForthToTheByte) {
 }
 
 TEST(Undo, UndoingThePicturesOfANewProjectLeavesItWithoutPictures) {
+    // The editor keeps Mode in step: no pictures is emNoImage, pictures back
+    // take the tool's Mode (QuietHost: emEnter).
     Project p;
+    QuietHost host;
+    PairEditor editor(p, host);
     Project staged;
     staged.SetStartImage(MemoryStream(test::CoordinateBmp(8, 4)));
     ReplacePictures(p, std::move(staged), "a.bmp");
-    p.Mode = emEdit;
+    editor.ImagesLoaded();
+    EXPECT_EQ(p.Mode, emEnter);
     p.history.Undo(p);
+    editor.HistoryStepped();
     EXPECT_FALSE(p.HasImages());
     EXPECT_EQ(p.Mode, emNoImage);
     EXPECT_EQ(p.ImgWidth, 0);
     p.history.Redo(p);
+    editor.HistoryStepped();
     ASSERT_TRUE(p.HasImages());
+    EXPECT_EQ(p.Mode, emEnter);
     EXPECT_EQ(p.ImgWidth, 8);
     EXPECT_EQ(p.StartFile, "a.bmp");
+    // A step that keeps the pictures keeps the Mode, whatever the tool.
+    editor.ChooseTool(Tool::Delete, false);
+    TurnProject(p, Turn::Horizontally);
+    p.history.Undo(p);
+    editor.HistoryStepped();
+    EXPECT_EQ(p.Mode, emDelete);
 }
 
 TEST(Undo, ANewEditForgetsWhatWasUndoneAndNamesFollowTheSteps) {

@@ -269,6 +269,30 @@ TEST(Undo, ANewEditForgetsWhatWasUndoneAndNamesFollowTheSteps) {
     EXPECT_EQ(p.history.UndoCount(), 2u);
 }
 
+TEST(Undo, AnEditIsDoneByItsRedoAndOneThatFailsIsNotKept) {
+    Project p;
+    PairValues a =
+        PairValues::Of(RadaVektoru(vektor({1, 2}, {3, 4}), vektor({5, 6}, {7, 8}), nullptr));
+    a.A = 7;
+    p.history.Do(p, PairAddition(a));
+    ASSERT_NE(p.Pairs, nullptr);
+    EXPECT_EQ(p.Pairs->Next, nullptr);
+    EXPECT_EQ(p.Pairs->ParamA, 7.0f);
+    EXPECT_EQ(p.Pairs->EndVec.Q.y, 8.0f);
+    EXPECT_EQ(p.history.UndoName(), "přidání páru");
+    p.history.Do(p, PairDeletion(0));
+    EXPECT_EQ(p.Pairs, nullptr);
+    p.history.Undo(p);
+    ASSERT_TRUE(p.history.CanRedo());
+    // Deleting a pair that is not there throws; nothing is kept, the undone
+    // step stays to be done again.
+    EXPECT_THROW(p.history.Do(p, PairDeletion(3)), Error);
+    EXPECT_EQ(p.history.UndoCount(), 1u);
+    EXPECT_EQ(p.history.RedoName(), "smazání páru");
+    p.history.Redo(p);
+    EXPECT_EQ(p.Pairs, nullptr);
+}
+
 TEST(Undo, TheMemoryBoundDropsTheOldestSteps) {
     Project p;
     p.SetStartImage(MemoryStream(test::CoordinateBmp(8, 4)));

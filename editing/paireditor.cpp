@@ -27,8 +27,7 @@ bool PairEditor::Dragging() const {
 const RadaVektoru* PairEditor::Selected() const {
     // Pairs can leave the list behind the editor's back (a vector file, a
     // close); only a pair still listed counts.
-    const RadaVektoru* first = project_.Mode == emPairParams ? project_.SavedPairs : project_.Pairs;
-    for (const RadaVektoru* r = first; r != nullptr; r = r->Next)
+    for (const RadaVektoru* r = project_.ListedPairs(); r != nullptr; r = r->Next)
         if (r == selected_) return r;
     return nullptr;
 }
@@ -94,8 +93,12 @@ void PairEditor::editPairParameters(View view, int X, int Y) {
         host_.EditPairParameters(pair);
     }
     if (!sameBits(before.A, pair.ParamA) || !sameBits(before.B, pair.ParamB) ||
-        !sameBits(before.P, pair.ParamP))
-        project_.history.Record(PairChanged(edit_names::kParams, hit.position - 1, before));
+        !sameBits(before.P, pair.ParamP)) {
+        // The dialog set the values on the pair; the history makes the change.
+        const PairValues after = PairValues::Of(pair);
+        before.ApplyTo(pair);
+        project_.history.Do(project_, PairChange(edit_names::kParams, hit.position - 1, after));
+    }
     // The dialog may have changed what the selection shows.
     host_.SelectionChanged();
     // Without the new pair's lines during a drag, until its next move.
@@ -163,13 +166,7 @@ void PairEditor::moveLine(View view, int X, int Y) {
 void PairEditor::deletePairAt(View view, int X, int Y) {
     const PairHit hit = PickPair(project_, view, X, Y, reach_, scale_);
     if (!hit.pair) return;
-    const PairValues removed = PairValues::Of(*hit.pair);
-    if (hit.before == nullptr)
-        project_.Pairs = hit.pair->Next;
-    else
-        hit.before->Next = hit.pair->Next;
-    delete hit.pair;
-    project_.history.Record(PairDeleted(hit.position - 1, removed));
+    project_.history.Do(project_, PairDeletion(hit.position - 1));
     redrawBoth();
 }
 
@@ -216,13 +213,13 @@ void PairEditor::endNewPair(View view) {
     if (v.P.x != v.Q.x || v.P.y != v.Q.y) {
         project_.NewStartVec->UpdateGeometry();
         project_.NewEndVec->UpdateGeometry();
-        RadaVektoru* pair = PushPair(project_.Pairs, *project_.NewStartVec, *project_.NewEndVec);
+        RadaVektoru made(*project_.NewStartVec, *project_.NewEndVec, nullptr);
         const PairParameters params = host_.NewPairParameters();
-        pair->ParamA = params.A;
-        pair->ParamB = params.B;
-        pair->ParamP = params.P;
-        project_.history.Record(PairAdded(project_));
-        select(pair);
+        made.ParamA = params.A;
+        made.ParamB = params.B;
+        made.ParamP = params.P;
+        project_.history.Do(project_, PairAddition(PairValues::Of(made)));
+        select(project_.Pairs);
     }
     redrawBoth();
     // Freed either way: a new pair holds copies.
@@ -249,10 +246,12 @@ void PairEditor::endMove(View view) {
             RadaVektoru* pair = project_.Pairs;
             for (int i = 0; i < movedFrom_->index && pair != nullptr; ++i) pair = pair->Next;
             if (pair != nullptr) {
-                PairValues before = PairValues::Of(*pair);
-                before.start = movedFrom_->start;
-                before.end = movedFrom_->end;
-                project_.history.Record(PairChanged(edit_names::kMove, movedFrom_->index, before));
+                // The drag moved the pair itself; the history makes the change.
+                const PairValues after = PairValues::Of(*pair);
+                pair->StartVec = movedFrom_->start;
+                pair->EndVec = movedFrom_->end;
+                project_.history.Do(project_,
+                                    PairChange(edit_names::kMove, movedFrom_->index, after));
             }
         }
     }
@@ -301,6 +300,15 @@ void PairEditor::Activate() {
     if (project_.Mode == emNoImage) return;
     Cancel();
     project_.Mode = host_.ToolMode();
+}
+
+void PairEditor::ImagesLoaded() { project_.Mode = host_.ToolMode(); }
+
+void PairEditor::HistoryStepped() {
+    if (!project_.HasImages())
+        project_.Mode = emNoImage;
+    else if (project_.Mode == emNoImage)
+        project_.Mode = host_.ToolMode();
 }
 
 }  // namespace zeltra

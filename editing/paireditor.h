@@ -2,8 +2,9 @@
 // The mouse tools over one project: a state machine over the project's Mode
 // (codes in model/project.h) that turns presses, moves and releases on the
 // two views into new, moved and deleted pairs and the parameter dialog for
-// one pair, and follows the tool commands, the window's activation and the
-// "z" key. All state lives in the project (Mode, Pairs, SavedPairs,
+// one pair, and follows the tool commands, the window's activation, loaded
+// pictures, undo and redo and the "z" key. The editor is the only writer of
+// Mode. All state lives in the project (Mode, Pairs, SavedPairs,
 // NewStartVec, NewEndVec, the pending vektors), except what a cancel needs to
 // put a moved pair back. Positions are image pixels, used as they come, also
 // outside the image while a button is held.
@@ -18,6 +19,34 @@
 // line but not near its end points drags the line (Mode emMoveLine), with
 // Shift the same pair's line on the other view too; the release makes the
 // move final as for an end point.
+//
+// Transitions (Tool = the selected tool's idle Mode, host_.ToolMode(); a
+// Mode not named for an event stays as it is, with no effect):
+//
+//   state             event                  next              effect
+//   ----------------  ---------------------  ----------------  -----------------------------
+//   emNoImage         Press left             emNoImage         AskForStartImage
+//   emEnter           Press left             emStretch         pending pair made; kStretch
+//   emEdit            Press left on P / Q    emMoveP / emMoveQ pair selected; move text
+//   emEdit            Press left on a line   emMoveLine        pair selected; kMoveLine(Both)
+//   emDelete          Press left on a pair   emDelete          pair deleted, recorded
+//   any               Press right on a pair  emPairParams,     dialog on the pair; changed
+//                                            then the same     parameters recorded
+//   emStretch         Move                   emStretch         both pending Q follow
+//   emMoveP/Q         Move                   emMoveP/Q         the end point follows
+//   emMoveLine        Move                   emMoveLine        the line (or both) follows
+//   emStretch         Release                emEnter           pair added unless empty,
+//                                                              recorded; kEnterIdle
+//   emMoveP/Q/Line    Release                emEdit            move recorded; kEditIdle
+//   emStretch         KeyTyped 'z'           emEnter           pending pair freed, no redraw
+//   emStretch         Cancel                 emEnter           pending pair freed; redraw
+//   emMoveP/Q/Line    Cancel                 emEdit            pair put back; redraw
+//   not emNoImage     ChooseTool(t)          IdleMode(t)       Cancel first; tool-bar text
+//   not emNoImage     Activate               Tool              Cancel first
+//   any               ImagesLoaded           Tool
+//   any, no pictures  HistoryStepped         emNoImage
+//   emNoImage, with   HistoryStepped         Tool
+//     pictures
 
 #include <cstdint>
 #include <optional>
@@ -63,6 +92,11 @@ public:
     // The window became the active one: Mode follows the selected tool
     // unless the project has no image yet. No status text.
     void Activate();
+    // Pictures were loaded into the project: Mode follows the selected tool.
+    void ImagesLoaded();
+    // An undo or redo was done: a project left without pictures goes back to
+    // emNoImage, one that got them back takes the selected tool's Mode.
+    void HistoryStepped();
 
     // Pick reach in screen pixels (a distance below it hits).
     void SetPickReach(std::int64_t reach) { reach_ = reach; }

@@ -21,61 +21,66 @@ void TurnProject(Project& project, Turn turn) {
         {&FlipVertically, &FlipVertically, edit_names::kFlipVertically},
     };
     const Kind& k = kinds[static_cast<int>(turn)];
-    std::vector<PairValues> before = AllPairValues(project.Pairs);
-    k.forward(project);
-    project.history.Record(Transformed(k.name, k.forward, k.inverse, std::move(before)));
+    project.history.Do(project, Transform(k.name, k.forward, k.inverse));
 }
 
 int LoadPairsFromFile(Project& project, const std::string& path) {
-    const int had = CountPairs(project.Pairs);
-    try {
-        const int added = LoadVectorFile(path, project.Pairs);
-        if (added > 0) project.history.Record(PairsLoaded(project, added));
+    // Read into a list of their own; the history puts them at the head.
+    RadaVektoru* loaded = nullptr;
+    struct Free {
+        RadaVektoru*& list;
+        ~Free() { FreePairList(list); }
+    } free{loaded};
+    const auto add = [&] {
+        std::vector<PairValues> pairs = AllPairValues(loaded);
+        const int added = static_cast<int>(pairs.size());
+        if (added > 0) project.history.Do(project, PairsLoading(std::move(pairs)));
         return added;
+    };
+    try {
+        LoadVectorFile(path, loaded);
     } catch (...) {
         // A cut file keeps its complete records; they can be taken back too.
-        const int added = CountPairs(project.Pairs) - had;
-        if (added > 0) project.history.Record(PairsLoaded(project, added));
+        add();
         throw;
     }
+    return add();
 }
 
 void WarpProject(Project& project, const ProgressFn& progress) {
     if (!project.HasImages() || project.Pairs == nullptr) return;
-    Pictures before;
-    before.end = std::make_unique<MemoryStream>();
-    before.end->Assign(*project.EndBmp);
-    before.endFile = project.EndFile;
+    MemoryStream before;
+    before.Assign(*project.EndBmp);
     RunWarp(project, progress);
-    project.history.Record(EndPictureReplaced(edit_names::kWarp, std::move(before)));
+    RecordWarp(project, std::move(before));
 }
 
 void RecordWarp(Project& project, MemoryStream endBefore) {
-    Pictures before;
-    before.end = std::make_unique<MemoryStream>(std::move(endBefore));
-    before.endFile = project.EndFile;
-    project.history.Record(EndPictureReplaced(edit_names::kWarp, std::move(before)));
+    // The warp wrote the end picture in place: the picture it made goes to
+    // the edit and the one before comes back, and the history does the
+    // change as it does again after an undo.
+    Pictures warped;
+    warped.end = std::make_unique<MemoryStream>(std::move(*project.EndBmp));
+    warped.endFile = project.EndFile;
+    *project.EndBmp = std::move(endBefore);
+    project.history.Do(project, EndPictureReplacement(edit_names::kWarp, std::move(warped)));
 }
 
 void ReplacePictures(Project& project, Project&& staged, const std::string& file) {
-    Pictures before{
-        std::move(project.StartBmp), std::move(project.EndBmp),    project.ImgWidth,
-        project.ImgHeight,           std::move(project.StartFile), std::move(project.EndFile)};
-    project.StartBmp = std::move(staged.StartBmp);
-    project.EndBmp = std::move(staged.EndBmp);
-    project.ImgWidth = staged.ImgWidth;
-    project.ImgHeight = staged.ImgHeight;
-    project.StartFile = file;
-    project.EndFile = file;
-    project.history.Record(PicturesReplaced(edit_names::kLoadStart, std::move(before)));
+    Pictures next{std::move(staged.StartBmp),
+                  std::move(staged.EndBmp),
+                  staged.ImgWidth,
+                  staged.ImgHeight,
+                  file,
+                  file};
+    project.history.Do(project, PicturesReplacement(edit_names::kLoadStart, std::move(next)));
 }
 
 void ReplaceEndPicture(Project& project, MemoryStream loaded, const std::string& file) {
-    Pictures before;
-    before.end = std::make_unique<MemoryStream>(project.SetEndImage(std::move(loaded), file));
-    before.endFile = project.EndFile;
-    project.EndFile = file;
-    project.history.Record(EndPictureReplaced(edit_names::kLoadEnd, std::move(before)));
+    Pictures next;
+    next.end = std::make_unique<MemoryStream>(project.FitEndImage(std::move(loaded), file));
+    next.endFile = file;
+    project.history.Do(project, EndPictureReplacement(edit_names::kLoadEnd, std::move(next)));
 }
 
 }  // namespace zeltra

@@ -1,6 +1,6 @@
 #pragma once
 // The project commands that change pictures or many pairs at once, each done
-// and recorded in the project's history as one step. On a failure the
+// through the project's history (History::Do) as one step. On a failure the
 // project is left as it was (the vector file: with the complete records
 // read, which are recorded) and the error is thrown on.
 
@@ -26,15 +26,17 @@ int LoadPairsFromFile(Project& project, const std::string& path);
 void WarpProject(Project& project, const ProgressFn& progress);
 
 // Records a warp that has already written the end picture (a warp run on
-// another thread), given the end picture as it was before it.
+// another thread), given the end picture as it was before it: the picture
+// before is put back and the history does the change, as for every edit.
 void RecordWarp(Project& project, MemoryStream endBefore);
 
 // Makes the pictures of `staged` (a bare project whose SetStartImage took the
-// picture read from `file`) the project's start and end picture; the caller
-// sets Mode.
+// picture read from `file`) the project's start and end picture; the
+// editor sets Mode (PairEditor::ImagesLoaded).
 void ReplacePictures(Project& project, Project&& staged, const std::string& file);
 
-// Makes a picture just read from `file` the end picture (SetEndImage).
+// Makes a picture just read from `file` the end picture, taken as
+// SetEndImage takes it.
 void ReplaceEndPicture(Project& project, MemoryStream loaded, const std::string& file);
 
 }  // namespace zeltra

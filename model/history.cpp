@@ -6,7 +6,10 @@ void History::changed() const {
     if (onChange) onChange();
 }
 
-void History::Record(std::unique_ptr<Edit> edit) {
+void History::Do(Project& project, std::unique_ptr<Edit> edit) {
+    // Room first: once the edit is done, keeping it cannot fail.
+    edits_.reserve(done_ + 1);
+    edit->Redo(project);
     for (std::size_t i = done_; i < edits_.size(); ++i) held_ -= edits_[i]->Bytes();
     edits_.resize(done_);
     held_ += edit->Bytes();

@@ -3,9 +3,10 @@
 // exactly what it needs to go both ways (a pair's values before and after,
 // the picture that a load or a warp replaced), not a copy of the project.
 //
-// Edits are recorded after they were done. Undo takes back the newest done
-// edit, Redo does again the newest undone one; recording a new edit forgets
-// the undone ones. Pictures held by the edits are bounded: when they exceed
+// An edit is done by the history itself: Do runs the edit's Redo and keeps
+// it, so doing and doing again are one path. Undo takes back the newest done
+// edit, Redo does again the newest undone one; doing a new edit forgets the
+// undone ones. Pictures held by the edits are bounded: when they exceed
 // the limit (1 GB by default), the oldest edits are dropped, oldest first,
 // and can no longer be undone.
 
@@ -22,7 +23,8 @@ class Project;
 class Edit {
 public:
     virtual ~Edit() = default;
-    // Each is called only in the state the other (or the edit itself) left.
+    // Redo is called first by History::Do, then each only in the state the
+    // other left.
     virtual void Undo(Project& project) = 0;
     virtual void Redo(Project& project) = 0;
     // What the edit did, for the menu ("přidání páru"), UTF-8.
@@ -36,8 +38,9 @@ class History {
 public:
     static constexpr std::size_t kDefaultLimit = std::size_t{1} << 30;
 
-    // Takes an edit that has just been done.
-    void Record(std::unique_ptr<Edit> edit);
+    // Does the edit (its Redo) and keeps it as the newest done one. An edit
+    // that throws is not kept and leaves the history where it was.
+    void Do(Project& project, std::unique_ptr<Edit> edit);
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < edits_.size(); }

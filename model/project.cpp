@@ -55,12 +55,17 @@ void requireSameSize(std::int32_t w, std::int32_t h, std::int32_t startW, std::i
 
 }  // namespace
 
-MemoryStream Project::SetEndImage(MemoryStream loaded, const std::string& name) {
+MemoryStream Project::FitEndImage(MemoryStream loaded, const std::string& name) const {
     NormalizeWidth(loaded);
     requireSameSize(loaded.ReadInt32At(kOffWidth), loaded.ReadInt32At(kOffHeight), ImgWidth,
                     ImgHeight, name);
+    return loaded;
+}
+
+MemoryStream Project::SetEndImage(MemoryStream loaded, const std::string& name) {
+    MemoryStream fitted = FitEndImage(std::move(loaded), name);
     MemoryStream replaced = std::move(*EndBmp);
-    *EndBmp = std::move(loaded);
+    *EndBmp = std::move(fitted);
     return replaced;
 }
 

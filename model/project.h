@@ -64,6 +64,10 @@ public:
 
     bool HasImages() const { return StartBmp != nullptr && EndBmp != nullptr; }
 
+    // The first pair of the whole list as the user sees it: the head, also
+    // while the parameter dialog narrows Pairs to one picked pair.
+    const RadaVektoru* ListedPairs() const { return Mode == emPairParams ? SavedPairs : Pairs; }
+
     // Frees the whole pair list (the list's owner walks it).
     void FreePairs();
 
@@ -75,6 +79,9 @@ public:
     // differs. `name` is used in that message. Returns the end image it
     // replaced.
     MemoryStream SetEndImage(MemoryStream loaded, const std::string& name);
+    // The end image as SetEndImage would take it (normalised, its size
+    // checked the same way), without changing the project.
+    MemoryStream FitEndImage(MemoryStream loaded, const std::string& name) const;
     // Both images at once, as SetStartImage then SetEndImage would leave them,
     // without first copying the start image as the end image (a whole
     // picture of memory for nothing). Refused with Error, project unchanged,

@@ -46,30 +46,29 @@ void insertAt(Project& p, int index, const PairValues& v) {
     *link = pair;
 }
 
-void removeAt(Project& p, int index) {
+PairValues removeAt(Project& p, int index) {
     RadaVektoru*& link = linkAt(p, index);
     RadaVektoru* pair = link;
+    const PairValues removed = PairValues::Of(*pair);
     link = pair->Next;
     delete pair;
+    return removed;
 }
 
 class PairInserted : public Edit {
 public:
-    PairInserted(std::string name, int index, PairValues values, bool undoRemoves)
-        : name_(std::move(name)), index_(index), values_(values), undoRemoves_(undoRemoves) {}
-    void Undo(Project& p) override {
-        undoRemoves_ ? removeAt(p, index_) : insertAt(p, index_, values_);
-    }
-    void Redo(Project& p) override {
-        undoRemoves_ ? insertAt(p, index_, values_) : removeAt(p, index_);
-    }
+    PairInserted(std::string name, int index, PairValues values, bool redoInserts)
+        : name_(std::move(name)), index_(index), values_(values), redoInserts_(redoInserts) {}
+    void Undo(Project& p) override { redoInserts_ ? remove(p) : insertAt(p, index_, values_); }
+    void Redo(Project& p) override { redoInserts_ ? insertAt(p, index_, values_) : remove(p); }
     std::string Name() const override { return name_; }
 
 private:
+    void remove(Project& p) { values_ = removeAt(p, index_); }
     std::string name_;
     int index_;
-    PairValues values_;
-    bool undoRemoves_;  // an addition; otherwise a deletion
+    PairValues values_;  // the pair's values whenever it is out of the list
+    bool redoInserts_;   // an addition; otherwise a deletion
 };
 
 class PairValuesSwapped : public Edit {
@@ -89,7 +88,7 @@ private:
     }
     std::string name_;
     int index_;
-    PairValues other_;  // the values the pair had before the last change
+    PairValues other_;  // the values the pair does not have now
 };
 
 class HeadPairsLoaded : public Edit {
@@ -99,7 +98,23 @@ public:
         for (std::size_t i = 0; i < pairs_.size(); ++i) removeAt(p, 0);
     }
     void Redo(Project& p) override {
-        for (std::size_t i = pairs_.size(); i-- > 0;) insertAt(p, 0, pairs_[i]);
+        // Built apart and linked in at once, so that running out of memory
+        // leaves the list as it was.
+        RadaVektoru* chain = nullptr;
+        try {
+            for (std::size_t i = pairs_.size(); i-- > 0;) {
+                chain = new RadaVektoru(pairs_[i].start, pairs_[i].end, chain);
+                pairs_[i].ApplyTo(*chain);
+            }
+        } catch (...) {
+            FreePairList(chain);
+            throw;
+        }
+        if (chain == nullptr) return;
+        RadaVektoru* last = chain;
+        while (last->Next != nullptr) last = last->Next;
+        last->Next = p.Pairs;
+        p.Pairs = chain;
     }
     std::string Name() const override { return edit_names::kLoadVectors; }
 
@@ -109,12 +124,8 @@ private:
 
 class TransformDone : public Edit {
 public:
-    TransformDone(std::string name, ProjectCommand forward, ProjectCommand inverse,
-                  std::vector<PairValues> before)
-        : name_(std::move(name)),
-          forward_(forward),
-          inverse_(inverse),
-          before_(std::move(before)) {}
+    TransformDone(std::string name, ProjectCommand forward, ProjectCommand inverse)
+        : name_(std::move(name)), forward_(forward), inverse_(inverse) {}
     // The pictures turn back exactly; the points do not (a rotation truncates
     // x), so they are set from what they were.
     void Undo(Project& p) override {
@@ -123,14 +134,17 @@ public:
         for (RadaVektoru* r = p.Pairs; r != nullptr && i < before_.size(); r = r->Next)
             before_[i++].ApplyTo(*r);
     }
-    void Redo(Project& p) override { forward_(p); }
+    void Redo(Project& p) override {
+        before_ = AllPairValues(p.Pairs);
+        forward_(p);
+    }
     std::string Name() const override { return name_; }
 
 private:
     std::string name_;
     ProjectCommand forward_;
     ProjectCommand inverse_;
-    std::vector<PairValues> before_;
+    std::vector<PairValues> before_;  // the pairs' values before the last Redo
 };
 
 std::size_t bufferBytes(const std::unique_ptr<MemoryStream>& b) { return b ? b->Size() : 0; }
@@ -155,47 +169,40 @@ private:
         std::swap(p.StartFile, other_.startFile);
         std::swap(p.ImgWidth, other_.width);
         std::swap(p.ImgHeight, other_.height);
-        if (!p.HasImages()) p.Mode = emNoImage;
     }
     std::string name_;
-    Pictures other_;
+    Pictures other_;  // the pictures the project does not have now
     bool both_;
 };
 
 }  // namespace
 
-std::unique_ptr<Edit> PairAdded(const Project& project) {
-    return std::make_unique<PairInserted>(edit_names::kAdd, 0, PairValues::Of(*project.Pairs),
-                                          true);
+std::unique_ptr<Edit> PairAddition(const PairValues& values) {
+    return std::make_unique<PairInserted>(edit_names::kAdd, 0, values, true);
 }
 
-std::unique_ptr<Edit> PairDeleted(int index, const PairValues& removed) {
-    return std::make_unique<PairInserted>(edit_names::kDelete, index, removed, false);
+std::unique_ptr<Edit> PairDeletion(int index) {
+    return std::make_unique<PairInserted>(edit_names::kDelete, index, PairValues{}, false);
 }
 
-std::unique_ptr<Edit> PairChanged(std::string name, int index, const PairValues& before) {
-    return std::make_unique<PairValuesSwapped>(std::move(name), index, before);
+std::unique_ptr<Edit> PairChange(std::string name, int index, const PairValues& after) {
+    return std::make_unique<PairValuesSwapped>(std::move(name), index, after);
 }
 
-std::unique_ptr<Edit> PairsLoaded(const Project& project, int count) {
-    std::vector<PairValues> pairs;
-    const RadaVektoru* r = project.Pairs;
-    for (int i = 0; i < count && r != nullptr; ++i, r = r->Next)
-        pairs.push_back(PairValues::Of(*r));
+std::unique_ptr<Edit> PairsLoading(std::vector<PairValues> pairs) {
     return std::make_unique<HeadPairsLoaded>(std::move(pairs));
 }
 
-std::unique_ptr<Edit> Transformed(std::string name, ProjectCommand forward, ProjectCommand inverse,
-                                  std::vector<PairValues> before) {
-    return std::make_unique<TransformDone>(std::move(name), forward, inverse, std::move(before));
+std::unique_ptr<Edit> Transform(std::string name, ProjectCommand forward, ProjectCommand inverse) {
+    return std::make_unique<TransformDone>(std::move(name), forward, inverse);
 }
 
-std::unique_ptr<Edit> EndPictureReplaced(std::string name, Pictures before) {
-    return std::make_unique<PicturesSwapped>(std::move(name), std::move(before), false);
+std::unique_ptr<Edit> EndPictureReplacement(std::string name, Pictures next) {
+    return std::make_unique<PicturesSwapped>(std::move(name), std::move(next), false);
 }
 
-std::unique_ptr<Edit> PicturesReplaced(std::string name, Pictures before) {
-    return std::make_unique<PicturesSwapped>(std::move(name), std::move(before), true);
+std::unique_ptr<Edit> PicturesReplacement(std::string name, Pictures next) {
+    return std::make_unique<PicturesSwapped>(std::move(name), std::move(next), true);
 }
 
 }  // namespace zeltra

@@ -1,11 +1,10 @@
 #pragma once
-// The edits of a project that the history can take back and do again. Each
-// is made right after the change it describes was done to the project (the
-// pair functions take the pair's position in the list, counted from 0 at the
-// head) and holds only what that change needs: a pair's values, the values
-// of all pairs for a rotation or flip (whose points lose their fractions),
-// or the picture that was replaced (held once: undo and redo swap it with the
-// project's).
+// The edits of a project that the history does, takes back and does again.
+// Each holds only what its change needs (the pair functions take the pair's
+// position in the list, counted from 0 at the head): a pair's values, the
+// values of all pairs for a rotation or flip (whose points lose their
+// fractions), or one set of pictures (held once: undo and redo swap it with
+// the project's).
 
 #include <cstdint>
 #include <memory>
@@ -33,22 +32,25 @@ struct PairValues {
 // The values of every pair, from the head of the list.
 std::vector<PairValues> AllPairValues(const RadaVektoru* head);
 
-// A new pair was put at the head of the list.
-std::unique_ptr<Edit> PairAdded(const Project& project);
-// The pair at `index`, which held `removed`, was taken out of the list.
-std::unique_ptr<Edit> PairDeleted(int index, const PairValues& removed);
-// The pair at `index` changed from `before` to its present values.
-std::unique_ptr<Edit> PairChanged(std::string name, int index, const PairValues& before);
-// The `count` pairs now at the head of the list were read from a file.
-std::unique_ptr<Edit> PairsLoaded(const Project& project, int count);
+// Each edit below describes a change still to be done: History::Do runs its
+// Redo on the project and keeps it, so a change is done the same way the
+// first time and every time it is done again.
 
-// A rotation or flip of the whole project was done by `forward`; `inverse`
-// gives the pictures back; `before` are the pairs' values from before it.
+// Puts a pair holding `values` at the head of the list.
+std::unique_ptr<Edit> PairAddition(const PairValues& values);
+// Takes the pair at `index` out of the list (its values are kept for undo).
+std::unique_ptr<Edit> PairDeletion(int index);
+// Gives the pair at `index` the values `after`.
+std::unique_ptr<Edit> PairChange(std::string name, int index, const PairValues& after);
+// Puts pairs read from a file at the head of the list, `pairs` from the head.
+std::unique_ptr<Edit> PairsLoading(std::vector<PairValues> pairs);
+
+// A rotation or flip of the whole project done by `forward`; `inverse`
+// gives the pictures back and the pairs are set from what they were.
 using ProjectCommand = void (*)(Project&);
-std::unique_ptr<Edit> Transformed(std::string name, ProjectCommand forward, ProjectCommand inverse,
-                                  std::vector<PairValues> before);
+std::unique_ptr<Edit> Transform(std::string name, ProjectCommand forward, ProjectCommand inverse);
 
-// The pictures as a load or a run left them, and which of them it replaced.
+// Pictures for a load or a run, and the files they are named after.
 struct Pictures {
     std::unique_ptr<MemoryStream> start;
     std::unique_ptr<MemoryStream> end;
@@ -57,14 +59,13 @@ struct Pictures {
     std::string startFile;
     std::string endFile;
 };
-// The end picture was replaced; `before` holds the one it replaced (its
-// start, width and height are not used).
-std::unique_ptr<Edit> EndPictureReplaced(std::string name, Pictures before);
-// Both pictures (and the size) were replaced; `before` holds them as they
-// were, with null buffers for a project that had none. Undoing back to no
-// pictures sets Mode to emNoImage; the caller picks the tool's Mode when
-// pictures come back.
-std::unique_ptr<Edit> PicturesReplaced(std::string name, Pictures before);
+// Makes `next.end` (of the project's size) the end picture; its start, width
+// and height are not used.
+std::unique_ptr<Edit> EndPictureReplacement(std::string name, Pictures next);
+// Makes both pictures of `next` (and its size) the project's; undone back to
+// a project without pictures, the buffers become null again. Mode is the
+// editor's to follow (PairEditor::HistoryStepped).
+std::unique_ptr<Edit> PicturesReplacement(std::string name, Pictures next);
 
 // The names shown after "Zpět: " and "Znovu: ".
 namespace edit_names {

@@ -55,10 +55,11 @@ bool clip(double& ax, double& ay, double& bx, double& by, double loX, double loY
 
 }  // namespace
 
-void DrawVektor(ImageView* canvas, const vektor& v) {
+void DrawVektor(ImageView* view, const vektor& v) {
+    PictureCanvas& canvas = view->Canvas();
     const double loX = -kMargin, loY = -kMargin;
-    const double hiX = canvas->PictureSize().width() + kMargin;
-    const double hiY = canvas->PictureSize().height() + kMargin;
+    const double hiX = canvas.Size().width() + kMargin;
+    const double hiY = canvas.Size().height() + kMargin;
     // The figure is defined on the truncated coordinates.
     double px = std::trunc(double{v.P.x}), py = std::trunc(double{v.P.y});
     double qx = std::trunc(double{v.Q.x}), qy = std::trunc(double{v.Q.y});
@@ -68,15 +69,15 @@ void DrawVektor(ImageView* canvas, const vektor& v) {
         if (inside || clip(px, py, qx, qy, loX, loY, hiX, hiY)) {
             // After clipping the ends lie inside the frame, so the conversions
             // are exact for unclipped ends and safe for clipped ones.
-            canvas->MoveTo(static_cast<int>(px), static_cast<int>(py));
-            canvas->LineTo(static_cast<int>(qx), static_cast<int>(qy));
+            canvas.MoveTo(static_cast<int>(px), static_cast<int>(py));
+            canvas.LineTo(static_cast<int>(qx), static_cast<int>(qy));
         }
     }
     const double left = std::trunc(double{v.P.x} - 3), right = std::trunc(double{v.P.x} + 3);
     const double top = std::trunc(double{v.P.y} - 3), bottom = std::trunc(double{v.P.y} + 3);
     if (left >= loX && right <= hiX && top >= loY && bottom <= hiY)  // false for NaN
-        canvas->Ellipse(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                        static_cast<int>(bottom));
+        canvas.Ellipse(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                       static_cast<int>(bottom));
 }
 
 }  // namespace zeltra
@@ -84,9 +85,9 @@ void DrawVektor(ImageView* canvas, const vektor& v) {
 using namespace zeltra;
 
 void TMDIChild::setCanvasColours(ImageView* view, const QColor& colour) {
-    view->PenColor = colour;
-    view->BrushColor = colour;
-    view->BrushClear = true;
+    view->Canvas().PenColor = colour;
+    view->Canvas().BrushColor = colour;
+    view->Canvas().BrushClear = true;
 }
 
 void TMDIChild::drawVectors(bool start, bool end) {
@@ -115,8 +116,8 @@ void TMDIChild::reloadView(View v) {
     }
     // Without images the views are the black squares they started as.
     ImageView* shown = view(v);
-    shown->EndCanvas();
-    shown->Picture().fill(Qt::black);
+    shown->Canvas().EndPainting();
+    shown->Canvas().Picture().fill(Qt::black);
     shown->update();
 }
 

@@ -22,7 +22,7 @@ bool drawable(const souradnice& p) {
 
 bool TMDIChild::listed(const RadaVektoru* pair) const {
     if (!pair) return false;
-    for (const RadaVektoru* r = Mode == emPairParams ? SavedPairs : Pairs; r; r = r->Next)
+    for (const RadaVektoru* r = ListedPairs(); r; r = r->Next)
         if (r == pair) return true;
     return false;
 }
@@ -59,7 +59,7 @@ void TMDIChild::paintOverlay(View v, QPainter& p) const {
     }
     if (!frame_.PairNumbersShown() || !frame_.VectorsShown()) return;
     int count = 0;
-    const RadaVektoru* first = Mode == emPairParams ? SavedPairs : Pairs;
+    const RadaVektoru* first = ListedPairs();
     for (const RadaVektoru* r = first; r; r = r->Next) ++count;
     QFont small = p.font();
     small.setPixelSize(10);

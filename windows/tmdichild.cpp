@@ -63,32 +63,28 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     Im_Kon_Obr = new ImageView(content_);
     Im_Kon_Obr->setObjectName("Im_Kon_Obr");
 
-    Mode = emNoImage;
     frame_.SetStatusText(fromUtf8(status::kNoImage));
 
     preview_ = new MorphPreviewPanel(content_);
     showBlackSquares();
     // Moves arrive only while a button is held (no mouse tracking), which is
     // the only time they matter.
-    Im_Poc_Obr->OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
-        Im_Poc_ObrMouseDown(b, x, y);
-    };
-    Im_Poc_Obr->OnMouseMove = [this](Qt::MouseButtons, int x, int y) { Im_Poc_ObrMouseMove(x, y); };
-    Im_Poc_Obr->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { Im_Poc_ObrMouseUp(b, x, y); };
-    Im_Kon_Obr->OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
-        Im_Kon_ObrMouseDown(b, x, y);
-    };
-    Im_Kon_Obr->OnMouseMove = [this](Qt::MouseButtons, int x, int y) { Im_Kon_ObrMouseMove(x, y); };
-    Im_Kon_Obr->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { Im_Kon_ObrMouseUp(b, x, y); };
+    connect(Im_Poc_Obr, &ImageView::Pressed, this, &TMDIChild::Im_Poc_ObrMouseDown);
+    connect(Im_Poc_Obr, &ImageView::Dragged, this, &TMDIChild::Im_Poc_ObrMouseMove);
+    connect(Im_Poc_Obr, &ImageView::Released, this, &TMDIChild::Im_Poc_ObrMouseUp);
+    connect(Im_Kon_Obr, &ImageView::Pressed, this, &TMDIChild::Im_Kon_ObrMouseDown);
+    connect(Im_Kon_Obr, &ImageView::Dragged, this, &TMDIChild::Im_Kon_ObrMouseMove);
+    connect(Im_Kon_Obr, &ImageView::Released, this, &TMDIChild::Im_Kon_ObrMouseUp);
     for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
-        v->PenColor = frame_.ActiveColorQ();
-        v->BrushColor = frame_.ActiveColorQ();
-        v->BrushClear = true;
+        v->Canvas().PenColor = frame_.ActiveColorQ();
+        v->Canvas().BrushColor = frame_.ActiveColorQ();
+        v->Canvas().BrushClear = true;
     }
     for (View v : {View::Start, View::End}) {
-        view(v)->OnHover = [this, v](int x, int y) { hoverAt(v, x, y); };
-        view(v)->OnLeave = [this] { setHovered(nullptr); };
-        view(v)->OnPaintOverlay = [this, v](QPainter& p) { paintOverlay(v, p); };
+        connect(view(v), &ImageView::Hovered, this, [this, v](int x, int y) { hoverAt(v, x, y); });
+        connect(view(v), &ImageView::Left, this, [this] { setHovered(nullptr); });
+        connect(view(v), &ImageView::PaintingOverlay, this,
+                [this, v](QPainter& p) { paintOverlay(v, p); });
         area_->PanWith(view(v));
     }
     area_->PanWith(content_);
@@ -118,10 +114,10 @@ void TMDIChild::showBlackSquares() {
         black.fill(Qt::black);
         v->SetPicture(std::move(black));
         v->setFixedSize(100, 100);
-        const QColor brush = v->BrushColor;
-        v->BrushColor = Qt::black;
-        v->Rectangle(0, 0, 100, 100);
-        v->BrushColor = brush;
+        const QColor brush = v->Canvas().BrushColor;
+        v->Canvas().BrushColor = Qt::black;
+        v->Canvas().Rectangle(0, 0, 100, 100);
+        v->Canvas().BrushColor = brush;
     }
     layoutWithoutImage();
 }
@@ -228,7 +224,7 @@ void TMDIChild::takeStartImage(const QString& path) {
     Im_Poc_Obr->SetPicture(std::move(start));
     Im_Kon_Obr->SetPicture(std::move(end));
     LayoutForImage();
-    Mode = frame_.ToolMode();
+    editor_.ImagesLoaded();
     FollowProject(true);
 }
 
@@ -298,8 +294,8 @@ void TMDIChild::stepHistory(bool redo) {
         // A drag under way ends first: it holds pointers into the pairs.
         editor_.Cancel();
         redo ? history.Redo(*this) : history.Undo(*this);
+        editor_.HistoryStepped();
         if (HasImages()) {
-            if (Mode == emNoImage) Mode = frame_.ToolMode();
             LayoutForImage();
         } else {
             showBlackSquares();
@@ -448,7 +444,7 @@ void TMDIChild::SelectionChanged() {
     }
     // Numbered as the labels are: the oldest pair is 1.
     int number = 0, count = 0;
-    for (const RadaVektoru* p = Mode == emPairParams ? SavedPairs : Pairs; p; p = p->Next) {
+    for (const RadaVektoru* p = ListedPairs(); p; p = p->Next) {
         ++count;
         if (p == r) number = count;
     }

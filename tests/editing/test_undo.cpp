@@ -212,19 +212,33 @@ TEST(Undo, EveryStepOfRandomEditsGoesBackAndForthToTheByte) {
 }
 
 TEST(Undo, UndoingThePicturesOfANewProjectLeavesItWithoutPictures) {
+    // The editor keeps Mode in step: no pictures is emNoImage, pictures back
+    // take the tool's Mode (QuietHost: emEnter).
     Project p;
+    QuietHost host;
+    PairEditor editor(p, host);
     Project staged;
     staged.SetStartImage(MemoryStream(test::CoordinateBmp(8, 4)));
     ReplacePictures(p, std::move(staged), "a.bmp");
-    p.Mode = emEdit;
+    editor.ImagesLoaded();
+    EXPECT_EQ(p.Mode, emEnter);
     p.history.Undo(p);
+    editor.HistoryStepped();
     EXPECT_FALSE(p.HasImages());
     EXPECT_EQ(p.Mode, emNoImage);
     EXPECT_EQ(p.ImgWidth, 0);
     p.history.Redo(p);
+    editor.HistoryStepped();
     ASSERT_TRUE(p.HasImages());
+    EXPECT_EQ(p.Mode, emEnter);
     EXPECT_EQ(p.ImgWidth, 8);
     EXPECT_EQ(p.StartFile, "a.bmp");
+    // A step that keeps the pictures keeps the Mode, whatever the tool.
+    editor.ChooseTool(Tool::Delete, false);
+    TurnProject(p, Turn::Horizontally);
+    p.history.Undo(p);
+    editor.HistoryStepped();
+    EXPECT_EQ(p.Mode, emDelete);
 }
 
 TEST(Undo, ANewEditForgetsWhatWasUndoneAndNamesFollowTheSteps) {
@@ -253,6 +267,30 @@ TEST(Undo, ANewEditForgetsWhatWasUndoneAndNamesFollowTheSteps) {
     editor.Press(View::End, MouseButton::Left, 20, 3);
     editor.Release(View::End, MouseButton::Left);
     EXPECT_EQ(p.history.UndoCount(), 2u);
+}
+
+TEST(Undo, AnEditIsDoneByItsRedoAndOneThatFailsIsNotKept) {
+    Project p;
+    PairValues a =
+        PairValues::Of(RadaVektoru(vektor({1, 2}, {3, 4}), vektor({5, 6}, {7, 8}), nullptr));
+    a.A = 7;
+    p.history.Do(p, PairAddition(a));
+    ASSERT_NE(p.Pairs, nullptr);
+    EXPECT_EQ(p.Pairs->Next, nullptr);
+    EXPECT_EQ(p.Pairs->ParamA, 7.0f);
+    EXPECT_EQ(p.Pairs->EndVec.Q.y, 8.0f);
+    EXPECT_EQ(p.history.UndoName(), "přidání páru");
+    p.history.Do(p, PairDeletion(0));
+    EXPECT_EQ(p.Pairs, nullptr);
+    p.history.Undo(p);
+    ASSERT_TRUE(p.history.CanRedo());
+    // Deleting a pair that is not there throws; nothing is kept, the undone
+    // step stays to be done again.
+    EXPECT_THROW(p.history.Do(p, PairDeletion(3)), Error);
+    EXPECT_EQ(p.history.UndoCount(), 1u);
+    EXPECT_EQ(p.history.RedoName(), "smazání páru");
+    p.history.Redo(p);
+    EXPECT_EQ(p.Pairs, nullptr);
 }
 
 TEST(Undo, TheMemoryBoundDropsTheOldestSteps) {

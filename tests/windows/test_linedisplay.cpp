@@ -44,8 +44,8 @@ private slots:
         QCOMPARE(c->StartBmp->Vector(), before);
         QCOMPARE(c->EndBmp->Vector(), before);
         // The canvases are left with the active colour.
-        QCOMPARE(test::rgb(c->Im_Poc_Obr->PenColor), red);
-        QVERIFY(c->Im_Kon_Obr->BrushClear);
+        QCOMPARE(test::rgb(c->Im_Poc_Obr->Canvas().PenColor), red);
+        QVERIFY(c->Im_Kon_Obr->Canvas().BrushClear);
     }
 
     void absurdCoordinatesAreSafeToDraw() {
@@ -76,7 +76,8 @@ private slots:
 
     void toggleWithoutPairsOnlyChangesTheButton() {
         TMDIChild* c = f.project(40, 20);
-        c->Im_Poc_Obr->Picture().setPixel(1, 1, qRgb(1, 2, 3));  // would vanish on a reload
+        c->Im_Poc_Obr->Canvas().Picture().setPixel(1, 1,
+                                                   qRgb(1, 2, 3));  // would vanish on a reload
         f.form->VykresliButton->click();
         QCOMPARE(c->Im_Poc_Obr->Picture().pixel(1, 1), qRgb(1, 2, 3));
     }
@@ -114,8 +115,8 @@ private slots:
         f.dialogs->colours.enqueue(QColor(255, 255, 0));
         f.form->Aktivnch1Click();
         QCOMPARE(f.form->ActiveColor, 0x00FFFFu);
-        QCOMPARE(test::rgb(b->Im_Poc_Obr->PenColor), qRgb(255, 255, 0));
-        QCOMPARE(test::rgb(a->Im_Poc_Obr->PenColor), red);
+        QCOMPARE(test::rgb(b->Im_Poc_Obr->Canvas().PenColor), qRgb(255, 255, 0));
+        QCOMPARE(test::rgb(a->Im_Poc_Obr->Canvas().PenColor), red);
     }
 
     // A drag restores only what was drawn since the last move; whatever was

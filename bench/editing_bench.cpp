@@ -54,14 +54,14 @@ int main(int argc, char** argv) {
         form.NewProject();
         TMDIChild* c = form.ActiveChild();
         std::mt19937 rng(7);
-        c->SetStartImage(noiseImage(side, side, rng));
+        c->Model().SetStartImage(noiseImage(side, side, rng));
         c->ReloadViews();
         c->LayoutForImage();
-        c->Mode = emEnter;
+        c->Model().Mode = emEnter;
         std::uniform_real_distribution<float> coord(0, static_cast<float>(side));
         for (int i = 0; i < 100; ++i) {
             const souradnice p(coord(rng), coord(rng)), q(coord(rng), coord(rng));
-            RadaVektoru* r = PushPair(c->Pairs, vektor(p, q), vektor(p, q));
+            RadaVektoru* r = PushPair(c->Model().Pairs, vektor(p, q), vektor(p, q));
             r->ParamA = 20;
             r->ParamB = 1.5f;
             r->ParamP = 0.5f;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         const int moves = 60;
         for (double zoom : {1.0, 0.5, 2.0}) {
             c->SetZoom(zoom);
-            c->Mode = emEnter;
+            c->Model().Mode = emEnter;
             std::vector<double> stretch, moveP;
             c->Im_Poc_ObrMouseDown(Qt::LeftButton, 100, 100);
             for (int i = 0; i < moves; ++i) {
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                 stretch.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
             }
             c->Im_Poc_ObrMouseUp(Qt::LeftButton, 0, 0);
-            c->Mode = emEdit;
+            c->Model().Mode = emEdit;
             c->Im_Kon_ObrMouseDown(Qt::LeftButton, 100, 100);  // P of the pair just made
             for (int i = 0; i < moves; ++i) {
                 QElapsedTimer t;
@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < moves; ++i) {
                 QElapsedTimer t;
                 t.start();
-                RestoreView(c->Im_Poc_Obr, *c->StartBmp);
-                RestoreView(c->Im_Kon_Obr, *c->EndBmp);
+                RestoreView(c->Im_Poc_Obr, *c->Model().StartBmp);
+                RestoreView(c->Im_Kon_Obr, *c->Model().EndBmp);
                 restore.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
                 t.restart();
                 c->DrawPairs();

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     form.NacPocObrClick();
     dialogs.next = end;
     form.NacKonObrClick();
-    addPairs(c->Pairs, static_cast<float>(size));
+    addPairs(c->Model().Pairs, static_cast<float>(size));
     c->DrawPairs();
     QCoreApplication::processEvents();
 

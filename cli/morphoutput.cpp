@@ -1,36 +1,42 @@
 #include "cli/morphoutput.h"
 
 #include <memory>
+#include <optional>
 
 #include "cli/modules.h"
 #include "engine/warprun.h"
-#include "model/bmpimage.h"
-#include "model/error.h"
+#include "video/morphoutputs.h"
 
 namespace zeltra::cli {
 
+namespace {
+
+// The video module's output as the morph's frame sink.
+class ModuleSink : public video::FrameSink {
+public:
+    explicit ModuleSink(VideoOutput& out) : out_(out) {}
+    void AddFrame(const std::uint8_t* pixels) override { out_.AddFrame(pixels); }
+    void Finish() override { out_.Finish(); }
+
+private:
+    VideoOutput& out_;
+};
+
+}  // namespace
+
 void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
                     const MorphCallbacks& cb, int threads) {
-    // The pictures added as ends are read at the canonical pixel offset.
+    // Checked before the video is opened, so that a bad buffer leaves no
+    // file behind at all.
     if (p.HasImages()) detail::CheckBuffers(p);
     std::unique_ptr<VideoOutput> video;
     if (!out.video.empty())
         video = OpenVideoOutput(out.video, p.ImgWidth, p.ImgHeight, out.fps, out.bounce);
-    MorphCallbacks run = cb;
-    if (video)
-        run.showFrame = [&](const MemoryStream& frame, int k) {
-            if (cb.showFrame) cb.showFrame(frame, k);
-            video->AddFrame(FramePixels(frame, p));
-        };
-    // The two pictures stand before frame 1 and after frame N, so a slice
-    // has them only where it reaches an end of the sequence.
-    if (video && out.withEnds && out.first == 1)
-        video->AddFrame(p.StartBmp->Data() + kBmpHeaderSize);
-    RunMorph(p, frames, out.prefix, run, EngineOptions{threads, Isa::Best},
-             MorphFrames{out.first, out.last, !out.prefix.empty()});
-    if (video && out.withEnds && out.last == frames)
-        video->AddFrame(p.EndBmp->Data() + kBmpHeaderSize);
-    if (video) video->Finish();
+    std::optional<ModuleSink> sink;
+    if (video) sink.emplace(*video);
+    video::RunMorphToOutputs(p, frames,
+                             video::MorphSlice{out.prefix, out.first, out.last, out.withEnds},
+                             sink ? &*sink : nullptr, cb, EngineOptions{threads, Isa::Best});
 }
 
 }  // namespace zeltra::cli

@@ -15,6 +15,8 @@ packages=(
   nlohmann-json3-dev
   # tests (GoogleTest for the core, QtTest comes with qt6-base-dev)
   libgtest-dev googletest
+  # the include scan of the layer folders
+  python3
   # morph videos and GIFs through FFmpeg's libraries; ffprobe for looking at them
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libavfilter-dev ffmpeg
   # running slices of a morph side by side

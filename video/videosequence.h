@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "video/framesink.h"
 #include "video/framespool.h"
 #include "video/videoencoder.h"
 
@@ -21,15 +22,15 @@ struct SequenceSettings {
     bool bounce = false;
 };
 
-class VideoSequence {
+class VideoSequence : public FrameSink {
 public:
     // As VideoEncoder; the frames are width x height bottom-up BGR rows.
     VideoSequence(const std::string& path, std::int32_t width, std::int32_t height,
                   const SequenceSettings& settings);
 
-    void AddFrame(const std::uint8_t* pixels);
+    void AddFrame(const std::uint8_t* pixels) override;
     // Adds the backward run, if any, then completes the file (VideoEncoder::Finish).
-    void Finish();
+    void Finish() override;
 
     // The frames that the file will hold once Finish has run.
     std::int64_t FramesInVideo() const;

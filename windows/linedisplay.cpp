@@ -1,11 +1,8 @@
-// The line display: the pairs of a project window drawn over its two views,
-// the show-vectors toggle and the two colour commands.
+// One vektor drawn over a view, safe for any coordinates.
 
 #include "windows/linedisplay.h"
 
 #include <cmath>
-
-#include "windows/tmdichild.h"
 
 namespace zeltra {
 
@@ -81,62 +78,3 @@ void DrawVektor(ImageView* view, const vektor& v) {
 }
 
 }  // namespace zeltra
-
-using namespace zeltra;
-
-void TMDIChild::setCanvasColours(ImageView* view, const QColor& colour) {
-    view->Canvas().PenColor = colour;
-    view->Canvas().BrushColor = colour;
-    view->Canvas().BrushClear = true;
-}
-
-void TMDIChild::drawVectors(bool start, bool end) {
-    const QColor drawn = frame_.DrawnColorQ();
-    const QColor active = frame_.ActiveColorQ();
-    if (start) setCanvasColours(Im_Poc_Obr, drawn);
-    if (end) setCanvasColours(Im_Kon_Obr, drawn);
-    for (const RadaVektoru* r = Pairs; r != nullptr; r = r->Next) {
-        if (start) DrawVektor(Im_Poc_Obr, r->StartVec);
-        if (end) DrawVektor(Im_Kon_Obr, r->EndVec);
-    }
-    if (start) setCanvasColours(Im_Poc_Obr, active);
-    if (end) setCanvasColours(Im_Kon_Obr, active);
-}
-
-void TMDIChild::DrawPairs() { drawVectors(true, true); }
-void TMDIChild::DrawStartVectors() { drawVectors(true, false); }
-void TMDIChild::DrawEndVectors() { drawVectors(false, true); }
-
-ImageView* TMDIChild::view(View v) const { return v == View::Start ? Im_Poc_Obr : Im_Kon_Obr; }
-
-void TMDIChild::reloadView(View v) {
-    if (HasImages()) {
-        ReloadView(view(v), v == View::Start ? *StartBmp : *EndBmp);
-        return;
-    }
-    // Without images the views are the black squares they started as.
-    ImageView* shown = view(v);
-    shown->Canvas().EndPainting();
-    shown->Canvas().Picture().fill(Qt::black);
-    shown->update();
-}
-
-void TMDIChild::ReloadViews() {
-    reloadView(View::Start);
-    reloadView(View::End);
-}
-
-void TMDIChild::UpdateView(View v, const ViewUpdate& update) {
-    ImageView* shown = view(v);
-    if (update.redraw) {
-        // Updates that must reach the screen at once are the moves of a drag:
-        // the decoded picture is kept between them.
-        if (update.now && HasImages())
-            RestoreView(shown, v == View::Start ? *StartBmp : *EndBmp);
-        else
-            reloadView(v);
-        drawVectors(v == View::Start, v == View::End);
-    }
-    if (update.active) DrawVektor(shown, *update.active);
-    if (update.now) shown->RepaintNow();
-}

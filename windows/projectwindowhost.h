@@ -1,18 +1,20 @@
 #pragma once
 // What a project window needs from the frame that holds it: the run's
-// settings and status bar, the common dialogs, progress, and the commands
-// that belong to the frame. The main window implements it; a project window
-// never sees more of it.
+// settings and status bar, the common dialogs, progress, and the morph
+// dialog. The main window implements it; a project window never sees more
+// of it. The frame learns of a project window's own events (a run started
+// or ended, a project file dropped) by its signals.
 
 #include <QColor>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "editing/editorhost.h"
+#include "windows/morphrequest.h"
 #include "windows/userdialogs.h"
 
 class RadaVektoru;
-class TMDIChild;
 
 namespace zeltra {
 
@@ -36,13 +38,14 @@ public:
     virtual void ShowPairInfo(const QString& text) = 0;
     virtual FileDialog& ImageOpenDialog() = 0;
     virtual FileDialog& ImageSaveDialog() = 0;
+    virtual FileDialog& VectorOpenDialog() = 0;
     virtual FileDialog& VectorSaveDialog() = 0;
     // After each row of a warp or morph pass, painted at once.
     virtual void ShowRowProgress(int percent) = 0;
-    // The morph command (its dialog belongs to the frame) for this window.
-    virtual void MorphCommand(TMDIChild* target) = 0;
-    // Opens a project file in a new project window.
-    virtual void OpenProject(const QString& path) = 0;
+    // The morph dialog (its frame count is the frame's setting): what the
+    // user asked for, or nothing when the dialog was cancelled or a run of
+    // any window is going on.
+    virtual std::optional<MorphRequest> AskForMorph() = 0;
 
 protected:
     ~ProjectWindowHost() = default;

@@ -1,30 +1,27 @@
 #pragma once
 // The main window: the MDI frame with the menu, the tool bar, the progress
 // bar and the status bar; the settings of the run (parameters for new pairs,
-// morph frame count, line colours) and the common dialogs. Every command acts
-// on the active project window or opens a dialog.
+// morph frame count, line colours) and the common dialogs. Every command is
+// routed to the active project window or opens a dialog.
 
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
 
 #include "editing/tools.h"
+#include "windows/maincontrols.h"
 #include "windows/projectwindowhost.h"
 #include "windows/userdialogs.h"
 
-class QAction;
-class QLabel;
-class QMdiArea;
 class QMdiSubWindow;
-class QMenu;
-class QProgressBar;
-class QToolButton;
 class TMDIChild;
 class TAbout;
 class TParamDialog;
 class TPocSnimDlg;
 
-class TMainForm : public QMainWindow, public zeltra::ProjectWindowHost {
+class TMainForm : public QMainWindow,
+                  public zeltra::MainControls,
+                  public zeltra::ProjectWindowHost {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -49,69 +46,13 @@ public:
     zeltra::FileDialog OpenProjectDlg;
     zeltra::FileDialog SaveProjectDlg;
 
-    // Controls reached by the other parts of the program.
-    QMdiArea* MdiArea;
-    QProgressBar* ProgressBar;
-    QToolButton* OpenBtn;
-    QToolButton* SaveBtn;
-    QToolButton* SipkyButton;
-    QToolButton* UpravaButton;
-    QToolButton* CutBtn;
-    QToolButton* VykresliButton;
-    QToolButton* ParametryButton;
-    QToolButton* WarpButton;
-    QToolButton* MorphButton;
-    QToolButton* ExitBtn;
-    // Beside the progress bar, shown only while a run is going on; Escape
-    // does the same.
-    QToolButton* CancelRunBtn;
-    QAction* CancelRunItem;
-
-    QAction* FileNewItem;
-    QAction* FileCloseItem;
-    QAction* FileSaveAsItem;
-    QAction* NacteniVektoru;
-    QAction* UlozeniVektoru;
-    QAction* NacPocObr;
-    QAction* NacKonObr;
-    QAction* FileExitItem;
-    QAction* OpenProjectItem;  // "Otevřít projekt…"
-    QAction* SaveProjectItem;  // "Uložit projekt…"
-    QMenu* RecentProjectsMenu;
-    QAction* UndoItem;  // "Zpět: <what>", enabled when the active window has it
-    QAction* RedoItem;  // "Znovu: <what>"
-    QAction* Zadavani;
-    QAction* Uprava;
-    QAction* CutItem;
-    QAction* ZmBarNak;
-    QAction* Aktivnch1;
-    QAction* ZmenaParam;
-    QAction* WindowCascadeItem;
-    QAction* WindowTileItem;
-    QAction* WindowArrangeItem;
-    QAction* WindowMinimizeItem;
-    QAction* HelpAboutItem;
-    // Zoom of the active project window's views, and the pair numbers.
-    QAction* ZoomInItem;
-    QAction* ZoomOutItem;
-    QAction* ZoomActualItem;
-    QAction* ZoomFitItem;
-    QAction* CislaParu;
-    QMenu* ViewMenu;
-    // The selected pair's A, B and P, a permanent field of the status bar.
-    QLabel* PairInfo;
-    QMenu* Rotate;  // the project window's menus, shown while one is active
-    QMenu* Flip;
-    QMenu* Spust;
-
     TAbout* About;
     TParamDialog* ParamDialog;
     TPocSnimDlg* PocSnimDlg;
 
-    // The morph command for a project window (or none): shows the morph
-    // dialog, reads the count, keeps it and runs the morph when the window
-    // has pairs.
-    void MorphCommand(TMDIChild* target) override;
+    // The morph dialog: reads the count and keeps it; the request, unless
+    // cancelled or a run is going on.
+    std::optional<zeltra::MorphRequest> AskForMorph() override;
 
     // The one status text of the status bar. It stays while menu items and
     // buttons show their hints over it, and comes back when they are gone.
@@ -142,6 +83,7 @@ public:
     void ShowPairInfo(const QString& text) override;
     zeltra::FileDialog& ImageOpenDialog() override { return OpenDialog; }
     zeltra::FileDialog& ImageSaveDialog() override { return SaveDialog; }
+    zeltra::FileDialog& VectorOpenDialog() override { return OpenVekDlg; }
     zeltra::FileDialog& VectorSaveDialog() override { return SaveDialogVek; }
 
     void NewProject();
@@ -159,10 +101,7 @@ public:
     void SaveProjectItemClick();
     // Opens a project file in a new project window; a file that cannot be
     // read is told and opens nothing.
-    void OpenProject(const QString& path) override;
-    // Saves the window's project (its pictures' files, pairs and the
-    // parameters for new pairs); whether it was saved.
-    bool SaveProject(TMDIChild* child, const QString& path);
+    void OpenProject(const QString& path);
     // Files from the command line: each project file in its own window, the
     // pictures and vector files together in one new window.
     void OpenFiles(const QStringList& paths);
@@ -199,13 +138,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createActions();
-    void createMenus();
-    void createToolBar(QWidget* panel);
-    // The zoom commands and the pair-number toggle; the zoom's submenu goes
-    // into `parent`, so that the menu bar stays as it is.
-    void createViewActions();
-    void createViewMenu(QMenu* parent);
+    // What the actions, buttons and menus do.
+    void connectCommands();
     void updateWindowMenu();
     void updateRecentMenu();
     void onSubWindowActivated(QMdiSubWindow* window);
@@ -216,7 +150,6 @@ private:
     // Step B: the radio group of buttons and check marks.
     void selectTool(QToolButton* button, QAction* item);
 
-    QMenu* windowMenu_ = nullptr;
     QPointer<QMdiSubWindow> lastActivated_;
     QList<QAction*> needWindow_;
     // The actions that change the active project, refused during its run.

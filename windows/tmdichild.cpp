@@ -1,34 +1,25 @@
 #include "windows/tmdichild.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "editing/statustexts.h"
 #include "editing/undoablecommands.h"
 #include "engine/morph.h"
-#include "engine/warprun.h"
-#include "imageio/pictureload.h"
 #include "model/atomicfile.h"
-#include "model/bmpimage.h"
-#include "model/error.h"
 #include "model/transform.h"
-#include "model/vectorfile.h"
 #include "windows/commandguard.h"
 #include "windows/localpath.h"
+#include "windows/recentprojects.h"
 #include "windows/userdialogs.h"
 
 using namespace zeltra;
 
 namespace {
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 MouseButton editorButton(Qt::MouseButton b) {
     switch (b) {
@@ -48,25 +39,24 @@ MouseButton editorButton(Qt::MouseButton b) {
 TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     : QWidget(parent),
       frame_(frame),
-      editor_(*this, *this),
-      content_(new QWidget),
-      area_(new ZoomArea(content_, this)) {
+      views_(new PairViews(project_, frame, this)),
+      editor_(project_, *views_),
+      files_(project_),
+      runner_(std::make_unique<ProjectRunner>(project_)) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(area_);
-    area_->setFocusPolicy(Qt::NoFocus);
-    content_->setObjectName("Views");
-    Im_Poc_Obr = new ImageView(content_);
-    Im_Poc_Obr->setObjectName("Im_Poc_Obr");
-    Im_Kon_Obr = new ImageView(content_);
-    Im_Kon_Obr->setObjectName("Im_Kon_Obr");
+    fill->addWidget(views_);
+    Im_Poc_Obr = views_->Im_Poc_Obr;
+    Im_Kon_Obr = views_->Im_Kon_Obr;
+    views_->UseEditor(editor_);
+    connect(views_, &PairViews::SizeWanted, this, &TMDIChild::setClientSize);
+    connect(views_, &PairViews::StartImageWanted, this, &TMDIChild::LoadStartImage);
 
-    frame_.SetStatusText(fromUtf8(status::kNoImage));
-
-    preview_ = new MorphPreviewPanel(content_);
-    showBlackSquares();
+    frame_.SetStatusText(QString::fromUtf8(status::kNoImage.data(),
+                                           static_cast<qsizetype>(status::kNoImage.size())));
+    views_->ShowBlackSquares();
     // Moves arrive only while a button is held (no mouse tracking), which is
     // the only time they matter.
     connect(Im_Poc_Obr, &ImageView::Pressed, this, &TMDIChild::Im_Poc_ObrMouseDown);
@@ -80,52 +70,31 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
         v->Canvas().BrushColor = frame_.ActiveColorQ();
         v->Canvas().BrushClear = true;
     }
-    for (View v : {View::Start, View::End}) {
-        connect(view(v), &ImageView::Hovered, this, [this, v](int x, int y) { hoverAt(v, x, y); });
-        connect(view(v), &ImageView::Left, this, [this] { setHovered(nullptr); });
-        connect(view(v), &ImageView::PaintingOverlay, this,
-                [this, v](QPainter& p) { paintOverlay(v, p); });
-        area_->PanWith(view(v));
-    }
-    area_->PanWith(content_);
-    // The middle button pans unless a drag is under way, where its release
-    // on the start view ends the drag.
-    area_->CanPan = [this] { return !editor_.Dragging(); };
-    area_->OnZoomWheel = [this](int steps, QPoint at) {
-        double s = zoom_;
-        for (int i = 0; i < std::abs(steps); ++i) s = steps > 0 ? ZoomStepIn(s) : ZoomStepOut(s);
-        SetZoomAt(s, at);
-    };
+
+    connect(runner_.get(), &ProjectRunner::Started, this, [this] { emit RunStateChanged(true); });
+    connect(runner_.get(), &ProjectRunner::Abandoned, this,
+            [this] { emit RunStateChanged(false); });
+    connect(runner_.get(), &ProjectRunner::Stopped, this, [this] {
+        editor_.Activate();
+        emit RunStateChanged(false);
+    });
+    connect(runner_.get(), &ProjectRunner::Progress, this,
+            [this](int percent) { frame_.ShowRowProgress(percent); });
+    connect(runner_.get(), &ProjectRunner::FrameReady, this,
+            [this](const MemoryStream& shown) { zeltra::ReloadView(Im_Kon_Obr, shown); });
+    connect(runner_.get(), &ProjectRunner::Ended, this, &TMDIChild::runEnded);
 }
 
 TMDIChild::~TMDIChild() {
     // The worker uses the project's pairs and buffers: it ends first. The
     // frame may be going too, so it is not told.
     blockSignals(true);
-    abandonRun();
+    runner_->Abandon();
 }
 
-void TMDIChild::showBlackSquares() {
-    // Two black 100 x 100 squares until the first image arrives.
-    Im_Poc_Obr->move(10, 10);
-    Im_Kon_Obr->move(120, 10);
-    for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
-        QImage black(100, 100, QImage::Format_RGB32);
-        black.fill(Qt::black);
-        v->SetPicture(std::move(black));
-        v->setFixedSize(100, 100);
-        const QColor brush = v->Canvas().BrushColor;
-        v->Canvas().BrushColor = Qt::black;
-        v->Canvas().Rectangle(0, 0, 100, 100);
-        v->Canvas().BrushColor = brush;
-    }
-    layoutWithoutImage();
-}
-
-QSize TMDIChild::sizeHint() const { return content_->size(); }
+QSize TMDIChild::sizeHint() const { return views_->ContentSize(); }
 
 void TMDIChild::setClientSize(int w, int h) {
-    content_->setFixedSize(w, h);
     QSize want(w, h);
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (sub && sub->mdiArea()) {
@@ -141,65 +110,12 @@ void TMDIChild::setClientSize(int w, int h) {
     resize(want);
 }
 
-QSize TMDIChild::shownImageSize() const {
-    if (zoom_ == 1.0) return {ImgWidth, ImgHeight};
-    auto side = [this](int n) { return std::max(1, static_cast<int>(std::lround(n * zoom_))); };
-    return {side(ImgWidth), side(ImgHeight)};
-}
-
-void TMDIChild::LayoutForImage() {
-    const QSize shown = shownImageSize();
-    Im_Poc_Obr->move(10, 10);
-    Im_Kon_Obr->move(shown.width() + 20, 10);
-    Im_Poc_Obr->setFixedSize(shown);
-    Im_Kon_Obr->setFixedSize(shown);
-    if (preview_->Shown())
-        placePreview(2 * shown.width() + 30, ImgWidth, ImgHeight);
-    else
-        setClientSize(2 * shown.width() + 30, shown.height() + 20);
-}
-
-void TMDIChild::layoutWithoutImage() {
-    if (preview_->Shown())
-        placePreview(230, 100, 100);
-    else
-        setClientSize(230, 120);
-}
-
-void TMDIChild::placePreview(int left, int w, int h) {
-    const QSize size = arrangePreview(left, w, h);
-    setClientSize(size.width(), size.height());
-}
-
-QSize TMDIChild::arrangePreview(int left, int w, int h) {
-    preview_->View->move(left, 10);
-    preview_->View->setFixedSize(w, h);
-    // The controls go below the tallest view (the zoomed ones may be taller).
-    const int below = std::max(h, HasImages() ? shownImageSize().height() : 100) + 20;
-    QWidget* controls = preview_->Controls;
-    const QSize hint = controls->sizeHint();
-    const int width = std::max(left + w + 10, hint.width() + 20);
-    controls->setGeometry(10, below, width - 20, hint.height());
-    return {width, below + hint.height() + 10};
-}
-
-void TMDIChild::ShowPreview(bool shown) {
-    preview_->SetShown(shown);
-    if (HasImages())
-        LayoutForImage();
-    else
-        layoutWithoutImage();
-    FollowProject(true);
-}
-
-void TMDIChild::NahledMorphinguClick() { ShowPreview(!preview_->Shown()); }
-
-void TMDIChild::FollowProject(bool pictures) { preview_->Follow(*this, pictures); }
+void TMDIChild::NahledMorphinguClick() { ShowPreview(!Preview()->Shown()); }
 
 void TMDIChild::FormActivate() {
     // During a run the project keeps its Mode; the run's end catches up.
     if (!Running()) editor_.Activate();
-    SelectionChanged();
+    views_->SelectionChanged();
 }
 
 void TMDIChild::FormDeactivate() {
@@ -207,22 +123,12 @@ void TMDIChild::FormDeactivate() {
     FollowProject();
 }
 
+// ---- Pictures and vector files, through the frame's dialogs ----
+
 void TMDIChild::takeStartImage(const QString& path) {
-    const std::string file = LocalPath(path);
-    // Everything that can fail (reading, converting, memory for the buffers
-    // and the two pictures) happens before the project or a view changes.
-    Project staged;
-    QImage start, end;
-    try {
-        staged.SetStartImage(LoadPicture(file));
-        start = DecodePicture(*staged.StartBmp);
-        end = DecodePicture(*staged.EndBmp);
-    } catch (const std::bad_alloc&) {
-        throw Error("Cannot load picture " + file + ": out of memory");
-    }
-    ReplacePictures(*this, std::move(staged), file);
-    Im_Poc_Obr->SetPicture(std::move(start));
-    Im_Kon_Obr->SetPicture(std::move(end));
+    ProjectFiles::Decoded shown = files_.TakeStartPicture(path);
+    Im_Poc_Obr->SetPicture(std::move(shown.start));
+    Im_Kon_Obr->SetPicture(std::move(shown.end));
     LayoutForImage();
     editor_.ImagesLoaded();
     FollowProject(true);
@@ -242,14 +148,13 @@ void TMDIChild::LoadEndImage() {
     RunCommand(this, [&] {
         const QString path = UserDialogs::Current().Execute(frame_.ImageOpenDialog(), this);
         if (path.isEmpty()) return;
-        if (!HasImages()) {
+        if (!project_.HasImages()) {
             takeStartImage(path);
             return;
         }
         // The end image has the view's size, so showing it needs no memory.
-        const std::string file = LocalPath(path);
-        ReplaceEndPicture(*this, LoadPicture(file), file);
-        ReloadView(Im_Kon_Obr, *EndBmp);
+        files_.TakeEndPicture(LocalPath(path));
+        views_->ReloadView(View::End);
         FollowProject(true);
     });
 }
@@ -257,22 +162,120 @@ void TMDIChild::LoadEndImage() {
 void TMDIChild::SaveEndImage() {
     if (Running()) return;
     RunCommand(this, [&] {
-        if (!HasImages()) {
+        if (!project_.HasImages()) {
             UserDialogs::Current().ShowNotice(
                 QStringLiteral("Projekt zatím nemá obrázek, není co uložit."), this);
             return;
         }
         const QString path = UserDialogs::Current().Execute(frame_.ImageSaveDialog(), this);
         if (path.isEmpty()) return;
-        SaveBmpBuffer(LocalPath(path), *EndBmp, ImgWidth, ImgHeight);
+        files_.SaveEndPicture(path);
     });
 }
 
+void TMDIChild::LoadVectors() {
+    if (Running()) return;
+    RunCommand(this, [&] {
+        const QString path = UserDialogs::Current().Execute(frame_.VectorOpenDialog(), this);
+        if (path.isEmpty()) return;
+        // A failure part way keeps the pairs read so far and skips the drawing.
+        files_.LoadVectors(path);
+        FollowProject();
+        if (frame_.VectorsShown()) DrawPairs();
+    });
+}
+
+bool TMDIChild::SaveVectors() {
+    bool saved = false;
+    RunCommand(this, [&] {
+        const QString path = UserDialogs::Current().Execute(frame_.VectorSaveDialog(), this);
+        if (path.isEmpty()) return;
+        files_.SaveVectors(path);
+        saved = true;
+    });
+    return saved;
+}
+
+void TMDIChild::ShowLines(bool shown) {
+    // A running project shows or hides its lines when the run ends.
+    if (project_.Pairs == nullptr || Running()) return;
+    RunCommand(this, [&] {
+        ReloadViews();
+        if (shown) DrawPairs();
+    });
+}
+
+// ---- Project files and dropped files ----
+
+bool TMDIChild::SaveProject(const QString& path) {
+    bool saved = false;
+    RunCommand(this, [&] {
+        files_.SaveProject(path, frame_.NewPairParameters());
+        RecentProjects::Add(path);
+        saved = true;
+    });
+    return saved;
+}
+
+void TMDIChild::RestoreProject(const ProjectFileData& project, const QString& path) {
+    files_.ProjectPath = QFileInfo(path).absoluteFilePath();
+    // Each picture on its own: one that is missing is told, and the rest
+    // still opens.
+    if (!project.startPicture.empty())
+        RunCommand(this, [&] { takeStartImage(QFile::decodeName(project.startPicture.c_str())); });
+    if (!project.endPicture.empty() && project.endPicture != project.startPicture &&
+        project_.HasImages())
+        RunCommand(this, [&] { files_.TakeEndPicture(project.endPicture); });
+    files_.TakeProjectPairs(project);
+    ReloadViews();
+    DrawPairs();
+    FollowProject(true);
+}
+
+void TMDIChild::TakeFiles(const QStringList& paths) {
+    int pictures = 0;
+    for (const QString& path : paths) {
+        if (IsProjectFile(path)) {
+            emit ProjectFileDropped(path);
+        } else if (IsVectorFile(path)) {
+            RunCommand(this, [&] { files_.LoadVectors(path); });
+        } else if (pictures++ == 0) {
+            RunCommand(this, [&] { takeStartImage(path); });
+        } else {
+            RunCommand(this, [&] {
+                if (!project_.HasImages()) {
+                    takeStartImage(path);
+                    return;
+                }
+                files_.TakeEndPicture(LocalPath(path));
+            });
+        }
+    }
+    RunCommand(this, [&] {
+        ReloadViews();
+        if (frame_.VectorsShown()) DrawPairs();
+        FollowProject(true);
+    });
+}
+
+void TMDIChild::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMDIChild::dropEvent(QDropEvent* event) {
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    TakeFiles(files);
+}
+
+// ---- Rotation, flipping and the history ----
+
 void TMDIChild::transform(Turn turn) {
     // Without images there is nothing to turn; the pairs stay as they are.
-    if (!HasImages() || Running()) return;
+    if (!project_.HasImages() || Running()) return;
     RunCommand(this, [&] {
-        TurnProject(*this, turn);
+        TurnProject(project_, turn);
         LayoutForImage();
         ReloadViews();
         DrawPairs();
@@ -293,56 +296,100 @@ void TMDIChild::stepHistory(bool redo) {
     RunCommand(this, [&] {
         // A drag under way ends first: it holds pointers into the pairs.
         editor_.Cancel();
-        redo ? history.Redo(*this) : history.Undo(*this);
+        redo ? project_.history.Redo(project_) : project_.history.Undo(project_);
         editor_.HistoryStepped();
-        if (HasImages()) {
+        if (project_.HasImages()) {
             LayoutForImage();
         } else {
-            showBlackSquares();
+            views_->ShowBlackSquares();
         }
         ReloadViews();
         DrawPairs();
         FollowProject(true);
     });
 }
+
+// ---- Runs ----
+
 void TMDIChild::WarpingClick() {
-    if (Pairs) RunWarpCommand();
+    if (project_.Pairs) RunWarpCommand();
 }
 
 void TMDIChild::MorphingClick() {
-    if (!Running()) frame_.MorphCommand(this);
+    if (Running()) return;
+    const std::optional<MorphRequest> request = frame_.AskForMorph();
+    if (!request || !project_.Pairs) return;
+    if (request->videoMissing) {
+        UserDialogs::Current().ShowNotice(QStringLiteral("Není zvolen soubor videa."), this);
+        return;
+    }
+    RunMorphCommand(request->frames, request->prefix, request->outputs);
 }
 
 bool TMDIChild::hasImagesOrSays() {
-    if (HasImages()) return true;
+    if (project_.HasImages()) return true;
     UserDialogs::Current().ShowNotice(
         QStringLiteral("Projekt zatím nemá obrázky: nejprve načtěte počáteční obrázek."), this);
     return false;
 }
 
+void TMDIChild::RunWarpCommand() {
+    if (Running() || !hasImagesOrSays()) return;
+    RunCommand(this, [&] { runner_->StartWarp(); });
+}
+
+void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix,
+                                const MorphOutputs& outputs) {
+    if (Running() || !hasImagesOrSays()) return;
+    RunCommand(this, [&] {
+        // A missing or read-only folder is told before the run, not after
+        // the map pass and the first frame.
+        const std::string framePrefix = outputs.frames ? LocalPath(prefix) : std::string();
+        if (outputs.frames) CheckCanCreate(FrameFileName(framePrefix, 1));
+        morphFrames_ = frames;
+        morphToFiles_ = outputs.frames;
+        runner_->StartMorph(frames, framePrefix, outputs);
+    });
+}
+
+void TMDIChild::runEnded(ProjectRunner::Kind kind, BackgroundRun::Outcome outcome,
+                         const QString& message) {
+    if (outcome == BackgroundRun::Outcome::Failed) {
+        // After a failed morph the end view keeps the frame that failed
+        // until its next refresh.
+        UserDialogs::Current().ShowError(message, this);
+        return;
+    }
+    if (kind == ProjectRunner::Kind::Warp) {
+        if (outcome == BackgroundRun::Outcome::Cancelled) {
+            frame_.SetStatusText(QStringLiteral("Přerušeno"));
+            return;
+        }
+        RunCommand(this, [&] {
+            views_->ReloadView(View::End);
+            if (frame_.VectorsShown()) views_->DrawEndVectors();
+            FollowProject(true);  // the warp wrote the end image
+        });
+        return;
+    }
+    if (outcome == BackgroundRun::Outcome::Cancelled)
+        frame_.SetStatusText(morphToFiles_ ? QStringLiteral("Přerušeno: zapsáno %1 z %2 snímků")
+                                                 .arg(runner_->FramesWritten())
+                                                 .arg(morphFrames_)
+                                           : QStringLiteral("Přerušeno: video nebylo zapsáno"));
+    RunCommand(this, [&] {
+        views_->ReloadView(View::End);
+        views_->DrawEndVectors();
+    });
+}
+
+// ---- Closing, keys and the mouse ----
+
 void TMDIChild::FormClose() {
     // A drag under way ends before the pairs it may hold go.
     editor_.Cancel();
-    FreePairs();
-    StartBmp.reset();
-    EndBmp.reset();
+    files_.Release();
 }
-
-bool TMDIChild::SaveVectors() {
-    bool saved = false;
-    RunCommand(this, [&] {
-        const QString path = UserDialogs::Current().Execute(frame_.VectorSaveDialog(), this);
-        if (path.isEmpty()) return;
-        SaveVectorFile(LocalPath(path), Pairs);
-        MarkPairsSaved();
-        saved = true;
-    });
-    return saved;
-}
-
-bool TMDIChild::HasUnsavedPairs() const { return SerializePairs(Pairs) != savedPairs_; }
-
-void TMDIChild::MarkPairsSaved() { savedPairs_ = SerializePairs(Pairs); }
 
 bool TMDIChild::MayClose() {
     // A pair being dragged out is not kept; a moved point goes back.
@@ -370,7 +417,7 @@ void TMDIChild::closeEvent(QCloseEvent* event) {
         return;
     }
     // A run still going is stopped and waited for before its data goes.
-    abandonRun();
+    runner_->Abandon();
     FormClose();
     event->accept();
 }
@@ -424,34 +471,4 @@ void TMDIChild::Im_Kon_ObrMouseUp(Qt::MouseButton button, int, int) {
     if (Running()) return;
     editor_.Release(View::End, editorButton(button));
     FollowProject();
-}
-
-void TMDIChild::SetStatusText(std::string_view text) { frame_.SetStatusText(fromUtf8(text)); }
-
-void TMDIChild::EditPairParameters(RadaVektoru& pair) { frame_.EditPairParameters(pair); }
-
-PairParameters TMDIChild::NewPairParameters() const { return frame_.NewPairParameters(); }
-
-std::int32_t TMDIChild::ToolMode() const { return frame_.ToolMode(); }
-
-void TMDIChild::AskForStartImage() { LoadStartImage(); }
-
-void TMDIChild::SelectionChanged() {
-    const RadaVektoru* r = editor_.Selected();
-    if (!r) {
-        frame_.ShowPairInfo({});
-        return;
-    }
-    // Numbered as the labels are: the oldest pair is 1.
-    int number = 0, count = 0;
-    for (const RadaVektoru* p = ListedPairs(); p; p = p->Next) {
-        ++count;
-        if (p == r) number = count;
-    }
-    number = count - number + 1;
-    frame_.ShowPairInfo(QStringLiteral("Pár %1: A = %2, B = %3, P = %4")
-                            .arg(number)
-                            .arg(double{r->ParamA})
-                            .arg(double{r->ParamB})
-                            .arg(double{r->ParamP}));
 }

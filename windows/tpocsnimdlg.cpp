@@ -7,12 +7,12 @@
 #include <QPushButton>
 
 #include "windows/localpath.h"
-#include "windows/tmainform.h"
 #include "windows/updown.h"
 
 using namespace zeltra;
 
-TPocSnimDlg::TPocSnimDlg(TMainForm* mainForm) : QDialog(mainForm), mainForm_(mainForm) {
+TPocSnimDlg::TPocSnimDlg(QWidget* parent, const std::int32_t& frameCount)
+    : QDialog(parent), frameCount_(frameCount) {
     setObjectName("PocSnimDlg");
     setWindowTitle(QStringLiteral("Morphing"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -132,7 +132,7 @@ int TPocSnimDlg::exec() {
     return QDialog::exec();
 }
 
-void TPocSnimDlg::FormActivate() { Hodnota_ps->setText(QString::number(mainForm_->FrameCount)); }
+void TPocSnimDlg::FormActivate() { Hodnota_ps->setText(QString::number(frameCount_)); }
 
 void TPocSnimDlg::SpustBtnClick() { accept(); }
 

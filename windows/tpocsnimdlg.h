@@ -6,19 +6,20 @@
 // a video, whose file is picked with the "…" button.
 
 #include <QDialog>
+#include <cstdint>
 
-#include "windows/morphoutputs.h"
+#include "windows/morphrequest.h"
 #include "windows/userdialogs.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TMainForm;
 
 class TPocSnimDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TPocSnimDlg(TMainForm* mainForm);
+    // `frameCount` (the frame's setting) is shown each time the dialog opens.
+    TPocSnimDlg(QWidget* parent, const std::int32_t& frameCount);
 
     QLineEdit* Hodnota_ps;
     QLineEdit* Hod_nazsni;
@@ -50,6 +51,6 @@ public:
 private:
     void updateOutputControls();
 
-    TMainForm* mainForm_;
+    const std::int32_t& frameCount_;
     zeltra::FileDialog videoDialog_;
 };

@@ -46,7 +46,7 @@ struct GuiFixture {
         return c;
     }
     static RadaVektoru* addPair(TMDIChild* c, souradnice p, souradnice q) {
-        RadaVektoru* r = PushPair(c->Pairs, vektor(p, q), vektor(p, q));
+        RadaVektoru* r = PushPair(c->Model().Pairs, vektor(p, q), vektor(p, q));
         r->ParamA = 20;
         r->ParamB = 1.5f;
         r->ParamP = 0.5f;

@@ -22,7 +22,7 @@ private slots:
 
     void truncatesTowardZeroAndNeverTouchesTheBuffers() {
         TMDIChild* c = f.project(100, 80);
-        const auto before = c->StartBmp->Vector();
+        const auto before = c->Model().StartBmp->Vector();
         test::GuiFixture::addPair(c, {10.7f, 20.2f}, {50.9f, 60.5f});
         test::GuiFixture::addPair(c, {-1.5f, 70.0f}, {-1.5f, 79.0f});
         c->DrawPairs();
@@ -41,8 +41,8 @@ private slots:
             QVERIFY(img.pixel(2, 70) != green);
             QVERIFY(img.pixel(0, 78) != green);
         }
-        QCOMPARE(c->StartBmp->Vector(), before);
-        QCOMPARE(c->EndBmp->Vector(), before);
+        QCOMPARE(c->Model().StartBmp->Vector(), before);
+        QCOMPARE(c->Model().EndBmp->Vector(), before);
         // The canvases are left with the active colour.
         QCOMPARE(test::rgb(c->Im_Poc_Obr->Canvas().PenColor), red);
         QVERIFY(c->Im_Kon_Obr->Canvas().BrushClear);
@@ -125,7 +125,7 @@ private slots:
     void restoringADragGivesTheCleanPictureBack() {
         TMDIChild* c = f.project(97, 61);
         const QImage clean = c->Im_Poc_Obr->Picture().copy();
-        RestoreView(c->Im_Poc_Obr, *c->StartBmp);
+        RestoreView(c->Im_Poc_Obr, *c->Model().StartBmp);
         std::srand(5);
         auto coord = [](int span) {
             return static_cast<float>(std::rand() % (span + 80) - 40) + 0.5f;
@@ -136,7 +136,7 @@ private slots:
             // Read through const: writing access would force a full restore.
             const ImageView* view = c->Im_Poc_Obr;
             QVERIFY(view->Picture() != clean);
-            RestoreView(c->Im_Poc_Obr, *c->StartBmp);
+            RestoreView(c->Im_Poc_Obr, *c->Model().StartBmp);
             QCOMPARE(view->Picture(), clean);
         }
     }

@@ -91,7 +91,7 @@ private slots:
         TMDIChild* first = newProject();
         QVERIFY(first);
         QCOMPARE(first->windowTitle(), QString("1"));
-        QCOMPARE(first->Mode, emNoImage);
+        QCOMPARE(first->Model().Mode, emNoImage);
         QCOMPARE(form->StatusText(), QString("Čekání na načtení počátečního obrázku"));
         QCOMPARE(first->size(), QSize(230, 120));
         QCOMPARE(first->Im_Poc_Obr->geometry(), QRect(10, 10, 100, 100));
@@ -143,7 +143,7 @@ private slots:
     void loadingAStartImageShowsItTwiceAndSizesTheWindow() {
         TMDIChild* c = newProject();
         form->UpravaButton->click();  // a window without image stays in Mode 6
-        QCOMPARE(c->Mode, emNoImage);
+        QCOMPARE(c->Model().Mode, emNoImage);
         dialogs->paths.enqueue(writeBmp("a.bmp", 100, 50));
         form->NacPocObrClick();
         // Every picture it reads is offered first, plain BMP files as well.
@@ -151,9 +151,9 @@ private slots:
         QVERIFY(dialogs->filtersAsked.last().contains(QString("*.jpg")));
         QVERIFY(form->OpenDialog.filters.contains(QString("Bitmap files (*.bmp)")));
         QVERIFY(dialogs->errors.isEmpty());
-        QCOMPARE(c->ImgWidth, 100);
-        QCOMPARE(c->ImgHeight, 50);
-        QCOMPARE(c->Mode, emEdit);
+        QCOMPARE(c->Model().ImgWidth, 100);
+        QCOMPARE(c->Model().ImgHeight, 50);
+        QCOMPARE(c->Model().Mode, emEdit);
         QCOMPARE(c->size(), QSize(230, 70));
         QCOMPARE(c->Im_Kon_Obr->geometry(), QRect(120, 10, 100, 50));
         // Pixel (x, y) of the fixture holds B = x, G = y, R = 7x + y.
@@ -166,8 +166,8 @@ private slots:
         TMDIChild* c = newProject();
         dialogs->paths.enqueue(writeBmp("p.bmp", 8, 4));
         QTest::mouseClick(c->Im_Kon_Obr, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(c->ImgWidth, 8);
-        QCOMPARE(c->Mode, emEnter);
+        QCOMPARE(c->Model().ImgWidth, 8);
+        QCOMPARE(c->Model().Mode, emEnter);
     }
 
     void savingAfterLoadingAFivePixelWideImage() {
@@ -177,12 +177,12 @@ private slots:
         test::WriteFile(in.toStdString(), original);
         dialogs->paths.enqueue(in);
         form->NacPocObrClick();
-        QCOMPARE(c->ImgWidth, 8);
+        QCOMPARE(c->Model().ImgWidth, 8);
         const QString out = dir.filePath("saved.bmp");
         dialogs->paths.enqueue(out);
         form->SaveBtn->click();
         const auto saved = test::ReadFile(out.toStdString());
-        QCOMPARE(saved, c->EndBmp->Vector());
+        QCOMPARE(saved, c->Model().EndBmp->Vector());
         QCOMPARE(saved.size(), original.size() + 18);
         MemoryStream s(saved);
         QCOMPARE(s.ReadInt32At(kOffWidth), 8);
@@ -193,14 +193,14 @@ private slots:
         TMDIChild* c = newProject();
         dialogs->paths.enqueue(writeBmp("s.bmp", 8, 4));
         form->NacPocObrClick();
-        const auto start = c->StartBmp->Vector();
+        const auto start = c->Model().StartBmp->Vector();
         auto other = test::CoordinateBmp(8, 4);
         other[54] = 0xAB;  // bottom-left pixel, blue
         test::WriteFile(dir.filePath("e.bmp").toStdString(), other);
         dialogs->paths.enqueue(dir.filePath("e.bmp"));
         form->NacKonObrClick();
-        QCOMPARE(c->EndBmp->Vector(), other);
-        QCOMPARE(c->StartBmp->Vector(), start);
+        QCOMPARE(c->Model().EndBmp->Vector(), other);
+        QCOMPARE(c->Model().StartBmp->Vector(), start);
         QCOMPARE(qBlue(c->Im_Kon_Obr->Picture().pixel(0, 3)), 0xAB);
         QCOMPARE(c->size(), QSize(46, 24));
     }
@@ -209,18 +209,18 @@ private slots:
         TMDIChild* c = newProject();
         dialogs->paths.enqueue(writeBmp("e.bmp", 7, 3));
         form->NacKonObrClick();
-        QVERIFY(c->HasImages());
-        QCOMPARE(c->ImgWidth, 8);
-        QCOMPARE(c->StartBmp->Vector(), c->EndBmp->Vector());
-        QCOMPARE(c->Mode, emEnter);
+        QVERIFY(c->Model().HasImages());
+        QCOMPARE(c->Model().ImgWidth, 8);
+        QCOMPARE(c->Model().StartBmp->Vector(), c->Model().EndBmp->Vector());
+        QCOMPARE(c->Model().Mode, emEnter);
     }
 
     void refusedAndCancelledLoadsChangeNothing() {
         TMDIChild* c = newProject();
         dialogs->paths.enqueue(writeBmp("s.bmp", 8, 4));
         form->NacPocObrClick();
-        c->Mode = emDelete;
-        const auto start = c->StartBmp->Vector();
+        c->Model().Mode = emDelete;
+        const auto start = c->Model().StartBmp->Vector();
         const QImage shown = c->Im_Poc_Obr->Picture();
 
         auto truncated = test::CoordinateBmp(12, 12);
@@ -243,10 +243,10 @@ private slots:
         QCOMPARE(dialogs->errors[1],
                  "Cannot open file " + dir.filePath("missing.bmp") + ": no such file or directory");
         QVERIFY(dialogs->errors[2].contains(other));
-        QCOMPARE(c->StartBmp->Vector(), start);
-        QCOMPARE(c->EndBmp->Vector(), start);
-        QCOMPARE(c->ImgWidth, 8);
-        QCOMPARE(c->Mode, emDelete);
+        QCOMPARE(c->Model().StartBmp->Vector(), start);
+        QCOMPARE(c->Model().EndBmp->Vector(), start);
+        QCOMPARE(c->Model().ImgWidth, 8);
+        QCOMPARE(c->Model().Mode, emDelete);
         QCOMPARE(c->Im_Poc_Obr->Picture(), shown);
         QCOMPARE(c->size(), QSize(46, 24));
     }
@@ -261,7 +261,7 @@ private slots:
         TMDIChild* c = newProject();
         dialogs->paths.enqueue(writeBmp("s.bmp", 8, 4));
         form->NacPocObrClick();
-        const auto start = c->StartBmp->Vector();
+        const auto start = c->Model().StartBmp->Vector();
         const QImage shown = c->Im_Kon_Obr->Picture().copy();
         // 4096 x 4096: 48 MB as a file and as each buffer, 64 MB as each
         // picture. The limit leaves room for the buffers, not the pictures.
@@ -279,8 +279,8 @@ private slots:
         form->NacPocObrClick();
         ::setrlimit(RLIMIT_AS, &old);
         QCOMPARE(dialogs->errors, QStringList{"Cannot load picture " + big + ": out of memory"});
-        QCOMPARE(c->StartBmp->Vector(), start);
-        QCOMPARE(c->ImgWidth, 8);
+        QCOMPARE(c->Model().StartBmp->Vector(), start);
+        QCOMPARE(c->Model().ImgWidth, 8);
         QCOMPARE(c->Im_Kon_Obr->Picture(), shown);
         QCOMPARE(c->Im_Poc_Obr->Picture().size(), QSize(8, 4));
     }

@@ -21,8 +21,9 @@ class TestPreview : public QObject {
     // whose one pair bends the field.
     TMDIChild* morphProject(int w, int h) {
         TMDIChild* c = f.project(w, h);
-        for (std::size_t i = kBmpHeaderSize; i < c->EndBmp->Size(); ++i)
-            c->EndBmp->Data()[i] = static_cast<std::uint8_t>(255 - c->EndBmp->Data()[i]);
+        for (std::size_t i = kBmpHeaderSize; i < c->Model().EndBmp->Size(); ++i)
+            c->Model().EndBmp->Data()[i] =
+                static_cast<std::uint8_t>(255 - c->Model().EndBmp->Data()[i]);
         c->FollowProject(true);
         RadaVektoru* r = test::GuiFixture::addPair(c, {3, 4}, {float(w) - 6, float(h) / 2});
         r->EndVec = vektor(souradnice(6, 2), souradnice(float(w) - 3, float(h) - 4));
@@ -39,7 +40,7 @@ class TestPreview : public QObject {
         };
         MorphFrames which;
         which.saveFiles = false;
-        RunMorph(*c, N, "", cb, EngineOptions{}, which);
+        RunMorph(c->Model(), N, "", cb, EngineOptions{}, which);
         return frame;
     }
 
@@ -97,10 +98,10 @@ private slots:
         QCOMPARE(p->TLabel->text(), QString("t = 0.500"));
         p->Slider->setValue(0);
         QVERIFY(waitExact(c));
-        QCOMPARE(p->View->Picture(), DecodePicture(*c->StartBmp));
+        QCOMPARE(p->View->Picture(), DecodePicture(*c->Model().StartBmp));
         p->Slider->setValue(1000);
         QVERIFY(waitExact(c));
-        QCOMPARE(p->View->Picture(), DecodePicture(*c->EndBmp));
+        QCOMPARE(p->View->Picture(), DecodePicture(*c->Model().EndBmp));
     }
 
     // A pair dragged out with the mouse changes the preview by itself, to
@@ -118,7 +119,7 @@ private slots:
         QTest::mousePress(c->Im_Kon_Obr, Qt::LeftButton, {}, QPoint(40, 25));
         QTest::mouseMove(c->Im_Kon_Obr, QPoint(20, 22));
         QTest::mouseRelease(c->Im_Kon_Obr, Qt::LeftButton, {}, QPoint(20, 22));
-        QCOMPARE(CountPairs(c->Pairs), 2);
+        QCOMPARE(CountPairs(c->Model().Pairs), 2);
         QVERIFY(waitExact(c));
         QVERIFY(!shown.isEmpty());
         QVERIFY(p->View->Picture() != before);

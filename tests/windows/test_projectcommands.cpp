@@ -30,9 +30,9 @@ private slots:
         f.dialogs->paths.enqueue(path);
         f.form->NacteniVektoruClick();
         QVERIFY(f.dialogs->errors.isEmpty());
-        QCOMPARE(CountPairs(b->Pairs), 2);
-        QCOMPARE(b->Pairs->StartVec.P.y, 2.0f);  // reverse order of the file
-        QCOMPARE(b->Pairs->Next->ParamA, 7.25f);
+        QCOMPARE(CountPairs(b->Model().Pairs), 2);
+        QCOMPARE(b->Model().Pairs->StartVec.P.y, 2.0f);  // reverse order of the file
+        QCOMPARE(b->Model().Pairs->Next->ParamA, 7.25f);
         QCOMPARE(b->Im_Poc_Obr->Picture().pixel(15, 2), green);
         QCOMPARE(b->Im_Kon_Obr->Picture().pixel(15, 12), green);
     }
@@ -47,7 +47,7 @@ private slots:
         f.form->VykresliButton->click();  // up
         f.dialogs->paths.enqueue(path);
         f.form->NacteniVektoruClick();
-        QCOMPARE(CountPairs(c->Pairs), 1);
+        QCOMPARE(CountPairs(c->Model().Pairs), 1);
         QVERIFY(c->Im_Poc_Obr->Picture().pixel(15, 5) != green);
         f.form->VykresliButton->click();  // down shows them
         QCOMPARE(c->Im_Poc_Obr->Picture().pixel(15, 5), green);
@@ -64,7 +64,7 @@ private slots:
         f.dialogs->paths.enqueue(f.dir.filePath("cut.vek"));
         f.form->NacteniVektoruClick();
         QCOMPARE(f.dialogs->errors, QStringList{"Stream read error"});
-        QCOMPARE(CountPairs(c->Pairs), 1);
+        QCOMPARE(CountPairs(c->Model().Pairs), 1);
         // The display is not redrawn after the failure.
         QVERIFY(c->Im_Poc_Obr->Picture().pixel(15, 5) != green);
     }
@@ -85,14 +85,14 @@ private slots:
         f.form->VykresliButton->click();  // up: a rotation draws the pairs all the same
         const QImage before = c->Im_Poc_Obr->Picture().copy();
         c->RotacePo90Click();
-        QCOMPARE(c->ImgWidth, 50);
-        QCOMPARE(c->ImgHeight, 100);
+        QCOMPARE(c->Model().ImgWidth, 50);
+        QCOMPARE(c->Model().ImgHeight, 100);
         QCOMPARE(c->size(), QSize(130, 120));
         QCOMPARE(c->Im_Kon_Obr->geometry(), QRect(70, 10, 50, 100));
         // Old pixel (X, Y) = new pixel (H - 1 - Y, X).
         QCOMPARE(c->Im_Kon_Obr->Picture().pixel(49 - 3, 7), before.pixel(7, 3));
         // The pair turned with the picture and is drawn: (10, 20) -> (30, 10).
-        QCOMPARE(c->Pairs->StartVec.P, souradnice(30, 10));
+        QCOMPARE(c->Model().Pairs->StartVec.P, souradnice(30, 10));
         QCOMPARE(c->Im_Poc_Obr->Picture().pixel(30, 30), green);
 
         // 50 wide: rows of 150 bytes in the buffer, padded when saved.
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), c->Im_Kon_Obr->Picture());
 
         c->RotaceProti90Click();
-        QCOMPARE(c->ImgWidth, 100);
+        QCOMPARE(c->Model().ImgWidth, 100);
         c->ReloadViews();
         QCOMPARE(c->Im_Poc_Obr->Picture(), before);
     }
@@ -116,7 +116,7 @@ private slots:
         test::GuiFixture::addPair(c, {10, 20}, {60, 20});
         c->RotacePo90Click();
         c->HorizontallyClick();
-        QCOMPARE(c->Pairs->StartVec.P, souradnice(10, 20));
+        QCOMPARE(c->Model().Pairs->StartVec.P, souradnice(10, 20));
         QCOMPARE(c->size(), QSize(230, 120));
     }
 };

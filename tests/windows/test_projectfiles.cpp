@@ -63,7 +63,7 @@ private slots:
         f.form->SaveProjectItemClick();
         QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join("\n")));
         QVERIFY(!a->HasUnsavedPairs());
-        QCOMPARE(a->ProjectPath, path);
+        QCOMPARE(a->ProjectPath(), path);
 
         f.form->ParamA = 20;
         f.dialogs->paths.enqueue(path);
@@ -72,11 +72,11 @@ private slots:
         QCOMPARE(f.form->ChildCount(), 2);
         TMDIChild* b = f.form->ActiveChild();
         QVERIFY(b != a);
-        QCOMPARE(SerializePairs(b->Pairs), SerializePairs(a->Pairs));
-        QCOMPARE(bytes(b->StartBmp), bytes(a->StartBmp));
-        QCOMPARE(bytes(b->EndBmp), bytes(a->EndBmp));
+        QCOMPARE(SerializePairs(b->Model().Pairs), SerializePairs(a->Model().Pairs));
+        QCOMPARE(bytes(b->Model().StartBmp), bytes(a->Model().StartBmp));
+        QCOMPARE(bytes(b->Model().EndBmp), bytes(a->Model().EndBmp));
         QCOMPARE(b->Im_Kon_Obr->size(), QSize(40, 20));
-        QCOMPARE(b->Mode, emEnter);
+        QCOMPARE(b->Model().Mode, emEnter);
         QCOMPARE(f.form->ParamA, 3.5f);
         QVERIFY(!b->HasUnsavedPairs());
         QVERIFY(!f.form->UndoItem->isEnabled());
@@ -100,8 +100,8 @@ private slots:
                  qPrintable(f.dialogs->errors[0]));
         TMDIChild* c = f.form->ActiveChild();
         QVERIFY(c);
-        QCOMPARE(CountPairs(c->Pairs), 2);
-        QCOMPARE(c->Mode, emNoImage);
+        QCOMPARE(CountPairs(c->Model().Pairs), 2);
+        QCOMPARE(c->Model().Mode, emNoImage);
     }
 
     void aDamagedProjectOpensNothingAndSaysWhy() {
@@ -140,14 +140,14 @@ private slots:
         FreePairList(head);
         drop(c, {start, end, vek});
         QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join("\n")));
-        QCOMPARE(c->StartFile, start.toStdString());
-        QCOMPARE(c->EndFile, end.toStdString());
-        QCOMPARE(bytes(c->EndBmp), test::ReadFile(end.toStdString()));
-        QCOMPARE(CountPairs(c->Pairs), 1);
+        QCOMPARE(c->Model().StartFile, start.toStdString());
+        QCOMPARE(c->Model().EndFile, end.toStdString());
+        QCOMPARE(bytes(c->Model().EndBmp), test::ReadFile(end.toStdString()));
+        QCOMPARE(CountPairs(c->Model().Pairs), 1);
         QVERIFY(!c->HasUnsavedPairs());
         QCOMPARE(c->Im_Poc_Obr->Picture().pixel(15, 5), qRgb(0, 255, 0));
         // Each is a step of its own.
-        QCOMPARE(c->history.UndoCount(), 3u);
+        QCOMPARE(c->Model().history.UndoCount(), 3u);
     }
 
     void theCommandLineOpensProjectsAndOneWindowForTheRest() {
@@ -156,8 +156,8 @@ private slots:
         const QString picture = f.writeBmp("c.bmp", 40, 20);
         f.form->OpenFiles({project, picture});
         QCOMPARE(f.form->ChildCount(), 2);
-        QCOMPARE(f.form->Child(0)->ProjectPath, project);
-        QCOMPARE(f.form->Child(1)->StartFile, picture.toStdString());
+        QCOMPARE(f.form->Child(0)->ProjectPath(), project);
+        QCOMPARE(f.form->Child(1)->Model().StartFile, picture.toStdString());
     }
 };
 

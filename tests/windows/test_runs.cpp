@@ -54,7 +54,7 @@ class TestRuns : public QObject {
     }
     static int pairCount(const TMDIChild* c) {
         int n = 0;
-        for (const RadaVektoru* r = c->Pairs; r; r = r->Next) ++n;
+        for (const RadaVektoru* r = c->Model().Pairs; r; r = r->Next) ++n;
         return n;
     }
     QStringList filesIn(const QString& folder) {
@@ -68,11 +68,11 @@ private slots:
     void warpWithEqualPairsCopiesTheStartImageAndShowsProgress() {
         TMDIChild* c = f.project(24, 10);
         test::GuiFixture::addPair(c, {2, 2}, {20, 8});
-        c->EndBmp->Data()[60] ^= 0xFF;  // the warp overwrites the end image
+        c->Model().EndBmp->Data()[60] ^= 0xFF;  // the warp overwrites the end image
         f.form->WarpButton->click();
         waitForRun(c);
         QVERIFY(f.dialogs->errors.isEmpty());
-        QCOMPARE(c->EndBmp->Vector(), c->StartBmp->Vector());
+        QCOMPARE(c->Model().EndBmp->Vector(), c->Model().StartBmp->Vector());
         QCOMPARE(f.form->StatusText(), QString("100%"));
         QCOMPARE(f.form->ProgressBar->value(), 100);
         QCOMPARE(c->Im_Kon_Obr->Picture().pixel(10, 4), green);   // toggle down: drawn
@@ -86,17 +86,17 @@ private slots:
 
     void warpCommandsNeedPairsAndImages() {
         TMDIChild* c = f.project(8, 4);
-        const auto end = c->EndBmp->Vector();
+        const auto end = c->Model().EndBmp->Vector();
         f.form->WarpButton->click();
         c->WarpingClick();
-        QCOMPARE(c->EndBmp->Vector(), end);
+        QCOMPARE(c->Model().EndBmp->Vector(), end);
         QVERIFY(f.dialogs->notices.isEmpty());
 
         TMDIChild* bare = f.project();
         test::GuiFixture::addPair(bare, {2, 2}, {20, 8});
         f.form->WarpButton->click();
         QCOMPARE(f.dialogs->notices.size(), 1);
-        QVERIFY(!bare->HasImages());
+        QVERIFY(!bare->Model().HasImages());
     }
 
     void morphWritesNumberedFramesAndShowsTheEndImageAfterwards() {
@@ -112,7 +112,7 @@ private slots:
         for (int k = 1; k <= 3; ++k) QVERIFY(QFile::exists(prefix + QString::number(k) + ".bmp"));
         QVERIFY(!QFile::exists(prefix + "4.bmp"));
         // Equal pairs and equal images: every frame is the start image.
-        QCOMPARE(test::ReadFile((prefix + "2.bmp").toStdString()), c->StartBmp->Vector());
+        QCOMPARE(test::ReadFile((prefix + "2.bmp").toStdString()), c->Model().StartBmp->Vector());
         QCOMPARE(c->Im_Kon_Obr->Picture().pixel(8, 4), green);
         QCOMPARE(c->Im_Kon_Obr->Picture().pixel(0, 7), qRgb(7 * 0 + 7, 7, 0));
     }
@@ -154,7 +154,7 @@ private slots:
         QVERIFY2(k >= 2 && k < 400, qPrintable(files.join(' ')));
         // The same bytes as the engine makes for those frames.
         const std::string reference = f.dir.filePath("ref").toStdString();
-        RunMorph(*c, 400, reference, {}, EngineOptions{}, MorphFrames{1, k, true});
+        RunMorph(c->Model(), 400, reference, {}, EngineOptions{}, MorphFrames{1, k, true});
         for (int i = 1; i <= k; ++i) {
             const QString name = prefix + QString::number(i) + ".bmp";
             QVERIFY2(files.contains(QFileInfo(name).fileName()), qPrintable(name));
@@ -170,16 +170,17 @@ private slots:
     void cancelledWarpLeavesTheEndImageAsItWas() {
         TMDIChild* c = slowProject(800, 600);
         // An end image that the warp would change in every row.
-        for (std::size_t i = 54; i < c->EndBmp->Size(); ++i) c->EndBmp->Data()[i] ^= 0x5A;
+        for (std::size_t i = 54; i < c->Model().EndBmp->Size(); ++i)
+            c->Model().EndBmp->Data()[i] ^= 0x5A;
         c->ReloadViews();
-        const auto endBefore = c->EndBmp->Vector();
+        const auto endBefore = c->Model().EndBmp->Vector();
         const QImage viewBefore = c->Im_Kon_Obr->Picture();
         f.form->WarpButton->click();
         QVERIFY(c->Running());
         f.form->CancelRunItem->trigger();  // Escape
         waitForRun(c);
         QVERIFY(f.dialogs->errors.isEmpty());
-        QCOMPARE(c->EndBmp->Vector(), endBefore);
+        QCOMPARE(c->Model().EndBmp->Vector(), endBefore);
         QCOMPARE(c->Im_Kon_Obr->Picture(), viewBefore);
         QCOMPARE(f.form->StatusText(), QString("Přerušeno"));
     }
@@ -204,7 +205,7 @@ private slots:
 
         // Called all the same, they change nothing.
         const int pairs = pairCount(c);
-        const auto start = c->StartBmp->Vector();
+        const auto start = c->Model().StartBmp->Vector();
         f.dialogs->paths.enqueue(f.writeBmp("other.bmp", 12, 12));
         c->LoadStartImage();
         c->RotacePo90Click();
@@ -216,22 +217,22 @@ private slots:
         QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(70, 60));
         QCOMPARE(f.dialogs->paths.size(), 1);  // no dialog was shown
         QCOMPARE(pairCount(c), pairs);
-        QCOMPARE(c->ImgWidth, 96);
-        QCOMPARE(c->StartBmp->Vector(), start);
-        QCOMPARE(c->Mode, emEnter);
+        QCOMPARE(c->Model().ImgWidth, 96);
+        QCOMPARE(c->Model().StartBmp->Vector(), start);
+        QCOMPARE(c->Model().Mode, emEnter);
 
         // Another project stays editable.
-        QVERIFY(other->Pairs == nullptr);
+        QVERIFY(other->Model().Pairs == nullptr);
         other->Im_Poc_ObrMouseDown(Qt::LeftButton, 1, 1);
         other->Im_Poc_ObrMouseMove(6, 6);
         other->Im_Poc_ObrMouseUp(Qt::LeftButton, 6, 6);
-        QVERIFY(other->Pairs != nullptr);
+        QVERIFY(other->Model().Pairs != nullptr);
 
         c->CancelRun();
         waitForRun(c);
         QVERIFY(f.form->WarpButton->isEnabled());
         QVERIFY(f.form->NacPocObr->isEnabled());
-        QCOMPARE(c->Mode, emDelete);  // the tool chosen meanwhile
+        QCOMPARE(c->Model().Mode, emDelete);  // the tool chosen meanwhile
     }
 
     void closingTheWindowDuringARunStopsItFirst() {

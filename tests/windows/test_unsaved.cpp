@@ -44,11 +44,11 @@ private slots:
         QVERIFY(!f.form->RedoItem->isEnabled());
 
         f.form->UndoItem->trigger();
-        QCOMPARE(c->Pairs, nullptr);
+        QCOMPARE(c->Model().Pairs, nullptr);
         QVERIFY(c->Im_Poc_Obr->Picture().pixel(15, 5) != green);
         QCOMPARE(f.form->RedoItem->text(), QString("Znovu: přidání páru"));
         f.form->RedoItem->trigger();
-        QCOMPARE(CountPairs(c->Pairs), 1);
+        QCOMPARE(CountPairs(c->Model().Pairs), 1);
         QCOMPARE(c->Im_Kon_Obr->Picture().pixel(15, 5), green);
 
         // A rotation taken back gives back the layout and the pictures.
@@ -62,7 +62,7 @@ private slots:
         // Undoing the first picture leaves the window as it was made.
         f.form->UndoItem->trigger();
         f.form->UndoItem->trigger();
-        QCOMPARE(c->Mode, emNoImage);
+        QCOMPARE(c->Model().Mode, emNoImage);
         QCOMPARE(c->size(), QSize(230, 120));
         QVERIFY(!f.form->UndoItem->isEnabled());
     }
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(f.dialogs->questions.size(), asked ? 1 : 0);
         if (asked) QVERIFY(f.dialogs->questions[0].contains(QString::fromUtf8("okně „1“")));
         QCOMPARE(isOpen(c), !closed);
-        if (!closed) QCOMPARE(CountPairs(c->Pairs), 1);
+        if (!closed) QCOMPARE(CountPairs(c->Model().Pairs), 1);
         QCOMPARE(QFileInfo::exists(path), saved);
         if (saved) QCOMPARE(QFileInfo(path).size(), 44);
     }
@@ -128,7 +128,7 @@ private slots:
         TMDIChild* d = f.project(40, 20);
         f.dialogs->paths.enqueue(path);
         f.form->NacteniVektoruClick();
-        QCOMPARE(CountPairs(d->Pairs), 1);
+        QCOMPARE(CountPairs(d->Model().Pairs), 1);
         QVERIFY(!d->HasUnsavedPairs());
     }
 

@@ -63,9 +63,11 @@ private slots:
         QTest::mousePress(c->Im_Kon_Obr, Qt::LeftButton, {}, from);
         QTest::mouseMove(c->Im_Kon_Obr, to);
         QTest::mouseRelease(c->Im_Kon_Obr, Qt::LeftButton, {}, to);
-        QVERIFY(c->Pairs);
-        QCOMPARE(QPointF(c->Pairs->EndVec.P.x, c->Pairs->EndVec.P.y), QPointF(pixelFrom));
-        QCOMPARE(QPointF(c->Pairs->EndVec.Q.x, c->Pairs->EndVec.Q.y), QPointF(pixelTo));
+        QVERIFY(c->Model().Pairs);
+        QCOMPARE(QPointF(c->Model().Pairs->EndVec.P.x, c->Model().Pairs->EndVec.P.y),
+                 QPointF(pixelFrom));
+        QCOMPARE(QPointF(c->Model().Pairs->EndVec.Q.x, c->Model().Pairs->EndVec.Q.y),
+                 QPointF(pixelTo));
 
         // The edit tool reaches 10 screen pixels: 9 below P hits, 10 before
         // it does not (4 and 5 image pixels at 2, 18 and 20 at 0.5).
@@ -76,11 +78,11 @@ private slots:
         };
         const QPoint hit = screen(pixelFrom.x(), pixelFrom.y() + std::floor(9 / zoom / 2) * 2);
         QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, hit);
-        QCOMPARE(c->Mode, emMoveP);
+        QCOMPARE(c->Model().Mode, emMoveP);
         QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, hit);
         QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {},
                           screen(pixelFrom.x() - std::ceil(10 / zoom), pixelFrom.y()));
-        QCOMPARE(c->Mode, emEdit);
+        QCOMPARE(c->Model().Mode, emEdit);
     }
 
     void zoomedViewsShowBlocksAndOnePixelLines() {
@@ -167,8 +169,8 @@ private slots:
         QTest::mouseMove(c->Im_Poc_Obr, QPoint(60, 90));
         QTest::mouseRelease(c->Im_Poc_Obr, Qt::MiddleButton, {}, QPoint(60, 90));
         QCOMPARE(across->value(), 40);
-        QCOMPARE(c->Mode, emEnter);
-        QCOMPARE(c->Pairs, nullptr);
+        QCOMPARE(c->Model().Mode, emEnter);
+        QCOMPARE(c->Model().Pairs, nullptr);
 
         // Ctrl+wheel zooms in by one step, keeping the point under the pointer.
         QWidget* port = c->Area()->viewport();
@@ -187,7 +189,7 @@ private slots:
         QCOMPARE(across->maximum(), 0);
 
         // Maximised, the views stay at the top left.
-        c->ZoomActual();
+        c->Views().ZoomActual();
         sub->showMaximized();
         QApplication::processEvents();
         across->setValue(0);
@@ -213,7 +215,7 @@ private slots:
         QTest::keyClick(f.form.get(), Qt::Key_F4);
         QVERIFY(f.form->CutItem->isChecked());
         QTest::keyClick(f.form.get(), Qt::Key_F2);
-        QCOMPARE(f.form->ActiveChild()->Mode, emEnter);
+        QCOMPARE(f.form->ActiveChild()->Model().Mode, emEnter);
     }
 
     void morphPrefixIsPickedThroughTheDialogs() {

@@ -1,0 +1,25 @@
+#pragma once
+// What the morph dialog asks for: the frame count, the frame files' prefix
+// and what the morph writes.
+
+#include <QString>
+#include <cstdint>
+#include <string>
+
+namespace zeltra {
+
+struct MorphOutputs {
+    bool frames = true;  // BMP files named prefix + k + ".bmp"
+    std::string video;   // a .mp4, .webm or .gif file, or empty for none
+    int fps = 25;
+};
+
+struct MorphRequest {
+    std::int32_t frames = 0;
+    QString prefix;
+    MorphOutputs outputs;
+    // A video was wanted but no file for it was picked.
+    bool videoMissing = false;
+};
+
+}  // namespace zeltra

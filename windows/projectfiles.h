@@ -1,0 +1,75 @@
+#pragma once
+// The files of one project window, without dialogs: pictures taken in as
+// the start or end image, the end image and the pairs saved, the project
+// file written and taken in, the files dropped on the window, and whether
+// the pairs are saved. Failures throw Error (or std::bad_alloc) before the
+// project changes; the caller tells the user.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editing/editorhost.h"
+#include "model/project.h"
+#include "model/projectfile.h"
+
+class QMimeData;
+
+namespace zeltra {
+
+// Whether the file is a project file (by its extension ".zeltra").
+bool IsProjectFile(const QString& path);
+// Whether the file is a vector file (by its extension ".vek").
+bool IsVectorFile(const QString& path);
+// The local files of a drag, in their order.
+QStringList LocalFiles(const QMimeData* mime);
+
+class ProjectFiles {
+public:
+    explicit ProjectFiles(Project& project);
+
+    // The picture as both images; returns them decoded for the views.
+    // Everything that can fail happens before the project changes.
+    struct Decoded {
+        QImage start, end;
+    };
+    Decoded TakeStartPicture(const QString& path);
+    // The picture as the end image (the project has images).
+    void TakeEndPicture(const std::string& file);
+    // The end image as a BMP file (pads rows that a rotation left unaligned).
+    void SaveEndPicture(const QString& path) const;
+    // The pairs to and from a vector file; both leave the pairs saved. A
+    // failure part way through reading keeps the pairs read so far.
+    void SaveVectors(const QString& path);
+    void LoadVectors(const QString& path);
+
+    // Whether the pairs differ from what was last saved or loaded (a vector
+    // file, a project). Undoing back to that state makes them saved again.
+    bool HasUnsavedPairs() const;
+    void MarkPairsSaved();
+
+    // The project file this window was opened from or saved to last; empty
+    // for none.
+    QString ProjectPath;
+    // What a project file holds of this window, with the frame's parameters
+    // for new pairs.
+    ProjectFileData ProjectData(const PairParameters& newPairs) const;
+    // Writes the project file; it becomes the window's and the pairs saved.
+    void SaveProject(const QString& path, const PairParameters& newPairs);
+    // The pairs of an opened project, in their order; nothing to undo and
+    // nothing unsaved afterwards.
+    void TakeProjectPairs(const ProjectFileData& project);
+
+    // Lets go of the pairs and the pictures (the window is closing).
+    void Release();
+
+private:
+    Project& project_;
+    // The vector file bytes of the pairs as last saved or loaded.
+    std::vector<std::uint8_t> savedPairs_;
+};
+
+}  // namespace zeltra

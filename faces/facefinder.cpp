@@ -19,7 +19,9 @@ constexpr double kScoreShareOfBest = 0.5;
 }  // namespace
 
 std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FacePicture& picture,
-                                             const FaceProgressFn& progress) {
+                                             const FaceProgressFn& progress,
+                                             std::int32_t detectionSide) {
+    detectionSide = std::max<std::int32_t>(detectionSide, 100);
     const auto report = [&](int percent) {
         if (progress) progress(percent);
     };
@@ -36,13 +38,13 @@ std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FaceP
     GrayPicture shrunk;
     const GrayPicture* search = &full;
     double scale = 1.0;  // search picture pixels per picture pixel
-    if (longer > kDetectionSide) {
-        const int factor = (longer + kDetectionSide - 1) / kDetectionSide;
+    if (longer > detectionSide) {
+        const int factor = (longer + detectionSide - 1) / detectionSide;
         ShrinkBy(full, factor, shrunk);
         search = &shrunk;
         scale = 1.0 / factor;
     } else {
-        for (std::int32_t side = longer; side < kDetectionSide / 2; side *= 2) {
+        for (std::int32_t side = longer; side < detectionSide / 2; side *= 2) {
             if (search == &full) dlib::assign_image(shrunk, full);
             dlib::pyramid_up(shrunk);
             search = &shrunk;

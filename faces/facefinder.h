@@ -46,9 +46,11 @@ struct FaceLandmarks {
 // the faces, those scored far below the best one are passed over (a round
 // badge on a jacket can look like a small face). Throws Error when the
 // buffer is too short for its size; `progress` goes from 0 to 100.
-std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FacePicture& picture,
-                                             const FaceProgressFn& progress = {});
-
+// `detectionSide` (at least 100) sets that size in place of kDetectionSide:
+// larger finds smaller faces, slower.
 inline constexpr std::int32_t kDetectionSide = 800;
+std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FacePicture& picture,
+                                             const FaceProgressFn& progress = {},
+                                             std::int32_t detectionSide = kDetectionSide);
 
 }  // namespace zeltra::faces

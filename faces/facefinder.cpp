@@ -16,6 +16,9 @@ namespace {
 // find rather than a smaller face.
 constexpr double kScoreShareOfBest = 0.5;
 
+// The side of the smallest picture searched, in pixels.
+constexpr std::int32_t kSmallestFace = 24;
+
 }  // namespace
 
 std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FacePicture& picture,
@@ -29,6 +32,12 @@ std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FaceP
     GrayPicture full;
     ToGray(picture.bmp, picture.width, picture.height, full);
     report(10);
+    // No face of any use fits in fewer pixels than this; nor are tiny
+    // pictures enlarged to search them.
+    if (std::min(picture.width, picture.height) < kSmallestFace) {
+        report(100);
+        return std::nullopt;
+    }
 
     // The HOG detector scans the whole picture at every scale, so its time
     // grows with the pixels; faces in a portrait are large enough to be

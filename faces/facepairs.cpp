@@ -60,6 +60,9 @@ std::vector<PairValues> PairsFromLandmarks(const FaceLandmarks& start, const Fac
         // A new pair's values, as RadaVektoru's constructor leaves them.
         const RadaVektoru pair(vektor(at(start, line.from), at(start, line.to)),
                                vektor(at(end, line.from), at(end, line.to)), nullptr);
+        // Two landmarks on one pixel (a closed mouth's corners on a small
+        // face) give a line without a direction, which carries nothing.
+        if (pair.StartVec.extentSq() == 0 || pair.EndVec.extentSq() == 0) continue;
         PairValues values = PairValues::Of(pair);
         values.A = params.A;
         values.B = params.B;

@@ -30,7 +30,7 @@ struct PairParams {
 struct FacePairSuggestion {
     FaceLandmarks start;
     FaceLandmarks end;
-    // One per line of kFaceLines, in its order.
+    // As PairsFromLandmarks gives them.
     std::vector<PairValues> pairs;
 };
 
@@ -42,9 +42,10 @@ struct LandmarkLine {
 inline constexpr int kFaceLineCount = 37;
 extern const LandmarkLine kFaceLines[kFaceLineCount];
 
-// One pair per line of kFaceLines: the line between the landmarks on the
-// start face and between the same landmarks on the end face, each with the
-// given parameters (LengthP as a new pair has it).
+// One pair per line of kFaceLines, in its order: the line between the
+// landmarks on the start face and between the same landmarks on the end
+// face, each with the given parameters (LengthP as a new pair has it). A
+// line whose two landmarks fall on one pixel, on either face, gives no pair.
 std::vector<PairValues> PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& end,
                                            PairParams params);
 

@@ -163,6 +163,22 @@ TEST_F(FacePairsTest, SamePictureGivesEqualLinesAndProgressToTheEnd) {
     FreePairList(head);
 }
 
+TEST(FaceLinesTest, LineOnOnePixelGivesNoPair) {
+    FaceLandmarks start, end;
+    for (std::size_t i = 0; i < FaceLandmarks::kCount; ++i) {
+        const auto f = static_cast<float>(i);
+        start.points[i] = {f, 2.0f * f};
+        end.points[i] = {3.0f * f, 100.0f - f};
+    }
+    EXPECT_EQ(PairsFromLandmarks(start, end, kParams).size(),
+              static_cast<std::size_t>(kFaceLineCount));
+    end.points[62] = end.points[60];  // a closed mouth on a small face
+    const std::vector<PairValues> pairs = PairsFromLandmarks(start, end, kParams);
+    ASSERT_EQ(pairs.size(), static_cast<std::size_t>(kFaceLineCount - 1));
+    for (const PairValues& pair : pairs)
+        EXPECT_FALSE(pair.start.P == start.points[60] && pair.start.Q == start.points[62]);
+}
+
 TEST_F(FacePairsTest, ThrowingFromProgressCancels) {
     const Picture start = Portrait();
     struct Stop {};
@@ -215,6 +231,10 @@ TEST_F(FacePairsTest, PictureWithoutFaceIsNamed) {
         }
     }
     EXPECT_FALSE(FindLargestFace(model(), grey.view("grey")));
+    // Tiny, thin and long pictures: searched (enlarged or shrunk) without a
+    // fault, and no face.
+    for (const auto& [w, h] : {std::pair{4, 1}, {4, 30}, {100, 24}, {8, 4000}, {3000, 28}})
+        EXPECT_FALSE(FindLargestFace(model(), Grey(w, h).view("thin"))) << w << " x " << h;
 }
 
 TEST_F(FacePairsTest, ShortBufferIsRefused) {

@@ -44,19 +44,19 @@ std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FaceP
     // found on a smaller copy. Its smallest face is 80 pixels, so a small
     // picture is enlarged instead.
     const std::int32_t longer = std::max(picture.width, picture.height);
-    GrayPicture shrunk;
+    GrayPicture resized;
     const GrayPicture* search = &full;
     double scale = 1.0;  // search picture pixels per picture pixel
     if (longer > detectionSide) {
         const int factor = (longer + detectionSide - 1) / detectionSide;
-        ShrinkBy(full, factor, shrunk);
-        search = &shrunk;
+        ShrinkBy(full, factor, resized);
+        search = &resized;
         scale = 1.0 / factor;
     } else {
         for (std::int32_t side = longer; side < detectionSide / 2; side *= 2) {
-            if (search == &full) dlib::assign_image(shrunk, full);
-            dlib::pyramid_up(shrunk);
-            search = &shrunk;
+            if (search == &full) dlib::assign_image(resized, full);
+            dlib::pyramid_up(resized);
+            search = &resized;
             scale *= 2.0;
         }
     }

@@ -40,14 +40,15 @@ struct FaceLandmarks {
 
 // The largest face found, or none. Faces are found on a copy of the picture
 // at most kDetectionSide pixels on its longer side (a larger picture is
-// shrunk by a whole factor; one under half of it is enlarged), so a picture
-// of any size takes about the same time; a face must be about a tenth of
-// that side or more. The landmarks are placed on the full picture. Among
-// the faces, those scored far below the best one are passed over (a round
-// badge on a jacket can look like a small face). Throws Error when the
-// buffer is too short for its size; `progress` goes from 0 to 100.
-// `detectionSide` (at least 100) sets that size in place of kDetectionSide:
-// larger finds smaller faces, slower.
+// shrunk by a whole factor, one under half of it is enlarged twice over
+// until it is not), so a picture of any size takes about the same time; a
+// face must be about 80 pixels wide in that copy (a tenth of the side of a
+// large picture). The landmarks are placed on the full picture. Among the
+// faces, those scored far below the best one are passed over (a round badge
+// on a jacket can look like a small face). A picture under 24 pixels on a
+// side has none. Throws Error when the buffer is too short for its size;
+// `progress` goes from 0 to 100. `detectionSide` (at least 100) sets that
+// size in place of kDetectionSide: larger finds smaller faces, slower.
 inline constexpr std::int32_t kDetectionSide = 800;
 std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FacePicture& picture,
                                              const FaceProgressFn& progress = {},

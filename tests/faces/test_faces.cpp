@@ -1,6 +1,7 @@
 // Pairs suggested from faces, on a small crop of a public-domain portrait
-// (tests/faces/portrait.bmp, 128 x 128, the face at about (29, 29)-(101, 101))
-// and its mirror image.
+// and its mirror image. tests/faces/portrait.bmp is NASA's astronaut portrait
+// as scikit-image ships it (astronaut.png, 512 x 512): the 160 x 160 square
+// at (142, 46) scaled to 128 x 128; the face lies at about (29, 29)-(101, 101).
 
 #include <gtest/gtest.h>
 

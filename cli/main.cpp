@@ -5,6 +5,8 @@
 //                [--first K --last M] [--video OUT [--fps N] [--with-ends] [--bounce]
 //                [--no-frames]]
 //   either with [--threads N] (default: all cores; the output does not depend on it)
+//   zeltra-batch pairs --faces --start S --end E --out P.vek
+//   (morph takes --auto-faces in place of --vectors: the pairs from the faces)
 //
 // Exit status: 0 success, 1 a runtime error (unreadable or refused input, a
 // failed write; the message names the file), 2 a usage error, 130 or 143 when
@@ -22,6 +24,7 @@
 
 #include "cli/commandline.h"
 #include "cli/interrupt.h"
+#include "cli/modules.h"
 #include "cli/morphoutput.h"
 #include "cli/pictureinput.h"
 #include "cli/usageerror.h"
@@ -33,6 +36,7 @@
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/project.h"
+#include "model/vectorfile.h"
 
 namespace {
 
@@ -103,7 +107,46 @@ void loadProject(zeltra::Project& p, const std::string& start, const std::string
         });
         p.SetImages(std::move(startImage), std::move(endImage), end);
     }
-    zeltra::cli::ReadVectorFile(vectors, p.Pairs);
+    if (!vectors.empty()) zeltra::cli::ReadVectorFile(vectors, p.Pairs);
+}
+
+// Puts the pairs suggested from the faces of the project's pictures in front
+// of its list, with the parameters the program gives new pairs.
+int suggestFacePairs(zeltra::Project& p, const CommandLine& args, ProgressBar& bar) {
+    zeltra::cli::FacePairsRequest request;
+    request.start = p.StartBmp.get();
+    request.end = p.EndBmp.get();
+    request.width = p.ImgWidth;
+    request.height = p.ImgHeight;
+    request.startName = args.Value("start");
+    request.endName = args.Value("end");
+    request.A = 20.0f;
+    request.B = 1.5f;
+    request.P = 0.5f;
+    const auto stage = [&bar](const char* label) {
+        return [&bar, label, started = false](int percent) mutable {
+            zeltra::cli::StopIfInterrupted();
+            if (!started) bar.Start(label);
+            started = true;
+            bar.Show(percent);
+        };
+    };
+    request.loadProgress = stage("face model");
+    request.findProgress = stage("faces");
+    const int added = zeltra::cli::SuggestFacePairsThroughModule(request, p.Pairs);
+    bar.Finish();
+    return added;
+}
+
+int runPairs(const CommandLine& args, ProgressBar& bar) {
+    const std::string out = args.Value("out");
+    zeltra::CheckCanCreate(out);
+    zeltra::Project p;
+    loadProject(p, args.Value("start"), args.Value("end"), {});
+    suggestFacePairs(p, args, bar);
+    zeltra::cli::StopIfInterrupted();
+    zeltra::SaveVectorFile(out, p.Pairs);
+    return 0;
 }
 
 int runWarp(const CommandLine& args, int threads, ProgressBar& bar) {
@@ -136,6 +179,7 @@ int runMorph(const CommandLine& args, std::int32_t frames, const zeltra::cli::Mo
     if (!out.prefix.empty()) zeltra::CheckCanCreate(zeltra::FrameFileName(out.prefix, out.first));
     zeltra::Project p;
     loadProject(p, args.Value("start"), args.Value("end"), args.Value("vectors"));
+    if (args.IsSet("auto-faces")) suggestFacePairs(p, args, bar);
     zeltra::MorphCallbacks cb;
     // Every pass reports once per row: the map pass first, then one per frame.
     std::int64_t rows = 0;
@@ -174,7 +218,8 @@ void requireOptions(const CommandLine& args, const std::string& command,
     };
     for (const std::string& name : required)
         if (!args.IsSet(name)) throw UsageError{"the " + command + " command needs --" + name};
-    for (const char* name : {"start", "end", "vectors", "out", "frames", "prefix"})
+    for (const char* name :
+         {"start", "end", "vectors", "out", "frames", "prefix", "faces", "auto-faces"})
         if (args.IsSet(name) && !listed(required, name) && !listed(allowed, name))
             throw UsageError{std::string("--") + name + " is not an option of the " + command +
                              " command"};
@@ -214,7 +259,9 @@ int main(int argc, char* argv[]) {
         "  warp   warps the start image by the line pairs and writes the result\n"
         "         (with --end, the result keeps that image's header)\n"
         "  morph  writes N frames between the start and the end image,\n"
-        "         named PREFIX1.bmp ... PREFIXN.bmp\n\n"
+        "         named PREFIX1.bmp ... PREFIXN.bmp\n"
+        "  pairs  with --faces, writes the line pairs suggested from the faces\n"
+        "         of the start and the end image as a vector file\n\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 wrong arguments.";
     parser.Add({
         {{"start"}, "The start image (BMP, or another picture format).", "file"},
@@ -225,6 +272,13 @@ int main(int argc, char* argv[]) {
         {{"prefix"}, "morph: the beginning of the frame file names.", "prefix"},
         {{"threads"}, "The number of threads (default: all cores).", "N"},
         {{"quiet", "q"}, "No progress bar."},
+        {{"faces"},
+         "pairs: the pairs from the largest face of each image and its landmarks (jaw, brows, "
+         "nose, eyes, lips), with A 20, B 1.5, P 0.5; $ZELTRA_FACE_MODEL names another "
+         "landmark model."},
+        {{"auto-faces"},
+         "morph: the pairs from the faces, as pairs --faces makes them, in place "
+         "of --vectors."},
     });
     zeltra::cli::AddMorphOutputOptions(parser);
     parser.Add({
@@ -238,8 +292,9 @@ int main(int argc, char* argv[]) {
     try {
         parser.Parse(argc, argv);
         if (parser.IsSet("help")) {
-            std::fputs(parser.HelpText(self, description, {{"command", "warp or morph"}}).c_str(),
-                       stdout);
+            std::fputs(
+                parser.HelpText(self, description, {{"command", "warp, morph or pairs"}}).c_str(),
+                stdout);
             return 0;
         }
         if (parser.IsSet("version")) {
@@ -247,7 +302,7 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         const std::vector<std::string>& positional = parser.Positional();
-        if (positional.empty()) throw UsageError{"no command given (warp or morph)"};
+        if (positional.empty()) throw UsageError{"no command given (warp, morph or pairs)"};
         if (positional.size() > 1)
             throw UsageError{"unexpected argument \"" + positional.at(1) + "\""};
         const std::string command = positional.at(0);
@@ -259,13 +314,25 @@ int main(int argc, char* argv[]) {
             return runWarp(parser, parseThreads(parser), bar);
         }
         if (command == "morph") {
-            requireOptions(parser, command, {"start", "end", "vectors", "frames"}, {"prefix"});
+            if (parser.IsSet("auto-faces") && parser.IsSet("vectors"))
+                throw UsageError{
+                    "--auto-faces and --vectors exclude each other (the pairs come "
+                    "from one of them)"};
+            requireOptions(
+                parser, command,
+                {"start", "end", parser.IsSet("auto-faces") ? "auto-faces" : "vectors", "frames"},
+                {"prefix"});
             const std::int32_t frames = parseFrames(parser.Value("frames"));
             interruptedFrames = frames;
             const zeltra::cli::MorphOutput out = zeltra::cli::ParseMorphOutput(parser, frames);
             return runMorph(parser, frames, out, parseThreads(parser), bar);
         }
-        throw UsageError{"unknown command \"" + command + "\" (warp or morph)"};
+        if (command == "pairs") {
+            requireOptions(parser, command, {"faces", "start", "end", "out"}, {});
+            zeltra::cli::RejectMorphOutputOptions(parser, command);
+            return runPairs(parser, bar);
+        }
+        throw UsageError{"unknown command \"" + command + "\" (warp, morph or pairs)"};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", self.c_str(),
                      e.message.c_str(), self.c_str());

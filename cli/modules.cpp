@@ -61,4 +61,17 @@ MemoryStream LoadPictureThroughModule(const std::string& path) {
     return out;
 }
 
+int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*& head) {
+    const std::string context =
+        "Cannot suggest pairs from the faces of " + request.startName + " and " + request.endName;
+#ifdef ZELTRA_FACES_MODULE
+    const auto suggest = reinterpret_cast<SuggestFacePairsFn>(
+        moduleSymbol(ZELTRA_FACES_MODULE, kSuggestFacePairsSymbol, context));
+    return suggest(request, head);
+#else
+    (void)head;
+    throw Error(context + ": zeltra-batch was built without face detection (dlib was not found)");
+#endif
+}
+
 }  // namespace zeltra::cli

@@ -5,10 +5,12 @@
 // small morph takes to compute. A BMP-to-BMP run loads neither.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "model/memorystream.h"
+#include "model/radavektoru.h"
 
 namespace zeltra::cli {
 
@@ -20,12 +22,31 @@ public:
     virtual void Finish() = 0;
 };
 
+// Line pairs suggested from the faces of two pictures of width x height
+// pixels (the project's buffers); the names are used in messages. Each
+// progress callback goes from 0 to 100 and may throw to stop.
+struct FacePairsRequest {
+    const MemoryStream* start = nullptr;
+    const MemoryStream* end = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::string startName;
+    std::string endName;
+    float A = 0.0f;
+    float B = 0.0f;
+    float P = 0.0f;
+    std::function<void(int)> loadProgress;  // the landmark model
+    std::function<void(int)> findProgress;  // the faces
+};
+
 // What each module exports, by the names below.
 using OpenVideoFn = VideoOutput* (*)(const std::string& path, std::int32_t width,
                                      std::int32_t height, int fps, bool bounce);
 using LoadPictureFn = void (*)(const std::string& path, MemoryStream& out);
 inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video";
 inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture";
+using SuggestFacePairsFn = int (*)(const FacePairsRequest& request, RadaVektoru*& head);
+inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_face_pairs";
 
 // Opens the video through the video module (video::VideoSequence, library
 // messages quieted). Throws Error("Cannot write video <path>: ...") when the
@@ -37,5 +58,13 @@ std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32
 // <path>: ...") when the module cannot be loaded, and whatever LoadPicture
 // throws.
 MemoryStream LoadPictureThroughModule(const std::string& path);
+
+// The pairs suggested from the largest face of each picture, through the face
+// module (the landmark model named by $ZELTRA_FACE_MODEL or dlib's), put in
+// front of `head`; returns how many. Throws Error when the tool was built
+// without face detection ("... built without face detection") or the module
+// cannot be loaded, and the face layer's errors: the model cannot be loaded,
+// no face in a picture (naming which; `head` is unchanged then).
+int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*& head);
 
 }  // namespace zeltra::cli

@@ -19,6 +19,8 @@ packages=(
   python3
   # morph videos and GIFs through FFmpeg's libraries; ffprobe for looking at them
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libavfilter-dev ffmpeg
+  # line pairs suggested from faces: dlib and its 68-point landmark model
+  libdlib-dev libdlib-data
   # running slices of a morph side by side
   parallel
   # sanitizer and fuzzing builds use clang's runtime

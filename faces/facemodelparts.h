@@ -1,0 +1,25 @@
+#pragma once
+// What a FaceModel holds, for the files of this folder only: it brings in
+// dlib's headers, which no caller of the folder needs.
+
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+
+#include <mutex>
+
+#include "faces/facemodel.h"
+
+namespace zeltra::faces {
+
+inline constexpr unsigned long kLandmarkCount = 68;
+
+struct FaceModel::Parts {
+    // The detector keeps scratch state while it runs, so one search at a
+    // time uses it; the landmark model is only read. The detector is made
+    // (about a second) once the landmark file has been read.
+    std::mutex detectorLock;
+    dlib::frontal_face_detector detector;
+    dlib::shape_predictor landmarks;
+};
+
+}  // namespace zeltra::faces

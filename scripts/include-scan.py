@@ -3,7 +3,9 @@
 
 Each folder is a layer and may include only itself and the layers it links
 (listed below, as the CMake files link them). Inside a folder, a header and
-its source are one unit, and the units' includes must not form a circle.
+its source are one unit (with its private "<unit>parts.h", which holds what
+the unit hides behind a pointer), and the units' includes must not form a
+circle.
 Usage: include-scan.py [SOURCE_ROOT]
 Prints every offence and exits with 1 when there is one.
 """
@@ -16,20 +18,26 @@ ALLOWED = {
     "model": set(),
     "engine": {"model"},
     "imageio": {"model"},
+    "faces": {"model"},
     "video": {"model", "engine"},
     "editing": {"model", "engine"},
-    "windows": {"model", "engine", "imageio", "video", "editing"},
-    "app": {"model", "engine", "imageio", "video", "editing", "windows"},
-    "cli": {"model", "engine", "imageio", "video"},
-    "bench": {"model", "engine", "imageio", "video", "editing", "windows", "tests"},
+    "windows": {"model", "engine", "imageio", "video", "faces", "editing"},
+    "app": {"model", "engine", "imageio", "video", "faces", "editing", "windows"},
+    "cli": {"model", "engine", "imageio", "video", "faces"},
+    "bench": {"model", "engine", "imageio", "video", "faces", "editing", "windows", "tests"},
     # The seed maker builds the tests' picture variants into itself.
     "fuzz": {"model", "engine", "imageio", "tests"},
-    "tests": {"model", "engine", "imageio", "video", "editing", "windows", "cli"},
+    "tests": {"model", "engine", "imageio", "video", "faces", "editing", "windows", "cli"},
 }
 # The folders whose units must be free of include circles. The others join
 # once theirs are gone.
-CIRCLE_FREE = {"windows", "model", "editing", "video", "imageio", "cli", "app"}
+CIRCLE_FREE = {"windows", "model", "editing", "video", "imageio", "faces", "cli", "app"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/([^"]+)"', re.M)
+
+
+def unit_of(name):
+    stem = os.path.splitext(name)[0]
+    return stem[: -len("parts")] if stem.endswith("parts") else stem
 
 
 def sources(root, folder):
@@ -72,7 +80,7 @@ def main():
         units = {}
         for path in sources(root, folder):
             rel = os.path.relpath(path, root)
-            unit = os.path.splitext(os.path.relpath(path, os.path.join(root, folder)))[0]
+            unit = unit_of(os.path.relpath(path, os.path.join(root, folder)))
             with open(path, encoding="utf-8") as f:
                 text = f.read()
             for layer, header in INCLUDE.findall(text):
@@ -81,7 +89,7 @@ def main():
                 if layer != folder and layer not in allowed:
                     faults.append(f"{rel}: includes {layer}/{header}, a layer above or beside {folder}/")
                 if layer == folder:
-                    other = os.path.splitext(header)[0]
+                    other = unit_of(header)
                     if other != unit:
                         units.setdefault(unit, set()).add(other)
         found = circle(units) if folder in CIRCLE_FREE else None

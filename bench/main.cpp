@@ -17,7 +17,7 @@
 //                             engine (--tool PATH: another zeltra-batch)
 //   zeltra-bench --repeat N   the fast engine's figures as the median of N runs
 //                             (the machine may be shared)
-//   zeltra-bench --kernels    also the 800 x 800 warp with every kernel on 1 thread
+//   zeltra-bench --kernels    only the 800 x 800 warp with every kernel on 1 thread
 //                             and on N (--threads, or all cores), against the
 //                             reference: the least wall and CPU time of the runs
 //
@@ -262,7 +262,7 @@ void KernelTable(int cores) {
     zeltra::Project ref;
     MakeProject(ref, 800, 28);
     const Cost r = Measure([&] { zeltra::RunWarpReference(ref, {}); });
-    std::printf("\nwarp 800^2, 28 pairs, per kernel (reference: %.4g ms, %.4g ms CPU)\n", r.wallMs,
+    std::printf("warp 800^2, 28 pairs, per kernel (reference: %.4g ms, %.4g ms CPU)\n", r.wallMs,
                 r.cpuMs);
     std::printf("%-10s %7s %10s %10s %9s %12s  %-10s\n", "kernel", "threads", "ms", "CPU ms",
                 "speed-up", "per thread", "goal");
@@ -421,12 +421,16 @@ int main(int argc, char* argv[]) {
     const int cores = threads > 0 ? threads : zeltra::ResolveThreads(0, 1 << 20);
     std::printf("CPU %s\n", CpuModel().c_str());
     std::printf("kernel %s, %d threads\n", IsaName(zeltra::ResolveIsa(isa)), cores);
+    if (kernels) {
+        KernelTable(cores);
+        std::filesystem::remove_all(dir);
+        return 0;
+    }
     Header();
     Case800(dir, cores, isa);
     if (!quick) Case2048(cores, isa);
     if (big) CaseBig(dir, cores, isa);
     if (batch) zeltra::bench::BatchCase(dir, tool, cores, gRepeat);
-    if (kernels) KernelTable(cores);
     if (tricks) {
         // Where the time goes: the same cases on one thread with each kernel.
         for (const zeltra::Isa k :

@@ -20,6 +20,7 @@ namespace {
 
 struct Avx2Traits {
     static constexpr int kLanes = 4;
+    static constexpr int kGroups = 2;
     static constexpr int kAllBits = 0xF;
     using D = __m256d;
     using F = __m128;

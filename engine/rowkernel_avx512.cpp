@@ -21,6 +21,7 @@ namespace {
 
 struct Avx512Traits {
     static constexpr int kLanes = 8;
+    static constexpr int kGroups = 2;
     static constexpr int kAllBits = 0xFF;
     using D = __m512d;
     using F = __m256;

@@ -234,15 +234,17 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
     if constexpr (G == 2) storeLanes<T>(a1, Y, out + x0 + T::kLanes);
 }
 
-// The whole row: two groups of points per pass over the pairs (the pairs'
-// constants are broadcast once for both), one group at the end if need be.
+// The whole row: T::kGroups groups of points per pass over the pairs (the
+// pairs' constants are broadcast once for all), one group at the end if need
+// be.
 template <class T>
 void mapRow(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
             std::int32_t y, std::int32_t bound, souradnice* out) {
     std::int32_t x0 = 0;
-    for (; x0 + T::kLanes < width; x0 += 2 * T::kLanes)
-        mapPoints<T, 2>(ks, rs, n, x0, y, bound, out);
-    if (x0 < width) mapPoints<T, 1>(ks, rs, n, x0, y, bound, out);
+    if constexpr (T::kGroups == 2)
+        for (; x0 + T::kLanes < width; x0 += 2 * T::kLanes)
+            mapPoints<T, 2>(ks, rs, n, x0, y, bound, out);
+    for (; x0 < width; x0 += T::kLanes) mapPoints<T, 1>(ks, rs, n, x0, y, bound, out);
 }
 
 }  // namespace

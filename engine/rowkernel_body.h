@@ -14,22 +14,22 @@
 //
 // Why the kernel gives WarpPoint's bits though it computes differently.
 // All of it holds in a fast pass only, where every coordinate is within 2^22
-// (PassPlan checks), so the integer extents Dx, Dy are below 2^23 and the
-// integer offsets ix, iy below 2^23 too.
+// (PassPlan checks), so the integer extents Dx, Dy are at most 2^23 and the
+// integer offsets ix, iy (points run up to 15 past the row's end) below 2^24.
 //
 //  1. Exact products fuse. a * b + c is rounded once by an fma and twice by a
 //     multiply and an add; where a * b is exact in double the two agree.
 //     Exact are: LineA * x (a float times an integer below 2^23), ix * Dx and
-//     ix * Dy (integers below 2^46), source Dx * u and Dy * u (an integer
-//     below 2^23 times a float: at most 47 significant bits, and far from
+//     ix * Dy (integers below 2^47), source Dx * u and Dy * u (an integer of
+//     at most 2^23 times a float: at most 48 significant bits, and far from
 //     double's overflow and underflow).
 //  2. Divisions by a pair's constants become multiplications. Each divisor b
 //     (LengthSq, Length, source Length) is a float; PassPlan gives it
 //     y = RN(1/b) where 1 <= b <= 2^48 (every length of a usable pair in a
 //     fast pass) and keeps the division for any other pair. Then, for a
 //     numerator a of at most 48 significant bits (the integer numerators of
-//     u and v, and the source's perpendicular times v, an integer below 2^23
-//     times a float),
+//     u and v, below 2^48, and the source's perpendicular times v, an integer
+//     of at most 2^23 times a float),
 //         q = RN(a * y),  r = fma(-q, b, a),  q' = fma(r, y, q)  gives  q' = RN(a / b).
 //     Why: with z = a / b in [2^e, 2^(e+1)), |y - 1/b| <= 2^-53 / b, so
 //     |q - z| < 2^-52 z <= 2 ulp(z). r is exact: a - b q is a multiple of

@@ -17,6 +17,11 @@
 //                             engine (--tool PATH: another zeltra-batch)
 //   zeltra-bench --repeat N   the fast engine's figures as the median of N runs
 //                             (the machine may be shared)
+//   zeltra-bench --kernels    only the 800 x 800 warp with every kernel on 1 thread
+//                             and on N (--threads, or all cores), against the
+//                             reference: the least wall and CPU time of the runs
+//
+// The first line names the CPU (its figures differ much between makers).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,7 +33,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +67,27 @@ double Median(Measure measure) {
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// Seconds of CPU time this process (all its threads) has used so far. On a
+// machine other work shares, it says what a run costs better than the clock.
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The CPU's model name, as the kernel reports it.
+std::string CpuModel() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("model name", 0) == 0) {
+            const std::size_t colon = line.find(':');
+            if (colon != std::string::npos)
+                return line.substr(line.find_first_not_of(' ', colon + 1));
+        }
+    return "unknown";
 }
 
 // Milliseconds of a morph of `frames` frames, split into the map pass (up to
@@ -211,6 +239,58 @@ void KernelRatio() {
     std::fflush(stdout);
 }
 
+// Wall and CPU milliseconds of one run.
+struct Cost {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+template <class Run>
+Cost Measure(Run run) {
+    const double c0 = CpuSeconds();
+    const auto t0 = Clock::now();
+    run();
+    return {1000.0 * seconds(t0, Clock::now()), 1000.0 * (CpuSeconds() - c0)};
+}
+
+// The 800 x 800 warp with 28 pairs, per kernel and thread count, against the
+// reference warp: the least wall time and the least CPU time of the runs
+// (at least three), each with its speed-up. On one thread the CPU figure is
+// the kernel's own speed; on more, the CPU time counts every thread's, so
+// its speed-up is the speed-up per thread.
+void KernelTable(int cores) {
+    zeltra::Project ref;
+    MakeProject(ref, 800, 28);
+    const Cost r = Measure([&] { zeltra::RunWarpReference(ref, {}); });
+    std::printf("warp 800^2, 28 pairs, per kernel (reference: %.4g ms, %.4g ms CPU)\n", r.wallMs,
+                r.cpuMs);
+    std::printf("%-10s %7s %10s %10s %9s %12s  %-10s\n", "kernel", "threads", "ms", "CPU ms",
+                "speed-up", "per thread", "goal");
+    zeltra::Project p;
+    MakeProject(p, 800, 28);
+    for (const zeltra::Isa k : {zeltra::Isa::Portable, zeltra::Isa::Avx2, zeltra::Isa::Avx512}) {
+        if (!zeltra::IsaAvailable(k)) continue;
+        for (const int threads : {1, cores}) {
+            Cost best{1e300, 1e300};
+            for (int i = 0; i < std::max(gRepeat, 3); ++i) {
+                const Cost c = Measure([&] { zeltra::RunWarp(p, {}, {threads, k}); });
+                best.wallMs = std::min(best.wallMs, c.wallMs);
+                best.cpuMs = std::min(best.cpuMs, c.cpuMs);
+            }
+            const double perThread = r.cpuMs / best.cpuMs;
+            const double goal = k == zeltra::Isa::Avx512 ? 25 : k == zeltra::Isa::Avx2 ? 15 : 0;
+            char goalText[32] = "-";
+            if (goal > 0)
+                std::snprintf(goalText, sizeof goalText, ">= %.0fx %s", goal,
+                              perThread >= goal ? "met" : "NOT MET");
+            std::printf("%-10s %7d %10.4g %10.4g %8.1fx %11.1fx  %s\n", IsaName(k), threads,
+                        best.wallMs, best.cpuMs, r.wallMs / best.wallMs, perThread, goalText);
+            std::fflush(stdout);
+            if (cores == 1) break;
+        }
+    }
+}
+
 // Peak resident memory of this process so far, in MB.
 double PeakMb() {
     rusage u{};
@@ -287,6 +367,7 @@ int main(int argc, char* argv[]) {
     bool tricks = false;
     bool big = false;
     bool batch = false;
+    bool kernels = false;
     std::string tool = ZELTRA_BATCH;
     int threads = 0;
     zeltra::Isa isa = zeltra::Isa::Best;
@@ -299,6 +380,8 @@ int main(int argc, char* argv[]) {
             tricks = true;
         } else if (arg == "--big") {
             big = true;
+        } else if (arg == "--kernels") {
+            kernels = true;
         } else if (arg == "--batch") {
             batch = true;
         } else if (arg == "--tool" && hasValue) {
@@ -324,7 +407,8 @@ int main(int argc, char* argv[]) {
             }
         } else {
             std::fprintf(stderr,
-                         "usage: zeltra-bench [--quick] [--tricks] [--big] [--batch [--tool PATH]] "
+                         "usage: zeltra-bench [--quick] [--tricks] [--kernels] [--big] "
+                         "[--batch [--tool PATH]] "
                          "[--repeat N] [--threads N] [--isa portable|avx2|avx512]\n");
             return 2;
         }
@@ -335,7 +419,13 @@ int main(int argc, char* argv[]) {
     std::filesystem::create_directories(dir);
 
     const int cores = threads > 0 ? threads : zeltra::ResolveThreads(0, 1 << 20);
+    std::printf("CPU %s\n", CpuModel().c_str());
     std::printf("kernel %s, %d threads\n", IsaName(zeltra::ResolveIsa(isa)), cores);
+    if (kernels) {
+        KernelTable(cores);
+        std::filesystem::remove_all(dir);
+        return 0;
+    }
     Header();
     Case800(dir, cores, isa);
     if (!quick) Case2048(cores, isa);

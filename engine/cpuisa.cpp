@@ -15,6 +15,8 @@ bool IsaBuilt(Isa isa) {
 
 bool IsaAvailable(Isa isa) {
 #if ZELTRA_HAS_X86_KERNELS
+    // Both vector kernels use fused multiply-adds too.
+    if (!__builtin_cpu_supports("fma") && (isa == Isa::Avx2 || isa == Isa::Avx512)) return false;
     if (isa == Isa::Avx2) return __builtin_cpu_supports("avx2");
     if (isa == Isa::Avx512)
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&

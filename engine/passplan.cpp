@@ -4,6 +4,7 @@
 
 #include "engine/cpuisa.h"
 #include "engine/rowkernel.h"
+#include "engine/x86kernels.h"
 
 namespace zeltra {
 
@@ -21,7 +22,19 @@ bool tame(const vektor& v) {
     return true;
 }
 
+// A divisor with which the reciprocal's quotient is exact: a float (which
+// every divisor here is) from 1 to 2^48.
+bool reciprocalSafe(double b) { return b >= 1.0 && b <= 281474976710656.0; }
+
 }  // namespace
+
+void PrepareReciprocals(PassPlan::PairK& k) {
+    k.reciprocals =
+        reciprocalSafe(k.lengthSq) && reciprocalSafe(k.length) && reciprocalSafe(k.sLength);
+    k.rLengthSq = k.reciprocals ? 1.0 / k.lengthSq : 0.0;
+    k.rLength = k.reciprocals ? 1.0 / k.length : 0.0;
+    k.rSLength = k.reciprocals ? 1.0 / k.sLength : 0.0;
+}
 
 PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const WeightTable& weights,
                    std::int32_t width, std::int32_t height, Isa isa)
@@ -64,12 +77,34 @@ PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const W
         k.lengthP = r->LengthP;
         k.paramA = r->ParamA;
         k.paramB = r->ParamB;
+        PrepareReciprocals(k);
+        // The vector kernels take v as 0 on the line without dividing, which
+        // needs lengths that give 0 there. Every usable pair has them (at
+        // least 1); a vektor whose fields say otherwise goes to WarpPoint.
+        allTame = allTame && k.length > 0.0 && k.sLength > 0.0;
         pairs_.push_back(k);
     }
     fast_ = allTame;
 }
 
 PassPlan::~PassPlan() = default;
+
+void MapRowWith(Isa isa, const PassPlan::PairK* ks, const RowK* rs, std::size_t n,
+                std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out) {
+    switch (isa) {
+#if ZELTRA_HAS_X86_KERNELS
+        case Isa::Avx512:
+            MapRowAvx512(ks, rs, n, width, y, bound, out);
+            return;
+        case Isa::Avx2:
+            MapRowAvx2(ks, rs, n, width, y, bound, out);
+            return;
+#endif
+        default:
+            MapRowPortable(ks, rs, n, width, y, bound, out);
+            return;
+    }
+}
 
 // The vector kernels write whole groups of 4 (AVX2) or 8 (AVX-512) points.
 std::size_t PassPlan::RowStride() const { return static_cast<std::size_t>(width_) + 7; }

@@ -6,7 +6,8 @@
 //  - the pairs' weights come from a WeightTable for the distances of the
 //    image and are computed plainly beyond;
 //  - per-pair constants are hoisted out of the pixel loop and per-row ones
-//    out of the row; divisions stay divisions;
+//    out of the row; the vector kernels multiply by the reciprocals of the
+//    pairs' divisors and correct the quotient to the division's bits;
 //  - the integer dot products are formed in double, which is exact while the
 //    coordinates are bounded (checked per pass; otherwise WarpPoint itself
 //    runs, on a per-thread copy of the pairs);
@@ -68,6 +69,11 @@ public:
         double lengthSq, length;
         // source
         double sDx, sDy, sPx, sPy, sQx, sQy, sLength;
+        // RN(1 / lengthSq), RN(1 / length), RN(1 / sLength), which the
+        // vector kernels multiply by instead of dividing where `reciprocals`
+        // (see PrepareReciprocals).
+        double rLengthSq, rLength, rSLength;
+        bool reciprocals;
         // weight
         const float* table;
         float lengthP, paramA, paramB;
@@ -83,5 +89,11 @@ private:
     std::int32_t bound_;
     std::vector<PairK> pairs_;
 };
+
+// Sets k's reciprocals from its divisors, and whether the kernels may use
+// them: only where every divisor is a float from 1 to 2^48 (every length a
+// usable pair of a fast pass has), the range in which the multiplication with
+// its correction gives the division's bits (see rowkernel_body.h).
+void PrepareReciprocals(PassPlan::PairK& k);
 
 }  // namespace zeltra

@@ -5,14 +5,17 @@
 // WarpPoint's bits.
 //
 // The AVX2 and AVX-512 files call nothing inline from outside themselves (no
-// std:: templates, no header functions): compiled with their instruction sets,
-// such a function's out-of-line copy could be the one the linker keeps for
-// every caller, including machines without those instructions.
+// std:: templates, no header functions) but their shared body, which has
+// internal linkage in each (rowkernel_body.h): compiled with their
+// instruction sets, an inline function's out-of-line copy could otherwise be
+// the one the linker keeps for every caller, including machines without
+// those instructions.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "engine/engineoptions.h"
 #include "engine/passplan.h"
 #include "model/souradnice.h"
 
@@ -42,6 +45,9 @@ inline constexpr double kFarDistanceD = 2147483647.0;
 // PassPlan::RowStride() entries.
 void MapRowPortable(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
                     std::int32_t y, std::int32_t bound, souradnice* out);
+// The kernel for `isa`, which must be available (IsaAvailable).
+void MapRowWith(Isa isa, const PassPlan::PairK* ks, const RowK* rs, std::size_t n,
+                std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out);
 // Only in builds with the x86 kernels:
 void MapRowAvx2(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
                 std::int32_t y, std::int32_t bound, souradnice* out);

@@ -1,6 +1,9 @@
 // The portable row kernel: one point at a time, every pair in the order of
 // the pairs, with WarpPoint's roundings on the plan's hoisted constants. The
-// vector kernels do the same operations many points at a time.
+// vector kernels get the same bits many points at a time, partly by other
+// operations (rowkernel_body.h says why they agree). The reciprocals pay only
+// with a fused multiply-add in hardware, which the baseline x86-64 this file
+// is compiled for lacks: here the divisions stay.
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,10 @@
 // any A, B, P). The reference warp must copy start pixels or black and the
 // reference morph must write frames in the own layout, each the frame it
 // showed; then every kernel this machine has, on 1 and 3 threads, must give
-// the reference's bytes, progress and frames exactly.
+// the reference's bytes, progress and frames exactly. The seeds hold the
+// pairs at the edges of the kernels' shortcuts (divisors of one pixel and the
+// longest, sub-pixel, subnormal, NaN and infinite end points, end points far
+// outside the picture).
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -121,5 +121,30 @@ int main(int argc, char** argv) {
     put(engDir, "big-b", join({sizes, record({3, 3, 3, 9, 4, 3, 4, 9, 1, 1e6f, 1})}));
     put(engDir, "point", join({sizes, record({5, 5, 5, 5, 6, 6, 6, 6, 1, 2, 1})}));
     put(engDir, "absurd", join({Bytes{16, 10, 0}, plain, absurd}));
+    // The divisors' edges: pairs of one pixel and of a sub-pixel (no) extent,
+    // the longest pairs a fast pass has and longer, subnormal, NaN and
+    // infinite end points, and end points far outside the picture (squared
+    // distances around 2^24 and far beyond).
+    const float big = 4194304.0f;  // 2^22
+    const float sub = 1e-40f;
+    put(engDir, "one-pixel",
+        join({sizes, record({3, 3, 4, 3, 2, 5, 2, 4, 1, 1, 1}),
+              record({6, 2, 7, 3, 5, 5, 6.9f, 6.9f, 0.5f, 1.5f, 0.5f}),
+              record({1, 1, 1.9f, 1.2f, 4, 4, 4.3f, 4.9f, 1, 1, 1})}));
+    put(engDir, "longest",
+        join({sizes, record({-big, -big, big, big, 1, 1, 2, 6, 1, 1, 1}),
+              record({0, 4, 1, 4, big, -big, -big, big - 1, 1, 0.7f, 0.2f})}));
+    put(engDir, "past-longest",
+        join({sizes, plain, record({big + 1, 0, -big, 1, 1, 1, 5, 5, 1, 1, 1})}));
+    put(engDir, "subnormal",
+        join({sizes, plain, record({sub, 2, 3e-39f, 5, 0, 2, 1e-45f, 5, 1, 1, 1}),
+              record({0, 0, 6, 1.4e-45f, 0, 0, 6, 2.8e-45f, 1, 1, 1})}));
+    put(engDir, "nan-end", join({sizes, plain, record({1, 1, nan, 5, 1, 1, 5, 5, 1, 1, 1})}));
+    put(engDir, "inf-end", join({sizes, plain, record({1, 1, 5, 5, -inf, 1, 5, inf, 1, 1, 1})}));
+    put(engDir, "far-ends",
+        join({Bytes{7, 3, 0}, record({-4108, 2, -4090, 4, -4110, 3, -4091, 3, 1, 1, 1}),
+              record({-4096, -3, -4086, 0, -4097, -2, -4086, 0, 2, 1, 1}),
+              record({-40000, -30000, -39000, -30500, -40010, -30000, -39000, -30400, 1, 1, 1}),
+              record({70000, 50000, 90000, 52000, 70000, 50020, 90000, 52010, 1, 0.5f, 0.5f})}));
     return 0;
 }

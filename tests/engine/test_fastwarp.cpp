@@ -154,6 +154,23 @@ std::vector<Case> Cases() {
                     1,
                     1,
                     1}}});
+    // The divisors at their smallest (one pixel, sqrt 2) and largest: the
+    // kernels' reciprocals must give the division's bits at both ends.
+    cs.push_back({"extents of one pixel and the longest",
+                  11,
+                  8,
+                  {{{3, 3, 4, 3}, {2, 5, 2, 4}, 1, 1, 1},
+                   {{6, 2, 7, 3}, {5, 5, 6.9f, 6.9f}, 0.5f, 1.5f, 0.5f},
+                   {{-4194304, -4194304, 4194304, 4194304}, {1, 1, 2, 6}, 1, 1, 1},
+                   {{0, 4, 1, 4}, {4194304, -4194304, -4194304, 4194303}, 1, 0.7f, 0.2f}}});
+    // Points 4086 to 4100 pixels from the end point Q: the squared distances
+    // straddle 2^24, where the kernels' root moves from float to double.
+    cs.push_back({"end-point distances around 4096",
+                  15,
+                  9,
+                  {{{-4108, 2, -4090, 4}, {-4110, 3, -4091, 3}, 1, 1, 1},
+                   {{-4096, -3, -4086, 0}, {-4097, -2, -4086, 0}, 2, 1, 1},
+                   diag}});
     cs.push_back({"coordinates just past 2^22",
                   7,
                   5,

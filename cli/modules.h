@@ -23,7 +23,7 @@ public:
 // What each module exports, by the names below.
 using OpenVideoFn = VideoOutput* (*)(const std::string& path, std::int32_t width,
                                      std::int32_t height, int fps, bool bounce);
-using LoadPictureFn = void (*)(const std::string& path, MemoryStream& out);
+using LoadPictureFn = void (*)(const std::string& path, MemoryStream& out, std::string& warning);
 inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video";
 inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture";
 
@@ -33,9 +33,9 @@ inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture";
 std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
                                              std::int32_t height, int fps, bool bounce);
 
-// LoadPicture through the picture module. Throws Error("Cannot load picture
-// <path>: ...") when the module cannot be loaded, and whatever LoadPicture
-// throws.
-MemoryStream LoadPictureThroughModule(const std::string& path);
+// LoadPicture through the picture module, its warning (if any) in
+// `warning`. Throws Error("Cannot load picture <path>: ...") when the module
+// cannot be loaded, and whatever LoadPicture throws.
+MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warning);
 
 }  // namespace zeltra::cli

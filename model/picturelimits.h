@@ -1,0 +1,14 @@
+#pragma once
+// The largest picture file worth reading, for every reader of pictures: the
+// biggest picture allowed, uncompressed, with generous room for headers and
+// metadata.
+
+#include <cstdint>
+
+#include "model/bmpimage.h"
+
+namespace zeltra {
+
+inline constexpr std::uint64_t kMaxPictureFileBytes = 3ULL * kMaxPixels + (64ULL << 20);
+
+}  // namespace zeltra

@@ -434,7 +434,10 @@ TEST_F(PictureFiles, BadInputsAreConvertedOrRefusedAndChangeNothing) {
     // the pixels are allocated.
     const Bytes claim = pngClaiming(16000, 16000);
     cases.push_back(
-        {"PNG of 16000 x 16000 in " + std::to_string(claim.size()) + " bytes", claim, {}, damaged});
+        {"PNG of 16000 x 16000 in " + std::to_string(claim.size()) + " bytes",
+         claim,
+         {},
+         damaged + std::to_string(claim.size()) + " bytes cannot hold 16000 x 16000 pixels)"});
     // 5-6-5: each channel widened with its bits repeated (white stays white).
     const std::vector<std::uint16_t> row565 = {
         0xFFFF, 1 << 11 | 1 << 5 | 1, 16 << 11 | 32 << 5 | 16, 0x07E0, 0, 0xF800,

@@ -5,6 +5,7 @@
 // small morph takes to compute. A BMP-to-BMP run loads neither.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,9 @@ class VideoOutput {
 public:
     virtual ~VideoOutput() = default;
     virtual void AddFrame(const std::uint8_t* pixels) = 0;
-    virtual void Finish() = 0;
+    // `checkpoint` is called between steps of the remaining work; what it
+    // throws abandons the file.
+    virtual void Finish(const std::function<void()>& checkpoint) = 0;
 };
 
 // What each module exports, by the names below.

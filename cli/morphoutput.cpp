@@ -10,7 +10,7 @@
 namespace zeltra::cli {
 
 void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
-                    const MorphCallbacks& cb, int threads) {
+                    const MorphCallbacks& cb, int threads, const std::function<void()>& finishing) {
     // The pictures added as ends are read at the canonical pixel offset.
     if (p.HasImages()) detail::CheckBuffers(p);
     std::unique_ptr<VideoOutput> video;
@@ -30,7 +30,7 @@ void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
              MorphFrames{out.first, out.last, !out.prefix.empty()});
     if (video && out.withEnds && out.last == frames)
         video->AddFrame(p.EndBmp->Data() + kBmpHeaderSize);
-    if (video) video->Finish();
+    if (video) video->Finish(finishing);
 }
 
 }  // namespace zeltra::cli

@@ -7,6 +7,7 @@
 // memory.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ public:
 
     void AddFrame(const std::uint8_t* pixels);
     // Adds the backward run, if any, then completes the file (VideoEncoder::Finish).
-    void Finish();
+    void Finish(const std::function<void()>& checkpoint = {});
 
     // The frames that the file will hold once Finish has run.
     std::int64_t FramesInVideo() const;

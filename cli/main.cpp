@@ -101,7 +101,7 @@ void loadProject(zeltra::Project& p, const std::string& start, const std::string
         try {
             step();
         } catch (const std::bad_alloc&) {
-            throw zeltra::Error("Cannot load picture " + file + ": out of memory");
+            throw zeltra::PictureError(file, "out of memory");
         }
     };
     if (end.empty()) {

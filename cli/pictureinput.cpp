@@ -41,28 +41,27 @@ bool ownLayout(std::span<const std::uint8_t> head) {
 MemoryStream LoadInputPicture(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = ReadWholeFile(
-            path, kMaxPictureFileBytes, [&](std::span<const std::uint8_t> head, std::uint64_t) {
-                if (!ownLayout(head)) throw OtherKind{};
-                const std::int64_t w = LittleI32(head, kOffWidth);
-                const std::int64_t h = LittleI32(head, kOffHeight);
-                if (!WithinPictureLimits(w, h, kMaxPixels))
-                    throw Error("Cannot load picture " + path + ": " + PictureTooLarge(w, h));
-            });
+        bytes = ReadWholeFile(path, kMaxPictureFileBytes,
+                              [&](std::span<const std::uint8_t> head, std::uint64_t) {
+                                  if (!ownLayout(head)) throw OtherKind{};
+                                  const std::int64_t w = LittleI32(head, kOffWidth);
+                                  const std::int64_t h = LittleI32(head, kOffHeight);
+                                  if (!WithinPictureLimits(w, h, kMaxPixels))
+                                      throw PictureError(path, PictureTooLarge(w, h));
+                              });
     } catch (const OtherKind&) {
         return throughModule(path);
     } catch (const FileTooLarge&) {
-        throw Error("Cannot load picture " + path + ": the file is larger than " +
-                    std::to_string(kMaxPictureFileBytes >> 20) + " MB");
+        throw PictureError(path, PictureFileTooLarge());
     } catch (const std::bad_alloc&) {
-        throw Error("Cannot load picture " + path + ": out of memory");
+        throw PictureError(path, "out of memory");
     }
     const BmpInspection look = InspectBmp(bytes);
     switch (look.kind) {
         case BmpInspection::Canonical:
             return MemoryStream(std::move(bytes));
         case BmpInspection::Refused:
-            throw Error("Cannot load picture " + path + ": " + look.problem);
+            throw PictureError(path, look.problem);
         case BmpInspection::Foreign:
             break;
     }

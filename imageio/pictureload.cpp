@@ -78,7 +78,7 @@ void checkHead(const std::string& path, std::span<const std::uint8_t> head,
 MemoryStream convertWithQt(const std::string& path, std::span<const std::uint8_t> bytes,
                            const std::string& why, std::int64_t maxPixels, bool& alpha) {
     if (const std::string problem = GifProblem(bytes); !problem.empty())
-        throw Error("Cannot load picture " + path + ": " + problem);
+        throw PictureError(path, problem);
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<qsizetype>(bytes.size()));
     QBuffer device(&data);
@@ -98,7 +98,7 @@ MemoryStream convertWithQt(const std::string& path, std::span<const std::uint8_t
     if (!WithinPictureLimits(image.width(), image.height(), maxPixels))
         throw Error(tooLarge(path, image.width(), image.height(), maxPixels));
     if (const std::string problem = IndexBeyondPalette(image); !problem.empty())
-        throw Error("Cannot load picture " + path + ": " + problem);
+        throw PictureError(path, problem);
     alpha = image.hasAlphaChannel();
     // BGR888 rows are the own layout's rows, fill included.
     image = image.convertToFormat(QImage::Format_BGR888);
@@ -129,7 +129,7 @@ MemoryStream fromBytes(const std::string& path, std::span<const std::uint8_t> by
             if (owned != nullptr) return MemoryStream(std::move(*owned));
             return MemoryStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         case BmpInspection::Refused:
-            throw Error("Cannot load picture " + path + ": " + look.problem);
+            throw PictureError(path, look.problem);
         case BmpInspection::Foreign:
             break;
     }
@@ -149,7 +149,7 @@ MemoryStream namingMemory(const std::string& path, Load&& load) {
     try {
         return load();
     } catch (const std::bad_alloc&) {
-        throw Error("Cannot load picture " + path + ": out of memory");
+        throw PictureError(path, "out of memory");
     }
 }
 
@@ -178,8 +178,7 @@ MemoryStream LoadPicture(const std::string& path, std::string* warning) {
                                       checkHead(path, head, kMaxPixels);
                                   });
         } catch (const FileTooLarge&) {
-            throw Error("Cannot load picture " + path + ": the file is larger than " +
-                        std::to_string(kMaxPictureFileBytes >> 20) + " MB");
+            throw PictureError(path, PictureFileTooLarge());
         }
         return fromBytes(path, bytes, &bytes, kMaxPixels, alpha);
     });

@@ -56,14 +56,14 @@ MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> by
                        std::int64_t maxPixels, bool* alpha) {
     Source source{bytes, 0, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
-    if (png == nullptr) throw Error("Cannot load picture " + name + ": out of memory");
+    if (png == nullptr) throw PictureError(name, "out of memory");
     png_infop info = png_create_info_struct(png);
     struct Destroy {
         png_structp* png;
         png_infop* info;
         ~Destroy() { png_destroy_read_struct(png, info, nullptr); }
     } destroy{&png, &info};
-    if (info == nullptr) throw Error("Cannot load picture " + name + ": out of memory");
+    if (info == nullptr) throw PictureError(name, "out of memory");
 
     const auto fail = [&] {
         const bool memory = std::strstr(source.message, "memory") != nullptr;
@@ -82,7 +82,7 @@ MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> by
         }))
         throw fail();
     if (!WithinPictureLimits(w, h, maxPixels))
-        throw Error("Cannot load picture " + name + ": " + PictureTooLarge(w, h, maxPixels));
+        throw PictureError(name, PictureTooLarge(w, h, maxPixels));
     // Deflate packs at most 1032 bytes into one; the rows (each with its
     // filter byte) cannot come from fewer bytes than that.
     const std::uint64_t rowBytes =

@@ -1,8 +1,13 @@
 #include "cli/interrupt.h"
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <thread>
 
 namespace zeltra::cli {
 
@@ -32,5 +37,24 @@ void StopIfInterrupted(long long framesDone) {
 }
 
 int InterruptedExitStatus(int signal) { return 128 + signal; }
+
+bool ClaimInterruptReport() {
+    static std::atomic<bool> claimed{false};
+    return !claimed.exchange(true);
+}
+
+void WatchInterrupts(std::string (*report)(int signal)) {
+    std::thread([report] {
+        using namespace std::chrono_literals;
+        while (noted == 0) std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(500ms);
+        if (!ClaimInterruptReport()) return;  // the run reports and ends
+        const int signal = noted;
+        const std::string text = report(signal);
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+        ::_exit(InterruptedExitStatus(signal));
+    }).detach();
+}
 
 }  // namespace zeltra::cli

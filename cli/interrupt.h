@@ -5,6 +5,8 @@
 // stays on disk is complete. A second signal of the same kind ends the
 // program at once.
 
+#include <string>
+
 namespace zeltra::cli {
 
 // Thrown from a progress callback; carries how far a morph got.
@@ -24,5 +26,17 @@ void StopIfInterrupted(long long framesDone = 0);
 
 // The exit status of a program ended by the signal: 128 + its number.
 int InterruptedExitStatus(int signal);
+
+// A run notices a signal only between rows, and before the run starts not
+// at all; with millions of pairs a row, the reading of the pairs or their
+// freeing takes seconds. So a signal not answered within half a second ends
+// the program from a watcher thread: the message `report(signal)` gives on
+// standard error and InterruptedExitStatus. Files being written vanish with
+// the process (they are unnamed until complete). Starts the watcher.
+void WatchInterrupts(std::string (*report)(int signal));
+
+// The one who tells of the interruption: true once (for the run's own
+// catch or the watcher), so that the message is printed once.
+bool ClaimInterruptReport();
 
 }  // namespace zeltra::cli

@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -26,6 +28,7 @@
 #include "cli/interrupt.h"
 #include "cli/modules.h"
 #include "cli/morphoutput.h"
+#include "cli/outputcheck.h"
 #include "cli/pictureinput.h"
 #include "cli/usageerror.h"
 #include "cli/vectorreader.h"
@@ -42,6 +45,20 @@ namespace {
 
 constexpr int kExitRuntime = 1;
 constexpr int kExitUsage = 2;
+
+// How far a morph has come, for the message of an interruption: the frames
+// saved and the sequence's length (0 for a warp).
+std::atomic<long long> framesSaved{0};
+std::atomic<int> framesInRun{0};
+
+std::string interruptionText(long long done, int frames) {
+    if (done >= 0 && frames > 0)
+        return "zeltra-batch: interrupted after frame " + std::to_string(done) + " of " +
+               std::to_string(frames) + "\n";
+    return "zeltra-batch: interrupted; nothing written\n";
+}
+
+std::string watchedInterruption(int) { return interruptionText(framesSaved, framesInRun); }
 
 using zeltra::cli::CommandLine;
 using zeltra::cli::UsageError;
@@ -88,7 +105,7 @@ void loadProject(zeltra::Project& p, const std::string& start, const std::string
         try {
             step();
         } catch (const std::bad_alloc&) {
-            throw zeltra::Error("Cannot load picture " + file + ": out of memory");
+            throw zeltra::PictureError(file, "out of memory");
         }
     };
     if (end.empty()) {
@@ -149,10 +166,30 @@ int runPairs(const CommandLine& args, ProgressBar& bar) {
     return 0;
 }
 
+// The input files by their options, for the outputs to be checked against.
+std::vector<zeltra::cli::NamedInput> inputFiles(const CommandLine& args) {
+    std::vector<zeltra::cli::NamedInput> inputs;
+    for (const char* name : {"start", "end", "vectors"})
+        if (args.IsSet(name)) inputs.emplace_back(std::string("--") + name, args.Value(name));
+    return inputs;
+}
+
+void stopIfInterrupted() { zeltra::cli::StopIfInterrupted(); }
+
+// A file option given an empty text names no file (an empty --end would
+// quietly morph the start image into itself).
+void refuseEmptyFileNames(const CommandLine& args) {
+    for (const char* name : {"start", "end", "vectors", "out", "video"})
+        if (args.IsSet(name) && args.Value(name).empty())
+            throw UsageError{std::string("--") + name + " needs a file name, not an empty text"};
+}
+
 int runWarp(const CommandLine& args, int threads, ProgressBar& bar) {
     const std::string out = args.Value("out");
-    // A folder that cannot take the result is told before the run.
+    // A folder that cannot take the result, or a result that would replace
+    // an input, is told before the run.
     zeltra::CheckCanCreate(out);
+    zeltra::cli::RefuseOutputOverInput(out, inputFiles(args));
     zeltra::Project p;
     loadProject(p, args.Value("start"), args.Value("end"), args.Value("vectors"));
     bar.Start("warp");
@@ -176,7 +213,11 @@ int runWarp(const CommandLine& args, int threads, ProgressBar& bar) {
 
 int runMorph(const CommandLine& args, std::int32_t frames, const zeltra::cli::MorphOutput& out,
              int threads, ProgressBar& bar) {
-    if (!out.prefix.empty()) zeltra::CheckCanCreate(zeltra::FrameFileName(out.prefix, out.first));
+    // Every frame's file before the map pass, not when the frame is reached.
+    if (!out.prefix.empty())
+        zeltra::cli::CheckFrameOutputs(out.prefix, out.first, out.last, inputFiles(args),
+                                       stopIfInterrupted);
+    if (!out.video.empty()) zeltra::cli::RefuseOutputOverInput(out.video, inputFiles(args));
     zeltra::Project p;
     loadProject(p, args.Value("start"), args.Value("end"), args.Value("vectors"));
     if (args.IsSet("auto-faces")) suggestFacePairs(p, args, bar);
@@ -188,7 +229,8 @@ int runMorph(const CommandLine& args, std::int32_t frames, const zeltra::cli::Mo
         // been saved: in pass k, the first k - 1 frames of the slice are on
         // disk; the message names the last of them by its sequence number.
         const std::int64_t done = std::max<std::int64_t>(0, rows / p.ImgHeight - 1);
-        zeltra::cli::StopIfInterrupted(done == 0 ? 0 : out.first - 1 + done);
+        framesSaved = done == 0 ? 0 : out.first - 1 + done;
+        zeltra::cli::StopIfInterrupted(framesSaved);
         if (rows % p.ImgHeight == 0) {
             const std::int64_t pass = rows / p.ImgHeight;
             bar.Start(pass == 0 ? std::string("map")
@@ -199,7 +241,11 @@ int runMorph(const CommandLine& args, std::int32_t frames, const zeltra::cli::Mo
         bar.Show(percent);
     };
     try {
-        zeltra::cli::RunMorphOutput(p, frames, out, cb, threads);
+        // Every frame is done while the video is being completed.
+        zeltra::cli::RunMorphOutput(p, frames, out, cb, threads, [&] {
+            framesSaved = out.last;
+            zeltra::cli::StopIfInterrupted(out.last);
+        });
     } catch (const std::bad_alloc&) {
         const std::string target =
             out.prefix.empty() ? out.video : zeltra::FrameFileName(out.prefix, out.first) + " ...";
@@ -253,6 +299,7 @@ int parseThreads(const CommandLine& args) {
 
 int main(int argc, char* argv[]) {
     zeltra::cli::CatchInterrupts();
+    zeltra::cli::WatchInterrupts(watchedInterruption);
     CommandLine parser;
     const std::string description =
         "Warps or morphs images by pairs of corresponding feature lines.\n\n"
@@ -306,6 +353,7 @@ int main(int argc, char* argv[]) {
         if (positional.size() > 1)
             throw UsageError{"unexpected argument \"" + positional.at(1) + "\""};
         const std::string command = positional.at(0);
+        refuseEmptyFileNames(parser);
 
         ProgressBar bar(!parser.IsSet("quiet") && ::isatty(STDERR_FILENO) == 1);
         if (command == "warp") {
@@ -324,6 +372,7 @@ int main(int argc, char* argv[]) {
                 {"prefix"});
             const std::int32_t frames = parseFrames(parser.Value("frames"));
             interruptedFrames = frames;
+            framesInRun = frames;
             const zeltra::cli::MorphOutput out = zeltra::cli::ParseMorphOutput(parser, frames);
             return runMorph(parser, frames, out, parseThreads(parser), bar);
         }
@@ -341,11 +390,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
         return kExitRuntime;
     } catch (const zeltra::cli::Interrupted& e) {
-        if (e.framesDone >= 0 && interruptedFrames > 0)
-            std::fprintf(stderr, "%s: interrupted after frame %lld of %d\n", self.c_str(),
-                         e.framesDone, interruptedFrames);
-        else
-            std::fprintf(stderr, "%s: interrupted; nothing written\n", self.c_str());
+        // The watcher may be telling it already; it ends the program.
+        if (!zeltra::cli::ClaimInterruptReport())
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::fputs(interruptionText(e.framesDone, interruptedFrames).c_str(), stderr);
         return zeltra::cli::InterruptedExitStatus(e.signal);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: out of memory\n", self.c_str());

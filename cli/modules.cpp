@@ -53,11 +53,11 @@ std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32
     return std::unique_ptr<VideoOutput>(open(path, width, height, fps, bounce));
 }
 
-MemoryStream LoadPictureThroughModule(const std::string& path) {
+MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warning) {
     const auto load = reinterpret_cast<LoadPictureFn>(
         moduleSymbol(ZELTRA_PICTURE_MODULE, kLoadPictureSymbol, "Cannot load picture " + path));
     MemoryStream out;
-    load(path, out);
+    load(path, out, warning);
     return out;
 }
 

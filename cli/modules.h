@@ -19,7 +19,9 @@ class VideoOutput {
 public:
     virtual ~VideoOutput() = default;
     virtual void AddFrame(const std::uint8_t* pixels) = 0;
-    virtual void Finish() = 0;
+    // `checkpoint` is called between steps of the remaining work; what it
+    // throws abandons the file.
+    virtual void Finish(const std::function<void()>& checkpoint) = 0;
 };
 
 // Line pairs suggested from the faces of two pictures of width x height
@@ -42,7 +44,7 @@ struct FacePairsRequest {
 // What each module exports, by the names below.
 using OpenVideoFn = VideoOutput* (*)(const std::string& path, std::int32_t width,
                                      std::int32_t height, int fps, bool bounce);
-using LoadPictureFn = void (*)(const std::string& path, MemoryStream& out);
+using LoadPictureFn = void (*)(const std::string& path, MemoryStream& out, std::string& warning);
 inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video";
 inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture";
 using SuggestFacePairsFn = int (*)(const FacePairsRequest& request, RadaVektoru*& head);
@@ -54,10 +56,10 @@ inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_fac
 std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
                                              std::int32_t height, int fps, bool bounce);
 
-// LoadPicture through the picture module. Throws Error("Cannot load picture
-// <path>: ...") when the module cannot be loaded, and whatever LoadPicture
-// throws.
-MemoryStream LoadPictureThroughModule(const std::string& path);
+// LoadPicture through the picture module, its warning (if any) in
+// `warning`. Throws Error("Cannot load picture <path>: ...") when the module
+// cannot be loaded, and whatever LoadPicture throws.
+MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warning);
 
 // The pairs suggested from the largest face of each picture, through the face
 // module (the landmark model named by $ZELTRA_FACE_MODEL or dlib's), put in

@@ -1,7 +1,9 @@
 #include "cli/morphoutput.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "cli/modules.h"
 #include "engine/warprun.h"
@@ -14,18 +16,21 @@ namespace {
 // The video module's output as the morph's frame sink.
 class ModuleSink : public video::FrameSink {
 public:
-    explicit ModuleSink(VideoOutput& out) : out_(out) {}
+    ModuleSink(VideoOutput& out, std::function<void()> finishing)
+        : out_(out), finishing_(std::move(finishing)) {}
     void AddFrame(const std::uint8_t* pixels) override { out_.AddFrame(pixels); }
-    void Finish() override { out_.Finish(); }
+    // A signal while the file is being completed still ends the run.
+    void Finish() override { out_.Finish(finishing_); }
 
 private:
     VideoOutput& out_;
+    std::function<void()> finishing_;
 };
 
 }  // namespace
 
 void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
-                    const MorphCallbacks& cb, int threads) {
+                    const MorphCallbacks& cb, int threads, const std::function<void()>& finishing) {
     // Checked before the video is opened, so that a bad buffer leaves no
     // file behind at all.
     if (p.HasImages()) detail::CheckBuffers(p);
@@ -33,7 +38,7 @@ void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
     if (!out.video.empty())
         video = OpenVideoOutput(out.video, p.ImgWidth, p.ImgHeight, out.fps, out.bounce);
     std::optional<ModuleSink> sink;
-    if (video) sink.emplace(*video);
+    if (video) sink.emplace(*video, finishing);
     video::RunMorphToOutputs(p, frames,
                              video::MorphSlice{out.prefix, out.first, out.last, out.withEnds},
                              sink ? &*sink : nullptr, cb, EngineOptions{threads, Isa::Best});

@@ -9,7 +9,8 @@
 
 namespace zeltra::cli {
 
-// What LoadPicture(path) returns or throws.
+// What LoadPicture(path) returns or throws; a picture that lost something
+// in the conversion (its transparency) is noted on standard error.
 MemoryStream LoadInputPicture(const std::string& path);
 
 }  // namespace zeltra::cli

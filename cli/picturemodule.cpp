@@ -5,6 +5,6 @@
 #include "imageio/pictureload.h"
 
 extern "C" __attribute__((visibility("default"))) void zeltra_batch_load_picture(
-    const std::string& path, zeltra::MemoryStream& out) {
-    out = zeltra::LoadPicture(path);
+    const std::string& path, zeltra::MemoryStream& out, std::string& warning) {
+    out = zeltra::LoadPicture(path, &warning);
 }

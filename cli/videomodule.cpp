@@ -14,7 +14,7 @@ public:
         : sequence_(path, width, height,
                     zeltra::video::SequenceSettings{zeltra::video::VideoSettings{fps}, bounce}) {}
     void AddFrame(const std::uint8_t* pixels) override { sequence_.AddFrame(pixels); }
-    void Finish() override { sequence_.Finish(); }
+    void Finish(const std::function<void()>& checkpoint) override { sequence_.Finish(checkpoint); }
 
 private:
     zeltra::video::VideoSequence sequence_;

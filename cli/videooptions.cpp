@@ -47,6 +47,11 @@ MorphOutput ParseMorphOutput(const CommandLine& args, std::int32_t frames) {
     } else {
         if (!args.IsSet("prefix")) throw UsageError{"the morph command needs --prefix"};
         out.prefix = args.Value("prefix");
+        // An empty prefix would mean "no files" further on: the run would
+        // compute every frame and write none.
+        if (out.prefix.empty())
+            throw UsageError{
+                "--prefix needs the beginning of the frame file names, not an empty text"};
     }
 
     out.first = args.IsSet("first") ? wholeNumber(args, "first") : 1;
@@ -63,8 +68,9 @@ MorphOutput ParseMorphOutput(const CommandLine& args, std::int32_t frames) {
 
     if (video) {
         out.video = args.Value("video");
+        video::VideoFormat format{};
         try {
-            video::FormatFromPath(out.video);
+            format = video::FormatFromPath(out.video);
         } catch (const Error& e) {
             throw UsageError{e.what()};
         }
@@ -72,6 +78,12 @@ MorphOutput ParseMorphOutput(const CommandLine& args, std::int32_t frames) {
         if (out.fps < 1 || out.fps > 1000)
             throw UsageError{"--fps needs a whole number from 1 to 1000, not " +
                              std::to_string(out.fps)};
+        // Known before the run, not after it.
+        if (format == video::VideoFormat::Gif && out.fps > 100)
+            throw UsageError{
+                "--fps for a GIF can be at most 100 (it times its frames in "
+                "hundredths of a second), not " +
+                std::to_string(out.fps)};
         out.withEnds = args.IsSet("with-ends");
         out.bounce = args.IsSet("bounce");
         // Going back needs the whole way forward.

@@ -1,5 +1,5 @@
 // Writes the seed corpora of the fuzz targets into DIR/bmp, DIR/picture,
-// DIR/vectors and DIR/engine: a handful of tiny, valid or nearly valid files
+// DIR/vectors, DIR/engine and DIR/project: a handful of tiny, valid or nearly valid files
 // of each kind, from which the fuzzer mutates.
 //
 //   fuzz_seeds DIR
@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -146,5 +147,31 @@ int main(int argc, char** argv) {
               record({-4096, -3, -4086, 0, -4097, -2, -4086, 0, 2, 1, 1}),
               record({-40000, -30000, -39000, -30500, -40010, -30000, -39000, -30400, 1, 1, 1}),
               record({70000, 50000, 90000, 52000, 70000, 50020, 90000, 52010, 1, 0.5f, 0.5f})}));
+
+    // Project files: a saved one, every spelling of a float, and near misses.
+    const auto text = [](const char* s) { return Bytes(s, s + std::strlen(s)); };
+    const auto projDir = dir / "project";
+    put(projDir, "plain.zeltra", text(R"({
+  "zeltra": 1,
+  "start": "pictures/a.bmp",
+  "end": "/abs/b.png",
+  "newPairs": { "A": 20.0, "B": 1.5, "P": 0.5 },
+  "pairs": [
+    { "start": [10.5, 20.0, 40.0, 22.25], "end": [12.0, 21.0, 41.5, 20.0],
+      "A": 20.0, "B": 1.5, "P": 0.5 }
+  ]
+}
+)"));
+    put(projDir, "floats.zeltra", text(R"({"zeltra": 1, "start": "../x.bmp", "end": null,
+"newPairs": {"A": "inf", "B": "-inf", "P": "nan:ffc00001"},
+"pairs": [{"start": [-0.0, 1e-45, 3.4028235e38, 18446744073709551615],
+"end": [-9223372036854775808, 1, 2, 3], "A": "nan:7f800001", "B": 0, "P": -1}]})"));
+    put(projDir, "empty.zeltra",
+        text(R"({"zeltra":1,"start":null,"end":null,"newPairs":{"A":1,"B":1,"P":1},"pairs":[]})"));
+    put(projDir, "nested.zeltra",
+        text(R"({"zeltra":1,"start":null,"end":null,"newPairs":[[[[[]]]]],"pairs":[]})"));
+    put(projDir, "overflow.zeltra",
+        text(
+            R"({"zeltra":1,"start":null,"end":null,"newPairs":{"A":1e39,"B":1,"P":1},"pairs":[]})"));
     return 0;
 }

@@ -81,7 +81,7 @@ MemoryStream DecodeJpeg(const std::string& name, std::span<const std::uint8_t> b
     } destroy{&info};
 
     const auto fail = [&]() -> Error {
-        if (errors.outOfMemory) return Error("Cannot load picture " + name + ": out of memory");
+        if (errors.outOfMemory) return PictureError(name, "out of memory");
         return Error("Cannot load picture " + name + ": the file is truncated or damaged (" +
                      errors.message + ")");
     };
@@ -94,7 +94,7 @@ MemoryStream DecodeJpeg(const std::string& name, std::span<const std::uint8_t> b
     const std::int64_t w = info.image_width;
     const std::int64_t h = info.image_height;
     if (!WithinPictureLimits(w, h, maxPixels))
-        throw Error("Cannot load picture " + name + ": " + PictureTooLarge(w, h, maxPixels));
+        throw PictureError(name, PictureTooLarge(w, h, maxPixels));
     int orientation = 1;
     for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next)
         if (m->marker == JPEG_APP0 + 1 && orientation == 1)

@@ -7,20 +7,22 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
+#include "imageio/bmp16decode.h"
+#include "imageio/gifcheck.h"
 #include "imageio/jpegdecode.h"
+#include "imageio/palettecheck.h"
 #include "imageio/pngdecode.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
+#include "model/bytereader.h"
 #include "model/error.h"
+#include "model/picturelimits.h"
 
 namespace zeltra {
 
 namespace {
-
-// Largest file worth reading: the biggest picture allowed, uncompressed,
-// with generous room for headers and metadata.
-constexpr std::uint64_t kMaxFileBytes = 3ULL * kMaxPixels + (64ULL << 20);
 
 // Qt's largest image formats take 16 bytes a pixel (four float channels):
 // its allocation limit must let every picture within the pixel limit
@@ -37,11 +39,6 @@ std::string notAPicture(const std::string& path, const std::string& why, const Q
            reason.toStdString() + ")";
 }
 
-std::uint32_t bigEndian32(std::span<const std::uint8_t> b, std::size_t off) {
-    return std::uint32_t{b[off]} << 24 | std::uint32_t{b[off + 1]} << 16 |
-           std::uint32_t{b[off + 2]} << 8 | b[off + 3];
-}
-
 // The first bytes tell what the file is before the rest is read: a BMP, a
 // PNG, a JPEG or a format one of Qt's readers recognises, and for BMP and
 // PNG whether its size is within the limits. Anything else is refused.
@@ -50,7 +47,7 @@ void checkHead(const std::string& path, std::span<const std::uint8_t> head,
     if (IsPng(head)) {
         // IHDR comes first: width and height at 16 and 20.
         if (head.size() >= 24) {
-            const std::int64_t w = bigEndian32(head, 16), h = bigEndian32(head, 20);
+            const std::int64_t w = BigU32(head, 16), h = BigU32(head, 20);
             if (!WithinPictureLimits(w, h, maxPixels)) throw Error(tooLarge(path, w, h, maxPixels));
         }
         return;
@@ -59,18 +56,13 @@ void checkHead(const std::string& path, std::span<const std::uint8_t> head,
     if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
         if (head.size() < 26) return;  // InspectBmp tells the truncation
         std::int64_t w = 0, h = 0;
-        const std::uint32_t info =
-            head[14] | head[15] << 8 | head[16] << 16 | static_cast<std::uint32_t>(head[17]) << 24;
-        const auto i32 = [&](std::size_t o) {
-            return static_cast<std::int32_t>(head[o] | head[o + 1] << 8 | head[o + 2] << 16 |
-                                             static_cast<std::uint32_t>(head[o + 3]) << 24);
-        };
+        const std::uint32_t info = LittleU32(head, 14);
         if (info == 12) {
-            w = head[18] | head[19] << 8;
-            h = head[20] | head[21] << 8;
+            w = LittleU16(head, 18);
+            h = LittleU16(head, 20);
         } else if (info >= 40) {
-            w = i32(kOffWidth);
-            h = std::abs(std::int64_t{i32(kOffHeight)});
+            w = LittleI32(head, kOffWidth);
+            h = std::abs(std::int64_t{LittleI32(head, kOffHeight)});
         }
         if (!WithinPictureLimits(w, h, maxPixels)) throw Error(tooLarge(path, w, h, maxPixels));
         return;
@@ -84,7 +76,9 @@ void checkHead(const std::string& path, std::span<const std::uint8_t> head,
 }
 
 MemoryStream convertWithQt(const std::string& path, std::span<const std::uint8_t> bytes,
-                           const std::string& why, std::int64_t maxPixels) {
+                           const std::string& why, std::int64_t maxPixels, bool& alpha) {
+    if (const std::string problem = GifProblem(bytes); !problem.empty())
+        throw PictureError(path, problem);
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<qsizetype>(bytes.size()));
     QBuffer device(&data);
@@ -103,6 +97,9 @@ MemoryStream convertWithQt(const std::string& path, std::span<const std::uint8_t
     if (image.isNull()) throw Error(notAPicture(path, why, reader.errorString()));
     if (!WithinPictureLimits(image.width(), image.height(), maxPixels))
         throw Error(tooLarge(path, image.width(), image.height(), maxPixels));
+    if (const std::string problem = IndexBeyondPalette(image); !problem.empty())
+        throw PictureError(path, problem);
+    alpha = image.hasAlphaChannel();
     // BGR888 rows are the own layout's rows, fill included.
     image = image.convertToFormat(QImage::Format_BGR888);
     // A conversion that found no memory gives a null image, not a 0 x 0 one
@@ -121,8 +118,8 @@ MemoryStream convertWithQt(const std::string& path, std::span<const std::uint8_t
 // `owned`, when given, holds `bytes` and is taken over by a canonical file
 // instead of copying it.
 MemoryStream fromBytes(const std::string& path, std::span<const std::uint8_t> bytes,
-                       std::vector<std::uint8_t>* owned, std::int64_t maxPixels) {
-    if (IsPng(bytes)) return DecodePng(path, bytes, maxPixels);
+                       std::vector<std::uint8_t>* owned, std::int64_t maxPixels, bool& alpha) {
+    if (IsPng(bytes)) return DecodePng(path, bytes, maxPixels, &alpha);
     if (IsJpeg(bytes)) return DecodeJpeg(path, bytes, maxPixels);
     const BmpInspection look = InspectBmp(bytes);
     switch (look.kind) {
@@ -132,11 +129,18 @@ MemoryStream fromBytes(const std::string& path, std::span<const std::uint8_t> by
             if (owned != nullptr) return MemoryStream(std::move(*owned));
             return MemoryStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         case BmpInspection::Refused:
-            throw Error("Cannot load picture " + path + ": " + look.problem);
+            throw PictureError(path, look.problem);
         case BmpInspection::Foreign:
             break;
     }
-    return convertWithQt(path, bytes, look.problem, maxPixels);
+    if (std::optional<MemoryStream> bmp = DecodeBmp16(bytes, alpha)) {
+        if (!WithinPictureLimits(bmp->ReadInt32At(kOffWidth), bmp->ReadInt32At(kOffHeight),
+                                 maxPixels))
+            throw Error(tooLarge(path, bmp->ReadInt32At(kOffWidth), bmp->ReadInt32At(kOffHeight),
+                                 maxPixels));
+        return std::move(*bmp);
+    }
+    return convertWithQt(path, bytes, look.problem, maxPixels, alpha);
 }
 
 // Memory that runs out anywhere in a load ends it with the file's name.
@@ -145,34 +149,52 @@ MemoryStream namingMemory(const std::string& path, Load&& load) {
     try {
         return load();
     } catch (const std::bad_alloc&) {
-        throw Error("Cannot load picture " + path + ": out of memory");
+        throw PictureError(path, "out of memory");
     }
+}
+
+// The note for a picture whose transparency the own layout cannot keep.
+void noteAlpha(const std::string& path, bool alpha, std::string* warning) {
+    if (warning == nullptr) return;
+    warning->clear();
+    if (alpha) *warning = AlphaDroppedNote(path);
 }
 
 }  // namespace
 
-MemoryStream LoadPicture(const std::string& path) {
-    return namingMemory(path, [&] {
+std::string AlphaDroppedNote(const std::string& path) {
+    return "The picture " + path +
+           " has transparency (an alpha channel), which is dropped: its pixels keep the "
+           "colours stored under it";
+}
+
+MemoryStream LoadPicture(const std::string& path, std::string* warning) {
+    bool alpha = false;
+    MemoryStream bmp = namingMemory(path, [&] {
         std::vector<std::uint8_t> bytes;
         try {
-            bytes = ReadWholeFile(path, kMaxFileBytes,
+            bytes = ReadWholeFile(path, kMaxPictureFileBytes,
                                   [&](std::span<const std::uint8_t> head, std::uint64_t) {
                                       checkHead(path, head, kMaxPixels);
                                   });
         } catch (const FileTooLarge&) {
-            throw Error("Cannot load picture " + path + ": the file is larger than " +
-                        std::to_string(kMaxFileBytes >> 20) + " MB");
+            throw PictureError(path, PictureFileTooLarge());
         }
-        return fromBytes(path, bytes, &bytes, kMaxPixels);
+        return fromBytes(path, bytes, &bytes, kMaxPixels, alpha);
     });
+    noteAlpha(path, alpha, warning);
+    return bmp;
 }
 
 MemoryStream LoadPictureBytes(const std::string& name, std::span<const std::uint8_t> bytes,
-                              std::int64_t maxPixels) {
-    return namingMemory(name, [&] {
+                              std::int64_t maxPixels, std::string* warning) {
+    bool alpha = false;
+    MemoryStream bmp = namingMemory(name, [&] {
         checkHead(name, bytes.first(std::min(bytes.size(), kHeadBytes)), maxPixels);
-        return fromBytes(name, bytes, nullptr, maxPixels);
+        return fromBytes(name, bytes, nullptr, maxPixels, alpha);
     });
+    noteAlpha(name, alpha, warning);
+    return bmp;
 }
 
 }  // namespace zeltra

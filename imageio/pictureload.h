@@ -15,13 +15,19 @@ namespace zeltra {
 
 // Throws Error with a message naming the file and the problem when the file
 // cannot be read or is neither kind of picture. Nothing larger than the
-// program's pixel limit is allocated.
-MemoryStream LoadPicture(const std::string& path);
+// program's pixel limit is allocated. `warning`, when given, receives
+// AlphaDroppedNote(path) for a picture with an alpha channel (the own layout
+// has none), else is emptied: a loss the caller may show.
+MemoryStream LoadPicture(const std::string& path, std::string* warning = nullptr);
 
 // The same for bytes already in memory; `name` stands for the file in
 // messages. A lower `maxPixels` than the program's limit lets the fuzzer
 // reach the limit checks without allocating hundreds of megabytes.
 MemoryStream LoadPictureBytes(const std::string& name, std::span<const std::uint8_t> bytes,
-                              std::int64_t maxPixels = kMaxPixels);
+                              std::int64_t maxPixels = kMaxPixels, std::string* warning = nullptr);
+
+// "The picture <path> has transparency (an alpha channel), which is dropped:
+// ..."
+std::string AlphaDroppedNote(const std::string& path);
 
 }  // namespace zeltra

@@ -53,17 +53,17 @@ bool IsPng(std::span<const std::uint8_t> b) {
 }
 
 MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> bytes,
-                       std::int64_t maxPixels) {
+                       std::int64_t maxPixels, bool* alpha) {
     Source source{bytes, 0, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
-    if (png == nullptr) throw Error("Cannot load picture " + name + ": out of memory");
+    if (png == nullptr) throw PictureError(name, "out of memory");
     png_infop info = png_create_info_struct(png);
     struct Destroy {
         png_structp* png;
         png_infop* info;
         ~Destroy() { png_destroy_read_struct(png, info, nullptr); }
     } destroy{&png, &info};
-    if (info == nullptr) throw Error("Cannot load picture " + name + ": out of memory");
+    if (info == nullptr) throw PictureError(name, "out of memory");
 
     const auto fail = [&] {
         const bool memory = std::strstr(source.message, "memory") != nullptr;
@@ -82,7 +82,20 @@ MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> by
         }))
         throw fail();
     if (!WithinPictureLimits(w, h, maxPixels))
-        throw Error("Cannot load picture " + name + ": " + PictureTooLarge(w, h, maxPixels));
+        throw PictureError(name, PictureTooLarge(w, h, maxPixels));
+    // Deflate packs at most 1032 bytes into one; the rows (each with its
+    // filter byte) cannot come from fewer bytes than that.
+    const std::uint64_t rowBytes =
+        (std::uint64_t{w} * png_get_channels(png, info) * static_cast<std::uint64_t>(depth) + 7) /
+        8;
+    if (std::uint64_t{h} * (rowBytes + 1) > 1032 * std::uint64_t{bytes.size()} + 4096) {
+        std::snprintf(source.message, sizeof source.message, "%zu bytes cannot hold %u x %u pixels",
+                      bytes.size(), w, h);
+        throw fail();
+    }
+    if (alpha != nullptr)
+        *alpha =
+            (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     const auto W = static_cast<std::int32_t>(w);
     const auto H = static_cast<std::int32_t>(h);
     if (!guarded(png, [&] {

@@ -19,7 +19,11 @@ bool IsPng(std::span<const std::uint8_t> bytes);
 // over the limits (before its pixels are allocated), a truncated or damaged
 // file ("the file is truncated or damaged (<libpng's words>)") or too little
 // memory.
+// A file far too short for the pixels its header claims (more than deflate
+// could pack into it) is refused as truncated before they are allocated.
+// `alpha`, when given, is set when the file has an alpha channel or a
+// transparent colour.
 MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> bytes,
-                       std::int64_t maxPixels);
+                       std::int64_t maxPixels, bool* alpha = nullptr);
 
 }  // namespace zeltra

@@ -15,6 +15,7 @@
 
 #include "model/error.h"
 #include "model/fileopen.h"
+#include "model/leftovers.h"
 #include "model/prefault.h"
 
 namespace zeltra {
@@ -88,7 +89,12 @@ void checkTarget(const std::string& path, const std::string& target) {
     // AT_EACCESS: decided for the effective user, as an open would be.
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         refuse(ErrnoText(errno));
-    if (::stat(target.c_str(), &st) != 0) return;
+    if (::stat(target.c_str(), &st) != 0) {
+        // Only a file that is not there yet may be created; a name too long
+        // or a loop of links would fail later, or be replaced by a file.
+        if (errno != ENOENT) refuse(ErrnoText(errno));
+        return;
+    }
     if (!S_ISREG(st.st_mode)) refuse("not a regular file");
     // The rename would replace a file the user may not write (the folder's
     // permission is all it asks for); a plain save would be refused.
@@ -143,6 +149,7 @@ void CheckCanCreate(const std::string& path) { checkTarget(path, resolveTarget(p
 AtomicFile::AtomicFile(const std::string& path) : path_(path), target_(resolveTarget(path)) {
     checkTarget(path_, target_);
     folder_ = folderOf(target_);
+    RemoveLeftoversOnce(folder_);
     TempFile tmp = createTemp(folder_);
     if (tmp.fd < 0) throw Error("Cannot create file " + path_ + ": " + ErrnoText(errno));
     fd_ = tmp.fd;

@@ -16,6 +16,12 @@ public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+// "Cannot load picture <path>: <why>": how every reader of pictures, in the
+// program and in the batch tool, refuses one.
+inline Error PictureError(const std::string& path, const std::string& why) {
+    return Error("Cannot load picture " + path + ": " + why);
+}
+
 // The system's text for an errno value as the reason after a colon:
 // "no such file or directory", "permission denied".
 inline std::string ErrnoText(int err) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/atomicfile.h"
+#include "model/boundedjson.h"
 #include "model/error.h"
 
 namespace zeltra {
@@ -22,6 +23,11 @@ using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::strin
 namespace fs = std::filesystem;
 
 constexpr int kVersion = 1;
+
+// A project nests four deep (the document, "pairs", a pair, its points);
+// the bound leaves room for members added later and keeps the reading far
+// from the stack's end.
+constexpr std::size_t kMaxNesting = 64;
 
 Json floatJson(float f) {
     if (std::isfinite(f)) return f;
@@ -86,7 +92,11 @@ std::string jsonPicture(const Json& j, const fs::path& folder, const char* what)
     if (j.is_null()) return {};
     if (!j.is_string() || j.get_ref<const std::string&>().empty())
         throw Error(std::string(what) + " is not a file name");
-    const fs::path p(j.get_ref<const std::string&>());
+    const std::string& name = j.get_ref<const std::string&>();
+    // The system would end the name at the NUL and open another file.
+    if (name.find('\0') != std::string::npos)
+        throw Error(std::string(what) + " is not a file name (it holds a NUL character)");
+    const fs::path p(name);
     return (p.is_absolute() ? p : (folder / p)).lexically_normal().string();
 }
 
@@ -117,10 +127,12 @@ std::string ProjectJson(const ProjectFileData& data, const std::string& projectP
 }
 
 ProjectFileData ParseProjectJson(std::string_view text, const std::string& projectPath) {
+    const detail::JsonBounds bounds{kMaxNesting, "pairs", kMaxProjectPairs,
+                                    "the project " + TooManyPairs()};
     Json doc;
     try {
-        doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+        doc = detail::ParseBoundedJson<Json>(text, bounds);
+    } catch (const Json::exception& e) {
         throw Error(std::string("not a project file (") + e.what() + ")");
     }
     if (!doc.is_object() || !doc.contains("zeltra"))
@@ -135,6 +147,11 @@ ProjectFileData ParseProjectJson(std::string_view text, const std::string& proje
     ProjectFileData data;
     data.startPicture = jsonPicture(member(doc, "start", "the project"), folder, "\"start\"");
     data.endPicture = jsonPicture(member(doc, "end", "the project"), folder, "\"end\"");
+    // An end picture is the start picture's partner (same size, warped
+    // from it); alone it would give a window with neither.
+    if (data.startPicture.empty() && !data.endPicture.empty())
+        throw Error(
+            "\"end\" names a picture but \"start\" is null (an end picture needs a start picture)");
     const Json& np = member(doc, "newPairs", "the project");
     data.newA = jsonFloat(member(np, "A", "\"newPairs\""), "\"newPairs\" A");
     data.newB = jsonFloat(member(np, "B", "\"newPairs\""), "\"newPairs\" B");

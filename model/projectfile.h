@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/projectedits.h"
+#include "model/vectorfile.h"
 
 namespace zeltra {
 
@@ -31,6 +32,9 @@ struct ProjectFileData {
 };
 
 inline constexpr std::uint64_t kMaxProjectFileBytes = std::uint64_t{1} << 30;
+// As many pairs as a vector file may hold; a longer "pairs" list is refused
+// while it is read, before it costs memory.
+inline constexpr std::size_t kMaxProjectPairs = kMaxVectorFileBytes / kVectorRecordSize;
 
 // The JSON text for a project file at `projectPath`. Throws Error when a
 // picture's file name is not UTF-8 (JSON cannot hold it).

@@ -98,6 +98,7 @@ struct VideoEncoder::Impl {
     void check(int ret, const char* what) const {
         if (ret >= 0) return;
         if (!writeError.empty()) throw Error(writeError);
+        if (ret == AVERROR(ENOMEM)) fail("out of memory");
         fail(std::string(what) + " (" + libraryText(ret) + ")");
     }
     void open(const VideoSettings& settings);
@@ -220,7 +221,11 @@ void VideoEncoder::Impl::open(const VideoSettings& settings) {
         av_dict_set(&options, "cpu-used", "4", 0);
         av_dict_set(&options, "row-mt", "1", 0);
     }
-    const int opened = avcodec_open2(codec.get(), encoder, &options);
+    // An external encoder that runs out of memory reports only that it
+    // failed; the allocator's errno tells why.
+    errno = 0;
+    int opened = avcodec_open2(codec.get(), encoder, &options);
+    if (opened < 0 && errno == ENOMEM) opened = AVERROR(ENOMEM);
     av_dict_free(&options);
     check(opened, (std::string("the ") + c.encoder + " encoder refused the settings").c_str());
 
@@ -319,16 +324,26 @@ void VideoEncoder::AddFrame(const std::uint8_t* pixels) {
     }
 }
 
-void VideoEncoder::Finish() {
+void VideoEncoder::Finish(const std::function<void()>& checkpoint) {
     Impl& d = *impl_;
     if (d.stopped) d.fail("the encoder has already stopped");
     d.stopped = true;
     if (d.frames == 0) d.fail("no frames to write");
+    const auto check = [&] {
+        if (checkpoint) checkpoint();
+    };
+    check();
     if (d.palette) {
         d.palette->Close();
-        d.drainPalette();
+        while (d.palette->Pull(d.paletted.get())) {
+            check();
+            d.encode(d.paletted.get());
+            av_frame_unref(d.paletted.get());
+        }
     }
+    check();
     d.encode(nullptr);
+    check();
     d.check(av_write_trailer(d.muxer.get()), "cannot complete the file");
     avio_flush(d.io.get());
     d.check(d.io->error, "cannot complete the file");

@@ -12,6 +12,7 @@
 // frames for the one palette.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,7 +41,10 @@ public:
     void AddFrame(const std::uint8_t* pixels);
     // Encodes what is pending, completes the file and puts it under its
     // name. Throws Error when no frame was added or writing fails.
-    void Finish();
+    // `checkpoint`, when given, is called between the steps of the work
+    // left (a GIF's palette and frames take seconds): what it throws
+    // abandons the file, as any failure does.
+    void Finish(const std::function<void()>& checkpoint = {});
 
     std::int64_t Frames() const;
     VideoFormat Format() const;

@@ -24,13 +24,16 @@ void VideoSequence::AddFrame(const std::uint8_t* pixels) {
     if (spool_) spool_->Append(pixels);
 }
 
-void VideoSequence::Finish() {
+void VideoSequence::Finish() { Finish(std::function<void()>{}); }
+
+void VideoSequence::Finish(const std::function<void()>& checkpoint) {
     if (spool_)
         for (std::int64_t i = spool_->Count() - 2; i >= 0; --i) {
+            if (checkpoint) checkpoint();
             spool_->Read(i, frame_.data());
             encoder_.AddFrame(frame_.data());
         }
-    encoder_.Finish();
+    encoder_.Finish(checkpoint);
 }
 
 std::int64_t VideoSequence::FramesInVideo() const {

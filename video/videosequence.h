@@ -7,6 +7,7 @@
 // memory.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     void AddFrame(const std::uint8_t* pixels) override;
     // Adds the backward run, if any, then completes the file (VideoEncoder::Finish).
     void Finish() override;
+    // The same, calling `checkpoint` between the steps of completing the file
+    // (it may throw to give the file up).
+    void Finish(const std::function<void()>& checkpoint);
 
     // The frames that the file will hold once Finish has run.
     std::int64_t FramesInVideo() const;

@@ -257,6 +257,66 @@ TEST_F(Batch, UnreadableInputsExitWith1AndWriteNothing) {
     }
 }
 
+// Outputs that would destroy an input or fail halfway are refused before
+// any work: exit 1, the file and the reason named, the inputs and every
+// file there as they were, no frame written.
+TEST_F(Batch, OutputsAreCheckedBeforeTheRun) {
+    fs::create_symlink(dir + "/s.bmp", dir + "/link.bmp");
+    fs::create_symlink(dir + "/loop.bmp", dir + "/loop.bmp");
+    test::WriteFile(dir + "/f1.bmp", start);  // a start picture named like frame 1
+    const std::string longPrefix = dir + "/" + std::string(250, 'a');  // frame 10: 256 bytes
+    const std::string warp = "warp --start " + In("s.bmp") + " --vectors " + In("p.vek");
+    const std::string morph =
+        "morph --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " + In("p.vek");
+    struct Case {
+        std::string args, says;
+    };
+    const Case cases[] = {
+        {warp + " --out " + In("p.vek"),
+         "Cannot write " + dir + "/p.vek: it is the --vectors file " + dir + "/p.vek"},
+        {warp + " --out " + In("link.bmp"),
+         "Cannot write " + dir + "/link.bmp: it is the --start file " + dir + "/s.bmp"},
+        {warp + " --end " + In("e.bmp") + " --out " + In("e.bmp"),
+         "Cannot write " + dir + "/e.bmp: it is the --end file " + dir + "/e.bmp"},
+        {"morph --start " + In("f1.bmp") + " --end " + In("e.bmp") + " --vectors " + In("p.vek") +
+             " --frames 3 --prefix " + In("f"),
+         "Cannot write " + dir + "/f1.bmp: it is the --start file " + dir + "/f1.bmp"},
+        {morph + " --frames 3 --prefix " + In("s") + " --first 2 --last 3",
+         ""},  // s2.bmp, s3.bmp: no input among them
+        {warp + " --out " + In("loop.bmp"),
+         "Cannot create file " + dir + "/loop.bmp: too many levels of symbolic links"},
+        {morph + " --frames 10 --prefix '" + longPrefix + "'",
+         "Cannot create file " + longPrefix + "10.bmp: file name too long"},
+    };
+    for (const Case& c : cases) {
+        const int status = Run(c.args);
+        if (c.says.empty()) {
+            EXPECT_EQ(status, 0) << c.args << ": " << err;
+            fs::remove(dir + "/s2.bmp");
+            fs::remove(dir + "/s3.bmp");
+            continue;
+        }
+        EXPECT_EQ(status, 1) << c.args;
+        EXPECT_EQ(err, "zeltra-batch: " + c.says + "\n") << c.args;
+    }
+    EXPECT_EQ(test::ReadFile(dir + "/s.bmp"), start);
+    EXPECT_EQ(test::ReadFile(dir + "/e.bmp"), end);
+    EXPECT_EQ(test::ReadFile(dir + "/f1.bmp"), start);
+    EXPECT_EQ(test::ReadFile(dir + "/p.vek"), VectorFile(kRecords));
+    EXPECT_TRUE(fs::is_symlink(dir + "/loop.bmp"));
+    EXPECT_FALSE(fs::exists(longPrefix + "1.bmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 8);  // inputs, links, out/err
+
+    // A frame the user may not replace is found before frame 1 is written.
+    if (::geteuid() != 0) {
+        test::WriteFile(dir + "/g3.bmp", {'o', 'l', 'd'});
+        fs::permissions(dir + "/g3.bmp", fs::perms::owner_read);
+        EXPECT_EQ(Run(morph + " --frames 3 --prefix " + In("g")), 1);
+        EXPECT_EQ(err, "zeltra-batch: Cannot create file " + dir + "/g3.bmp: permission denied\n");
+        EXPECT_FALSE(fs::exists(dir + "/g1.bmp"));
+    }
+}
+
 // Pictures in the own layout are read by the tool itself, any other through
 // the converter module: a top-down BMP gives the bytes of the bottom-up one,
 // and the own layout's refusals name the file and the problem.

@@ -241,6 +241,12 @@ TEST_F(BatchVideo, WrongValuesAreUsageErrors) {
         {"--frames 5 --no-frames --video v.mp4 --prefix x", "--no-frames writes no frame files"},
         {"--frames 5 --no-frames --video v.avi", "Cannot write video v.avi: unknown video format"},
         {"--frames 5 --first 2 --no-frames --video v.gif --bounce", "--bounce needs the whole"},
+        // Told before the run rather than after it, or never.
+        {"--frames 5 --prefix ''", "--prefix needs the beginning of the frame file names"},
+        {"--frames 5 --prefix x --end ''", "--end needs a file name, not an empty text"},
+        {"--frames 5 --no-frames --video v.gif --fps 101",
+         "--fps for a GIF can be at most 100 (it times its frames in hundredths of a second), "
+         "not 101"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), 2) << c.args;

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 
@@ -151,6 +153,78 @@ std::vector<std::uint8_t> cat(std::vector<std::uint8_t> a, const std::vector<std
     return a;
 }
 
+// A GIF of two colours (black and white), one index a pixel, top row
+// first. Its LZW data is written as literals only, a clear code before
+// every second one, so that every code keeps its 3 bits.
+std::vector<std::uint8_t> gifFile(std::uint16_t w, std::uint16_t h,
+                                  const std::vector<std::uint8_t>& indices) {
+    std::vector<std::uint8_t> f = {'G', 'I', 'F', '8', '9', 'a'};
+    const auto put16 = [&](std::uint16_t v) {
+        f.push_back(static_cast<std::uint8_t>(v));
+        f.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    put16(w);
+    put16(h);
+    f.insert(f.end(), {0x81, 0, 0});  // a global table of 4 colours
+    f.insert(f.end(), {0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0});
+    f.push_back(0x2C);
+    put16(0);
+    put16(0);
+    put16(w);
+    put16(h);
+    f.push_back(0);
+    f.push_back(2);  // LZW code size: clear 4, end 5
+    std::vector<std::uint8_t> data;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    const auto code = [&](std::uint32_t c) {
+        acc |= c << bits;
+        bits += 3;
+        while (bits >= 8) {
+            data.push_back(static_cast<std::uint8_t>(acc));
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0) code(4);
+        code(indices[i]);
+    }
+    code(5);
+    if (bits > 0) data.push_back(static_cast<std::uint8_t>(acc));
+    for (std::size_t i = 0; i < data.size(); i += 255) {
+        const std::size_t n = std::min<std::size_t>(255, data.size() - i);
+        f.push_back(static_cast<std::uint8_t>(n));
+        f.insert(f.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
+                 data.begin() + static_cast<std::ptrdiff_t>(i + n));
+    }
+    f.push_back(0);
+    f.push_back(0x3B);
+    return f;
+}
+
+// A 16-bit BMP with the channel masks given (BI_BITFIELDS), h rows alike.
+std::vector<std::uint8_t> bitfieldsBmp(const std::vector<std::uint16_t>& row, std::int32_t h,
+                                       std::array<std::uint32_t, 3> masks) {
+    const auto w = static_cast<std::int32_t>(row.size());
+    const std::uint32_t stride = (2 * static_cast<std::uint32_t>(w) + 3) & ~3u;
+    // The masks take the place of 3 palette entries.
+    std::vector<std::uint8_t> f =
+        BmpHeader(w, h, {16, 40}, 3, stride * static_cast<std::uint32_t>(h));
+    f[30] = 3;  // BI_BITFIELDS
+    f[46] = 0;  // no palette
+    for (std::uint32_t m : masks)
+        for (int i = 0; i < 4; ++i) f.push_back(static_cast<std::uint8_t>(m >> (8 * i)));
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::uint16_t v : row) {
+            f.push_back(static_cast<std::uint8_t>(v));
+            f.push_back(static_cast<std::uint8_t>(v >> 8));
+        }
+        f.resize(f.size() + stride - 2 * row.size(), 0);
+    }
+    return f;
+}
+
 // JPEG and PNG are decoded by their own libraries: the same pixels as Qt's
 // readers gave, upright by the camera's orientation.
 TEST_F(PictureFiles, JpegAndPngGiveWhatQtGave) {
@@ -181,6 +255,27 @@ TEST_F(PictureFiles, JpegAndPngGiveWhatQtGave) {
                   test::WriteBmpVariant(qtDecoded(png), {}))
             << q.format();
     }
+}
+
+// A picture with transparency loses it in the own layout: the loader says
+// so for the caller to show; an opaque one gets no note.
+TEST_F(PictureFiles, ADroppedAlphaChannelIsNoted) {
+    QImage q(3, 2, QImage::Format_ARGB32);
+    q.fill(qRgba(10, 20, 30, 128));
+    const auto withAlpha = qtFile(q, "PNG");
+    const auto opaque = qtFile(q.convertToFormat(QImage::Format_RGB32), "PNG");
+    std::string warning = "old";
+    LoadPictureBytes("a.png", withAlpha, kMaxPixels, &warning);
+    EXPECT_EQ(warning, AlphaDroppedNote("a.png"));
+    EXPECT_EQ(warning,
+              "The picture a.png has transparency (an alpha channel), which is dropped: its "
+              "pixels keep the colours stored under it");
+    LoadPictureBytes("o.png", opaque, kMaxPixels, &warning);
+    EXPECT_EQ(warning, "");
+    const std::string path = dir + "/a.png";
+    test::WriteFile(path, withAlpha);
+    LoadPicture(path, &warning);
+    EXPECT_EQ(warning, AlphaDroppedNote(path));
 }
 
 // A 16-bit PNG needs 8 bytes a pixel in Qt's reader; within the pixel limit
@@ -313,6 +408,52 @@ TEST_F(PictureFiles, BadInputsAreConvertedOrRefusedAndChangeNothing) {
                      {},
                      load + "the file is truncated or damaged (its pixel runs end at row 1 of "
                             "16384)"});
+    // A GIF cut inside its picture data; whole, it converts.
+    const std::vector<std::uint8_t> gifIndices = {0, 1, 1, 0, 1, 1, 0, 1, 0, 0, 1, 1,
+                                                  1, 1, 1, 0, 0, 0, 1, 0, 1, 0, 1, 0};
+    test::RgbImage gifImage{8, 3, {}};
+    for (std::uint8_t i : gifIndices)
+        gifImage.px.push_back(i != 0 ? std::array<std::uint8_t, 3>{255, 255, 255}
+                                     : std::array<std::uint8_t, 3>{0, 0, 0});
+    const Bytes gif = gifFile(8, 3, gifIndices);
+    cases.push_back({"GIF", gif, gifImage, ""});
+    cases.push_back(
+        {"GIF cut in its picture data",
+         cut(gif, gif.size() - 6),
+         {},
+         load + "the file is truncated or damaged (the GIF's picture data ends early)"});
+    // An 8-bit file whose pixel names colour 200 of a palette of 15.
+    Bytes beyond = pal8;
+    beyond[114 + 8 + 2] = 200;
+    cases.push_back({"8-bit index beyond the palette",
+                     beyond,
+                     {},
+                     load + "the file is damaged (a pixel's colour number 200 lies beyond its "
+                            "palette of 15 colours)"});
+    // 74 bytes that claim 16000 x 16000 pixels (768 MB) are refused before
+    // the pixels are allocated.
+    const Bytes claim = pngClaiming(16000, 16000);
+    cases.push_back(
+        {"PNG of 16000 x 16000 in " + std::to_string(claim.size()) + " bytes",
+         claim,
+         {},
+         damaged + std::to_string(claim.size()) + " bytes cannot hold 16000 x 16000 pixels)"});
+    // 5-6-5: each channel widened with its bits repeated (white stays white).
+    const std::vector<std::uint16_t> row565 = {
+        0xFFFF, 1 << 11 | 1 << 5 | 1, 16 << 11 | 32 << 5 | 16, 0x07E0, 0, 0xF800,
+        0x001F, 31 << 11 | 63 << 5};
+    test::RgbImage image565{8, 3, {}};
+    for (int y = 0; y < 3; ++y)
+        image565.px.insert(image565.px.end(), {{255, 255, 255},
+                                               {8, 4, 8},
+                                               {132, 130, 132},
+                                               {0, 255, 0},
+                                               {0, 0, 0},
+                                               {255, 0, 0},
+                                               {0, 0, 255},
+                                               {255, 255, 0}});
+    cases.push_back(
+        {"16-bit 5-6-5", bitfieldsBmp(row565, 3, {0xF800, 0x07E0, 0x001F}), image565, ""});
     cases.push_back({"width 0",
                      cat(BmpHeader(0, 3, {}, 0, 0), Bytes(12)),
                      {},

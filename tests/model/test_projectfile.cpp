@@ -184,6 +184,49 @@ TEST(ProjectFile, ForeignAndDamagedFilesAreRefusedWithTheReason) {
     }
 }
 
+TEST(ProjectFile, HostileFilesAreRefusedInTheProgramsWords) {
+    const std::string head = R"({"zeltra": 1, "start": null, "end": null, )";
+    const std::string newPairs = R"("newPairs": {"A": 1, "B": 1, "P": 1}, )";
+    const auto deep = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    std::string tooMany = "[0";
+    for (std::size_t i = 1; i <= kMaxProjectPairs; ++i) tooMany += ",0";
+    struct Case {
+        std::string text;
+        std::string reason;
+    };
+    const Case cases[] = {
+        // Deep nesting in a member that is not the last one crashed the reader.
+        {head + R"("newPairs": )" + deep(50000) + R"(, "pairs": []})",
+         "lists and objects are nested deeper than 64 levels"},
+        {deep(65), "lists and objects are nested deeper than 64 levels"},
+        {head + newPairs + R"("pairs": )" + tooMany + "]}",
+         "the project holds more than 4194304 line pairs"},
+        {R"({"zeltra": 1, "start": "a.bmp\u0000.png", "end": null})",
+         "\"start\" is not a file name (it holds a NUL character)"},
+        {R"({"zeltra": 1, "start": "a.bmp", "end": "b\u0000"})",
+         "\"end\" is not a file name (it holds a NUL character)"},
+        {head + R"("newPairs": {"A": 1e+39, "B": 1, "P": 1}, "pairs": []})",
+         "the number 1e+39 is beyond the range of a float"},
+        {R"({"zeltra": 1, "start": null, "end": "b.bmp"})",
+         "\"end\" names a picture but \"start\" is null (an end picture needs a start picture)"},
+    };
+    Dir dir;
+    const std::string path = dir.path + "/bad.zeltra";
+    for (const Case& c : cases) {
+        test::WriteFile(path, std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        try {
+            LoadProjectFile(path);
+            ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open project " + path + ": " + c.reason);
+        }
+    }
+    // The nesting a project has, and a little more, is read.
+    const std::string nested =
+        head + R"("newPairs": {"A": 1, "B": 1, "P": 1, "x": )" + deep(60) + R"(}, "pairs": []})";
+    EXPECT_NO_THROW(ParseProjectJson(nested, path));
+}
+
 TEST(ProjectFile, AFailedSaveLeavesTheOldFile) {
     Dir dir;
     const std::string path = dir.path + "/p.zeltra";

@@ -83,11 +83,8 @@ RgbImage PatternImage(std::int32_t w, std::int32_t h, int bits) {
             else if (bits == 4)
                 img.px.push_back(eight[(x + 3 * y) % 8]);
             else if (bits == 16) {
-                // Components a 5-bit channel holds as they are: Qt widens 5
-                // bits by shifting (31 reads as 248), so 255 would not return.
-                Rgb c = eight[(x + 3 * y) % 8];
-                for (auto& v : c) v = v != 0 ? 248 : 0;
-                img.px.push_back(c);
+                // A 5-bit channel keeps 0 and 255 (31 is widened to 255).
+                img.px.push_back(eight[(x + 3 * y) % 8]);
             } else
                 img.px.push_back({static_cast<std::uint8_t>(20 * x + 1),
                                   static_cast<std::uint8_t>(100 + 10 * y),

@@ -28,8 +28,7 @@ struct BmpVariant {
 };
 
 // An image of w x h whose colours a `bits`-bit file can hold exactly: at most
-// 2 colours for 1 bit, 8 with components 0 or 255 for 4 bits (0 or 248 for
-// 16 bits, which a 5-bit channel keeps exactly), and
+// 2 colours for 1 bit, 8 with components 0 or 255 for 4 and 16 bits, and
 // colours that tell the pixel's position for 8, 24 and 32 bits.
 RgbImage PatternImage(std::int32_t w, std::int32_t h, int bits);
 

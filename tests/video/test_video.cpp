@@ -258,6 +258,35 @@ TEST_F(VideoFile, FailuresNameTheFileAndLeaveNoFile) {
     EXPECT_EQ(Files(), std::set<std::string>{"old.mp4"});
 }
 
+// What a checkpoint throws while the file is being completed (a signal to
+// the batch tool) ends the encode with no file, for every format; the
+// checkpoint is called more than once while a GIF's frames are encoded.
+TEST_F(VideoFile, ACheckpointThatThrowsWhileFinishingLeavesNoFile) {
+    const Picture pic = Gradient(64, 48, 0);
+    struct Stop {};
+    for (const char* name : {"v.gif", "v.mp4", "v.webm"}) {
+        for (const int stopAt : {1, 3}) {
+            int calls = 0;
+            VideoEncoder enc(dir + "/" + name, 64, 48);
+            for (int k = 0; k < 4; ++k) enc.AddFrame(pic.data());
+            try {
+                enc.Finish([&] {
+                    if (++calls == stopAt) throw Stop{};
+                });
+                ADD_FAILURE() << name << " finished";
+            } catch (const Stop&) {
+            }
+            EXPECT_TRUE(Files().empty()) << name << " " << stopAt;
+        }
+    }
+    int calls = 0;
+    VideoEncoder enc(dir + "/v.gif", 64, 48);
+    for (int k = 0; k < 4; ++k) enc.AddFrame(pic.data());
+    enc.Finish([&] { ++calls; });
+    EXPECT_GE(calls, 4);
+    EXPECT_EQ(test::DecodeVideo(dir + "/v.gif").frames.size(), 4u);
+}
+
 // Saved like every other file: through a symbolic link, even one that points
 // nowhere yet, the file it names is written and the link stays.
 TEST_F(VideoFile, ALinkIsFollowed) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/memorystream.h"
+#include "model/outputsettings.h"
 
 namespace zeltra::cli {
 
@@ -20,11 +21,21 @@ public:
     virtual void Finish() = 0;
 };
 
+// How a video is written.
+struct VideoChoices {
+    int fps = 25;
+    bool bounce = false;
+    int quality = 0;  // 0: the format's default
+    Dither dither = Dither::None;
+};
+
 // What each module exports, by the names below.
 using OpenVideoFn = VideoOutput* (*)(const std::string& path, std::int32_t width,
-                                     std::int32_t height, int fps, bool bounce);
+                                     std::int32_t height, const VideoChoices& choices);
 using LoadPictureFn = void (*)(const std::string& path, MemoryStream& out);
-inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video";
+// Named anew whenever OpenVideoFn changes, so that a module of another
+// version is refused rather than called wrongly.
+inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video_v2";
 inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture";
 
 // Opens the video through the video module (video::VideoSequence, library
@@ -32,6 +43,8 @@ inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture";
 // module cannot be loaded, and whatever the encoder throws.
 std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
                                              std::int32_t height, int fps, bool bounce);
+std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
+                                             std::int32_t height, const VideoChoices& choices);
 
 // LoadPicture through the picture module. Throws Error("Cannot load picture
 // <path>: ...") when the module cannot be loaded, and whatever LoadPicture

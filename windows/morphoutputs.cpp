@@ -13,7 +13,7 @@ void RunMorphToOutputs(Project& p, std::int32_t N, const std::string& prefix,
                        const MorphOutputs& out, const MorphCallbacks& cb, int& written) {
     written = 0;
     if (!p.HasImages() || p.Pairs == nullptr) return;
-    detail::CheckBuffers(p);
+    p.CheckBuffers();
     std::optional<video::VideoSequence> video;
     if (!out.video.empty()) {
         video::QuietLibraryMessages();

@@ -27,9 +27,15 @@ TEST(NormalizeWidth, FiveByTwoGivesTheExactBytes) {
     ASSERT_EQ(buf.Size(), file.size() + 18);
     EXPECT_EQ(buf.ReadInt32At(kOffWidth), 8);
     EXPECT_EQ(buf.ReadInt32At(kOffHeight), 2);
-    // Header passes through but for the width; the file size keeps the old value.
-    EXPECT_EQ(0, std::memcmp(buf.Data(), file.data(), 18));
-    EXPECT_EQ(0, std::memcmp(buf.Data() + 22, file.data() + 22, 32));
+    // Header passes through but for the width and the two sizes, which
+    // describe what a file written from the buffer holds: all its bytes, and
+    // rows of the widened width.
+    EXPECT_EQ(0, std::memcmp(buf.Data(), file.data(), 2));
+    EXPECT_EQ(buf.ReadUInt32At(2), buf.Size());
+    EXPECT_EQ(0, std::memcmp(buf.Data() + 6, file.data() + 6, 12));
+    EXPECT_EQ(0, std::memcmp(buf.Data() + 22, file.data() + 22, 12));
+    EXPECT_EQ(buf.ReadUInt32At(34), 24u * 2);
+    EXPECT_EQ(0, std::memcmp(buf.Data() + 38, file.data() + 38, 16));
     const int sourceColumn[8] = {0, 1, 2, 3, 4, 2, 3, 4};
     for (int i = 0; i < 2; ++i)
         for (int x = 0; x < 8; ++x)

@@ -7,8 +7,8 @@ namespace zeltra::cli {
 namespace {
 
 template <class E>
-void named(const CommandLine& args, const char* option, std::optional<E> (*byName)(std::string_view),
-           std::string (*names)(), E& out) {
+void named(const CommandLine& args, const char* option,
+           std::optional<E> (*byName)(std::string_view), std::string (*names)(), E& out) {
     if (!args.IsSet(option)) return;
     const std::string text = args.Value(option);
     const std::optional<E> v = byName(text);
@@ -29,10 +29,12 @@ void AddRenderOptions(CommandLine& line) {
          "An end picture of another size: scaled to cover and cropped, scaled to fit and "
          "padded, or stretched.",
          FitNames()},
-        {{"edges"}, "Points mapped off the picture: black, or the nearest edge pixel (default black).",
+        {{"edges"},
+         "Points mapped off the picture: black, or the nearest edge pixel (default black).",
          EdgesNames()},
         {{"sampling"}, "How pictures are read between pixels (default nearest).", SamplingNames()},
-        {{"ease"}, "morph: frames evenly spaced in t, or eased in and out (default linear).",
+        {{"ease"},
+         "morph: frames evenly spaced in t, or eased in and out (default linear).",
          EaseNames()},
         {{"frame-format"}, "morph: the frame files' format (default bmp).", FrameFormatNames()},
         {{"quality"},

@@ -220,8 +220,7 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
                     BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out);
                 else
                     BlendSampledFrameRow({startPixels, W, H}, {endPixels, W, H}, y, S, endIndex,
-                                         endPoints, table, options.edges, options.sampling,
-                                         out);
+                                         endPoints, table, options.edges, options.sampling, out);
             },
             progress);
         p.CurPoint = last;
@@ -233,7 +232,8 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
             if (cb.progress) cb.progress(held);
         heldProgress.clear();
         if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
-        if (frames.saveFiles) saving.Start(std::make_unique<FrameFile>(p, frameStream, prefix, k, frames.format));
+        if (frames.saveFiles)
+            saving.Start(std::make_unique<FrameFile>(p, frameStream, prefix, k, frames.format));
     }
     saving.Finish();
 }

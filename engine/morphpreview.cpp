@@ -59,8 +59,7 @@ void MorphPreview::SetPictures(std::shared_ptr<const PreviewPicture> start,
 }
 
 void MorphPreview::SetOptions(const EngineOptions& options) {
-    if (options.edges != options_.edges || options.sampling != options_.sampling)
-        mapReady_ = false;
+    if (options.edges != options_.edges || options.sampling != options_.sampling) mapReady_ = false;
     options_ = options;
 }
 
@@ -146,8 +145,7 @@ bool MorphPreview::Render(float t, std::vector<std::uint8_t>& frame, const StopF
                     BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out);
                 else
                     BlendSampledFrameRow({startPixels, W, H}, {endPixels, W, H}, y, S, endIndex,
-                                         endPoints, table, options.edges, options.sampling,
-                                         out);
+                                         endPoints, table, options.edges, options.sampling, out);
             },
             stopper(stop));
     } catch (const Abandoned&) {

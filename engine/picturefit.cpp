@@ -54,7 +54,8 @@ AxisFilter axisFilter(std::int32_t sourceSize, double start, double length, std:
         }
         const auto at = static_cast<std::size_t>(i) * static_cast<std::size_t>(f.taps);
         for (std::int32_t j = 0; j < n; ++j) {
-            const double v = sum != 0.0 ? w[static_cast<std::size_t>(j)] / sum : (j == 0 ? 1.0 : 0.0);
+            const double v =
+                sum != 0.0 ? w[static_cast<std::size_t>(j)] / sum : (j == 0 ? 1.0 : 0.0);
             f.weights[at + static_cast<std::size_t>(j)] =
                 static_cast<std::int32_t>(std::lround(v * (1 << kPrecision)));
         }
@@ -104,9 +105,10 @@ std::vector<std::uint8_t> ResamplePixels(const std::uint8_t* pixels, std::int32_
         for (std::size_t b = 0; b < across; ++b) {
             std::int64_t sum = 0;
             for (std::int32_t j = 0; j < fy.count[i]; ++j)
-                sum += std::int64_t{mid[across * static_cast<std::size_t>(fy.first[i] + j - rowLo) +
-                                        b]} *
-                       w[j];
+                sum +=
+                    std::int64_t{
+                        mid[across * static_cast<std::size_t>(fy.first[i] + j - rowLo) + b]} *
+                    w[j];
             dst[b] = toByte(sum);
         }
     }
@@ -117,13 +119,15 @@ MemoryStream FitPicture(const MemoryStream& picture, std::int32_t width, std::in
                         Fit fit) {
     const std::int32_t sw = picture.ReadInt32At(kOffWidth);
     const std::int32_t sh = picture.ReadInt32At(kOffHeight);
-    const std::size_t stride = (3 * static_cast<std::size_t>(std::max(sw, 0)) + 3) & ~std::size_t{3};
+    const std::size_t stride =
+        (3 * static_cast<std::size_t>(std::max(sw, 0)) + 3) & ~std::size_t{3};
     if (sw <= 0 || sh <= 0 || width <= 0 || height <= 0 ||
         picture.Size() < kBmpHeaderSize + stride * static_cast<std::size_t>(sh))
         throw Error("The picture buffer does not hold " + std::to_string(sw) + " x " +
                     std::to_string(sh) + " pixels");
     if (sw == width && sh == height)
-        return MemoryStream(std::vector<std::uint8_t>(picture.Bytes().begin(), picture.Bytes().end()));
+        return MemoryStream(
+            std::vector<std::uint8_t>(picture.Bytes().begin(), picture.Bytes().end()));
 
     // Top row first while resampling, so that crops and pads are placed
     // from the top as a person sees the picture.
@@ -148,7 +152,8 @@ MemoryStream FitPicture(const MemoryStream& picture, std::int32_t width, std::in
         innerW = std::clamp(static_cast<std::int32_t>(std::lround(sw * s)), 1, width);
         innerH = std::clamp(static_cast<std::int32_t>(std::lround(sh * s)), 1, height);
     }
-    const std::vector<std::uint8_t> inner = ResamplePixels(top.data(), sw, sh, stride, rect, innerW, innerH);
+    const std::vector<std::uint8_t> inner =
+        ResamplePixels(top.data(), sw, sh, stride, rect, innerW, innerH);
 
     MemoryStream out = MakeBmp(width, height);
     const std::size_t outStride = (3 * static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
@@ -156,10 +161,11 @@ MemoryStream FitPicture(const MemoryStream& picture, std::int32_t width, std::in
     const std::int32_t above = (height - innerH) / 2;
     for (std::int32_t y = 0; y < innerH; ++y) {
         const std::int32_t row = height - 1 - (above + y);  // bottom-up in the file
-        std::memcpy(out.Data() + kBmpHeaderSize + outStride * static_cast<std::size_t>(row) +
-                        3 * static_cast<std::size_t>(left),
-                    inner.data() + 3 * static_cast<std::size_t>(innerW) * static_cast<std::size_t>(y),
-                    3 * static_cast<std::size_t>(innerW));
+        std::memcpy(
+            out.Data() + kBmpHeaderSize + outStride * static_cast<std::size_t>(row) +
+                3 * static_cast<std::size_t>(left),
+            inner.data() + 3 * static_cast<std::size_t>(innerW) * static_cast<std::size_t>(y),
+            3 * static_cast<std::size_t>(innerW));
     }
     return out;
 }

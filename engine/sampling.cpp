@@ -1,5 +1,6 @@
 #include "engine/sampling.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/fieldmapping.h"
@@ -17,28 +18,45 @@ struct Footprint {
     std::uint32_t wx, wy;
 };
 
-// S on the picture (IsInside, or moved onto it): the conversions are in range.
-Footprint footprintOf(souradnice S, std::int32_t width, std::int32_t height) {
+// The nearest pixel of an S on the picture (IsInside, or moved onto it):
+// trunc(S), the conversions in range.
+Footprint nearestOf(souradnice S, std::int32_t width, std::int32_t height) {
     Footprint f;
-    f.x0 = static_cast<std::int32_t>(S.x);
-    f.y0 = static_cast<std::int32_t>(S.y);
-    if (f.x0 > width - 1) f.x0 = width - 1;
-    if (f.y0 > height - 1) f.y0 = height - 1;
-    f.x1 = f.x0 + 1 < width ? f.x0 + 1 : f.x0;
-    f.y1 = f.y0 + 1 < height ? f.y0 + 1 : f.y0;
-    const float fx = S.x - static_cast<float>(f.x0);
-    const float fy = S.y - static_cast<float>(f.y0);
-    f.wx = static_cast<std::uint32_t>(fx * 256.0f + 0.5f);
-    f.wy = static_cast<std::uint32_t>(fy * 256.0f + 0.5f);
+    f.x0 = std::min(static_cast<std::int32_t>(S.x), width - 1);
+    f.y0 = std::min(static_cast<std::int32_t>(S.y), height - 1);
+    f.x1 = f.x0;
+    f.y1 = f.y0;
+    f.wx = f.wy = 0;
+    return f;
+}
+
+// One axis of the bilinear footprint: S carries WarpPoint's added half, so
+// the point read is S - 1/2, kept within the first and the last pixel.
+void bilinearAxis(float s, std::int32_t size, std::int32_t& i0, std::int32_t& i1,
+                  std::uint32_t& w) {
+    const float p = ClampToEdge(s - 0.5f, size);
+    i0 = std::min(static_cast<std::int32_t>(p), size - 1);
+    i1 = i0 + 1 < size ? i0 + 1 : i0;
+    w = static_cast<std::uint32_t>((p - static_cast<float>(i0)) * 256.0f + 0.5f);
+}
+
+Footprint bilinearOf(souradnice S, std::int32_t width, std::int32_t height) {
+    Footprint f;
+    bilinearAxis(S.x, width, f.x0, f.x1, f.wx);
+    bilinearAxis(S.y, height, f.y0, f.y1, f.wy);
     return f;
 }
 
 // Moves S onto the picture by the edge rule; false when it is off it and the
 // edges are black.
-bool placed(souradnice& S, std::int32_t width, std::int32_t height, Edges edges) {
+// Bilinear footprints keep themselves on the picture, so only nearest
+// sampling moves S.
+bool placed(souradnice& S, std::int32_t width, std::int32_t height, Edges edges,
+            Sampling sampling) {
     if (IsInside(S, width, height)) return true;
     if (edges == Edges::Black) return false;
-    S = souradnice(ClampToEdge(S.x, width), ClampToEdge(S.y, height));
+    if (sampling == Sampling::Nearest)
+        S = souradnice(ClampToEdge(S.x, width), ClampToEdge(S.y, height));
     return true;
 }
 
@@ -87,12 +105,13 @@ souradnice mapBetween(const float* endPoint, const Footprint& f, std::int32_t wi
 
 bool SamplePixel(const PixelGrid& picture, souradnice S, Edges edges, Sampling sampling,
                  std::uint8_t* out) {
-    if (!placed(S, picture.width, picture.height, edges)) return false;
-    const Footprint f = footprintOf(S, picture.width, picture.height);
-    if (sampling == Sampling::Nearest)
+    if (!placed(S, picture.width, picture.height, edges, sampling)) return false;
+    if (sampling == Sampling::Nearest) {
+        const Footprint f = nearestOf(S, picture.width, picture.height);
         copyPixel(picture, f.x0, f.y0, out);
-    else
-        bilinear(picture, f, out);
+    } else {
+        bilinear(picture, bilinearOf(S, picture.width, picture.height), out);
+    }
     return true;
 }
 
@@ -103,8 +122,8 @@ void WarpRow(const PixelGrid& start, std::int32_t y, const souradnice* S, Edges 
         if (!SamplePixel(start, S[x], edges, sampling, dst)) dst[0] = dst[1] = dst[2] = 0;
 }
 
-void StoreMapPointsRow(std::int32_t width, std::int32_t height, std::int32_t y,
-                       const souradnice* S, float* endPoint) {
+void StoreMapPointsRow(std::int32_t width, std::int32_t height, std::int32_t y, const souradnice* S,
+                       float* endPoint) {
     for (std::int32_t x = 0; x < width; ++x) {
         const std::size_t i = PixelIndex(x, y, width, height);
         endPoint[2 * i] = S[x].x;
@@ -116,30 +135,30 @@ void StoreExtendedMapRow(std::int32_t width, std::int32_t height, std::int32_t y
                          const souradnice* S, std::uint32_t* endPixel) {
     for (std::int32_t x = 0; x < width; ++x) {
         souradnice s = S[x];
-        placed(s, width, height, Edges::Extend);
-        const Footprint f = footprintOf(s, width, height);
+        placed(s, width, height, Edges::Extend, Sampling::Nearest);
+        const Footprint f = nearestOf(s, width, height);
         endPixel[PixelIndex(x, y, width, height)] =
             static_cast<std::uint32_t>(PixelIndex(f.x0, f.y0, width, height));
     }
 }
 
 void BlendSampledFrameRow(const PixelGrid& start, const PixelGrid& end, std::int32_t y,
-                          const souradnice* S, const std::uint32_t* endPixel,
-                          const float* endPoint, const std::uint8_t* blendTable, Edges edges,
-                          Sampling sampling, std::uint8_t* frame) {
+                          const souradnice* S, const std::uint32_t* endPixel, const float* endPoint,
+                          const std::uint8_t* blendTable, Edges edges, Sampling sampling,
+                          std::uint8_t* frame) {
     const std::int32_t W = start.width;
     const std::int32_t H = start.height;
     std::uint8_t* dst = frame + 3 * PixelIndex(0, y, W, H);
     for (std::int32_t x = 0; x < W; ++x, dst += 3) {
         souradnice s = S[x];
-        if (!placed(s, W, H, edges)) {
+        if (!placed(s, W, H, edges, sampling)) {
             dst[0] = dst[1] = dst[2] = 0;
             continue;
         }
-        const Footprint f = footprintOf(s, W, H);
         std::uint8_t a[3];
         std::uint8_t b[3] = {0, 0, 0};
         if (sampling == Sampling::Nearest) {
+            const Footprint f = nearestOf(s, W, H);
             copyPixel(start, f.x0, f.y0, a);
             const std::uint8_t* e =
                 end.pixels + 3 * std::size_t{endPixel[PixelIndex(f.x0, f.y0, W, H)]};
@@ -147,6 +166,9 @@ void BlendSampledFrameRow(const PixelGrid& start, const PixelGrid& end, std::int
             b[1] = e[1];
             b[2] = e[2];
         } else {
+            // The map's points carry the added half as S does: weighed
+            // between start pixels, they are read like S.
+            const Footprint f = bilinearOf(s, W, H);
             bilinear(start, f, a);
             SamplePixel(end, mapBetween(endPoint, f, W, H), edges, sampling, b);
         }

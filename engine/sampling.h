@@ -2,20 +2,23 @@
 // Reading a picture at a mapped point: which pixels a point that falls
 // between pixels or off the picture takes its colour from.
 //
-// Pixel (x, y) stands at the integer point (x, y). Nearest sampling takes the
-// pixel (trunc(S.x), trunc(S.y)), as the warp always has. Bilinear sampling
-// weighs the four pixels around S by its fractions, each fraction rounded to
-// a 256th (round half up), the sum of the weighted bytes rounded half up:
+// S is a mapped point as WarpPoint gives it, one half already added to each
+// coordinate. Nearest sampling takes the pixel (trunc(S.x), trunc(S.y)), as
+// the warp always has. Bilinear sampling reads the point S - (1/2, 1/2) with
+// pixel (x, y) standing at the integer point (x, y) (so a mapping that moves
+// nothing reads every pixel itself): the four pixels around it weighed by its
+// fractions, each fraction rounded to a 256th (round half up), the sum of the
+// weighted bytes rounded half up:
 //   c = ((c00 (256 - wx) + c10 wx) (256 - wy) + (c01 (256 - wx) + c11 wx) wy
 //        + 32768) >> 16.
 // Integers only after the fractions, so every thread and machine gets the
-// same bytes. A neighbour beyond the last row or column is that row or
-// column.
+// same bytes. A point beyond the middle of the first or the last pixel reads
+// that pixel.
 //
 // With black edges a point counts as on the picture when IsInside says so
 // (the nearest rule's own test), elsewhere it is black. With extended edges a
-// point off the picture is first moved onto its nearest edge (NaN to 0), so
-// it takes the edge pixel.
+// point off the picture reads the picture's nearest edge pixel (NaN counts
+// as 0).
 
 #include <cstddef>
 #include <cstdint>
@@ -52,8 +55,8 @@ void WarpRow(const PixelGrid& start, std::int32_t y, const souradnice* S, Edges 
 
 // The map pass's row y kept as points: endPoint[2 i], endPoint[2 i + 1] the
 // S of start pixel i (the pixel's place among the buffer's pixels).
-void StoreMapPointsRow(std::int32_t width, std::int32_t height, std::int32_t y,
-                       const souradnice* S, float* endPoint);
+void StoreMapPointsRow(std::int32_t width, std::int32_t height, std::int32_t y, const souradnice* S,
+                       float* endPoint);
 
 // The map pass's row y as the index of the end pixel each start pixel takes
 // its colour from, every S moved onto the picture first (nearest sampling
@@ -68,8 +71,8 @@ void StoreExtendedMapRow(std::int32_t width, std::int32_t height, std::int32_t y
 // table (index a * 256 + b). Off the picture with black edges the frame
 // pixel is black, and so is the end's share when the map leads off it.
 void BlendSampledFrameRow(const PixelGrid& start, const PixelGrid& end, std::int32_t y,
-                          const souradnice* S, const std::uint32_t* endPixel,
-                          const float* endPoint, const std::uint8_t* blendTable, Edges edges,
-                          Sampling sampling, std::uint8_t* frame);
+                          const souradnice* S, const std::uint32_t* endPixel, const float* endPoint,
+                          const std::uint8_t* blendTable, Edges edges, Sampling sampling,
+                          std::uint8_t* frame);
 
 }  // namespace zeltra

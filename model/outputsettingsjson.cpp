@@ -7,8 +7,8 @@ namespace zeltra {
 namespace {
 
 template <class E>
-void readName(const ProjectJsonValue& j, const char* key, std::optional<E> (*named)(std::string_view),
-              std::string (*names)(), E& out) {
+void readName(const ProjectJsonValue& j, const char* key,
+              std::optional<E> (*named)(std::string_view), std::string (*names)(), E& out) {
     const auto it = j.find(key);
     if (it == j.end()) return;
     const std::optional<E> v =
@@ -22,10 +22,9 @@ void readInt(const ProjectJsonValue& j, const char* key, int least, int most, in
     if (it == j.end()) return;
     if (!it->is_number_integer() && !it->is_number_unsigned())
         throw Error(std::string("\"output\" ") + key + " is not a whole number");
-    const std::int64_t v =
-        it->is_number_unsigned() && it->template get<std::uint64_t>() > INT64_MAX
-            ? INT64_MAX
-            : it->template get<std::int64_t>();
+    const std::int64_t v = it->is_number_unsigned() && it->template get<std::uint64_t>() > INT64_MAX
+                               ? INT64_MAX
+                               : it->template get<std::int64_t>();
     if (v < least || v > most)
         throw Error(std::string("\"output\" ") + key + " is not between " + std::to_string(least) +
                     " and " + std::to_string(most));

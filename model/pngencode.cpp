@@ -31,7 +31,8 @@ void onWarning(png_structp, png_const_charp) {}
 
 void writeBytes(png_structp png, png_bytep data, png_size_t n) {
     auto* s = static_cast<Sink*>(png_get_io_ptr(png));
-    if (s->out->capacity() - s->out->size() < n) png_error(png, "the encoded picture outgrew its room");
+    if (s->out->capacity() - s->out->size() < n)
+        png_error(png, "the encoded picture outgrew its room");
     s->out->insert(s->out->end(), data, data + n);
 }
 
@@ -69,8 +70,8 @@ std::vector<std::uint8_t> EncodePng(const std::uint8_t* pixels, std::int32_t wid
     // Top row first, as PNG has them.
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (std::int32_t y = 0; y < height; ++y)
-        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
-            pixels + row * static_cast<std::size_t>(height - 1 - y));
+        rows[static_cast<std::size_t>(y)] =
+            const_cast<png_bytep>(pixels + row * static_cast<std::size_t>(height - 1 - y));
     Sink sink{&out, {}};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onError, onWarning);
     if (png == nullptr) throw Error("out of memory for the PNG encoder");

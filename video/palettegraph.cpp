@@ -59,10 +59,9 @@ PaletteGraph::PaletteGraph(const std::string& path, int width, int height, AVRat
     const char* spread = dither == Dither::Bayer    ? "bayer:bayer_scale=5"
                          : dither == Dither::Sierra ? "sierra2_4a"
                                                     : "none";
-    const std::string filters =
-        std::string("split[a][b];") +
-        "[a]palettegen=reserve_transparent=0:stats_mode=single[p];" +
-        "[b][p]paletteuse=new=1:diff_mode=rectangle:dither=" + spread;
+    const std::string filters = std::string("split[a][b];") +
+                                "[a]palettegen=reserve_transparent=0:stats_mode=single[p];" +
+                                "[b][p]paletteuse=new=1:diff_mode=rectangle:dither=" + spread;
     ret = avfilter_graph_parse_ptr(graph_, filters.c_str(), &inputs.list, &outputs.list, nullptr);
     if (ret < 0) fail("this FFmpeg lacks the palettegen or paletteuse filter", ret);
     ret = avfilter_graph_config(graph_, nullptr);

@@ -216,7 +216,8 @@ void VideoEncoder::Impl::open(const VideoSettings& settings) {
     if (format == VideoFormat::WebM) {
         // Constant quality; libvpx's default is a low fixed bit rate.
         codec->bit_rate = 0;
-        av_dict_set(&options, "crf", std::to_string(settings.quality > 0 ? settings.quality : 31).c_str(), 0);
+        av_dict_set(&options, "crf",
+                    std::to_string(settings.quality > 0 ? settings.quality : 31).c_str(), 0);
         av_dict_set(&options, "deadline", "good", 0);
         av_dict_set(&options, "cpu-used", "4", 0);
         av_dict_set(&options, "row-mt", "1", 0);
@@ -224,7 +225,8 @@ void VideoEncoder::Impl::open(const VideoSettings& settings) {
     if (format == VideoFormat::Mp4)
         // Constant quality, a little above libx264's own default of 23: a
         // morph's fine detail (hair, skin) kept.
-        av_dict_set(&options, "crf", std::to_string(settings.quality > 0 ? settings.quality : 20).c_str(), 0);
+        av_dict_set(&options, "crf",
+                    std::to_string(settings.quality > 0 ? settings.quality : 20).c_str(), 0);
     const int opened = avcodec_open2(codec.get(), encoder, &options);
     av_dict_free(&options);
     check(opened, (std::string("the ") + c.encoder + " encoder refused the settings").c_str());

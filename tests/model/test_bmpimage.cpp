@@ -199,3 +199,28 @@ TEST(ReadWholeFile, MissingFilesAndFoldersCannotBeOpened) {
 }
 
 }  // namespace
+
+// A picture whose width is no multiple of 4 is kept widened; a file saved
+// from it has size fields that match the file, and a file written with the
+// sizes of the unwidened rows (as earlier versions did) still loads.
+TEST(NormalizeWidth, SavedFilesSizeFieldsMatchTheFile) {
+    const std::string dir = test::TempDir();
+    MemoryStream buf(test::CoordinateBmp(741, 3));
+    ASSERT_TRUE(NormalizeWidth(buf));
+    const std::string path = dir + "/wide.bmp";
+    SaveBmpBuffer(path, buf, 744, 3);
+    const std::vector<std::uint8_t> file = test::ReadFile(path);
+    const MemoryStream saved(file);
+    EXPECT_EQ(saved.ReadInt32At(kOffWidth), 744);
+    EXPECT_EQ(saved.ReadUInt32At(2), file.size());
+    EXPECT_EQ(saved.ReadUInt32At(34), 744u * 3 * 3);
+    EXPECT_EQ(file.size(), 54u + 744 * 3 * 3 + 3);  // the old rows' fill stays at the end
+
+    // The old header: sizes of 741-pixel rows over 744-pixel rows.
+    std::vector<std::uint8_t> old = file;
+    MemoryStream oldHeader(old);
+    oldHeader.WriteUInt32At(2, 54 + 2224 * 3);
+    oldHeader.WriteUInt32At(34, 2224 * 3);
+    EXPECT_EQ(InspectBmp(oldHeader.Bytes()).kind, BmpInspection::Canonical);
+    std::filesystem::remove_all(dir);
+}

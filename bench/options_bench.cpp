@@ -57,7 +57,7 @@ double psnr(const std::uint8_t* a, const std::uint8_t* b, std::int32_t w, std::i
         for (std::int32_t x = margin; x < w - margin; ++x)
             for (int c = 0; c < 3; ++c) {
                 const std::size_t i = 3 * (static_cast<std::size_t>(y) * w + x) + c;
-                const double d = double{a[i]} - double{b[i]};
+                const double d = static_cast<double>(a[i]) - static_cast<double>(b[i]);
                 sum += d * d;
                 ++n;
             }

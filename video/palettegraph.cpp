@@ -61,7 +61,7 @@ PaletteGraph::PaletteGraph(const std::string& path, int width, int height, AVRat
                                                     : "none";
     const std::string filters = std::string("split[a][b];") +
                                 "[a]palettegen=reserve_transparent=0:stats_mode=single[p];" +
-                                "[b][p]paletteuse=new=1:diff_mode=rectangle:dither=" + spread;
+                                "[b][p]paletteuse=new=1:dither=" + spread;
     ret = avfilter_graph_parse_ptr(graph_, filters.c_str(), &inputs.list, &outputs.list, nullptr);
     if (ret < 0) fail("this FFmpeg lacks the palettegen or paletteuse filter", ret);
     ret = avfilter_graph_config(graph_, nullptr);

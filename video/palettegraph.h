@@ -2,8 +2,7 @@
 // FFmpeg's filter graph that turns true-colour frames into paletted ones,
 // each frame with a palette of its own (a morph's colours move from one
 // picture's to the other's, so one palette for all frames fits none of them
-// well: skin came out speckled), dithered as asked, only the rectangle that
-// changed encoded anew.
+// well: skin came out speckled), dithered as asked.
 
 #include <string>
 

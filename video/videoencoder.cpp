@@ -222,6 +222,11 @@ void VideoEncoder::Impl::open(const VideoSettings& settings) {
         av_dict_set(&options, "cpu-used", "4", 0);
         av_dict_set(&options, "row-mt", "1", 0);
     }
+    if (format == VideoFormat::Gif)
+        // Each frame has a palette of its own, so the same index in two
+        // frames may be two colours: the encoder must not keep the previous
+        // frame's pixels where the indices agree.
+        av_dict_set(&options, "gifflags", "-offsetting-transdiff", 0);
     if (format == VideoFormat::Mp4)
         // Constant quality, a little above libx264's own default of 23: a
         // morph's fine detail (hair, skin) kept.

@@ -189,7 +189,7 @@ TEST_F(Render, AnEndPictureOfAnotherSizeNeedsFit) {
     EXPECT_FALSE(fs::exists(dir + "/m/f1.bmp"));
     for (Fit fit : {Fit::Cover, Fit::Contain, Fit::Stretch}) {
         ASSERT_EQ(Run("morph" + in + " --fit " + std::string(NameOf(fit))), 0) << err;
-        const MemoryStream fitted = FitPicture(MemoryStream(small), 16, 12, fit);
+        MemoryStream fitted = FitPicture(MemoryStream(small), 16, 12, fit);
         EXPECT_EQ(ToolFrame(1), EngineFrames(fitted.Vector(), 1, {})[0]) << NameOf(fit);
     }
 }

@@ -134,11 +134,11 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     // frame. Sides of at most 2^16 keep every index within 32 bits.
     static_assert(static_cast<std::uint64_t>(kMaxSide) * kMaxSide - 1 <=
                   std::numeric_limits<std::uint32_t>::max());
-    // Bilinear sampling keeps the map's points themselves, to weigh them
-    // between pixels as it weighs the colours.
+    // Bilinear sampling reads the end picture once, where the map takes
+    // each start pixel; the frames then read that like the start picture.
     const bool points = options.sampling != Sampling::Nearest;
     PageBuffer<std::uint32_t> endPixel(points ? 0 : pixels);
-    PageBuffer<float> endPoint(points ? 2 * pixels : 0);
+    PageBuffer<std::uint8_t> endOnStart(points ? 3 * pixels : 0);
     if (!points)
         std::fill(endPixel.data(), endPixel.data() + pixels,
                   static_cast<std::uint32_t>(index(0, 0)));
@@ -152,7 +152,8 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
             plan, H, options.threads,
             [&](std::int32_t y, const souradnice* S) {
                 if (points)
-                    StoreMapPointsRow(W, H, y, S, endPoint.data());
+                    StoreMappedEndRow({end + kBmpHeaderSize, W, H}, y, S, options.edges,
+                                      options.sampling, endOnStart.data());
                 else if (options.edges == Edges::Extend)
                     StoreExtendedMapRow(W, H, y, S, endPixel.data());
                 else
@@ -214,13 +215,14 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
             plan, H, options.threads,
             [W, H, plain, &options, startPixels = start + kBmpHeaderSize,
              endPixels = end + kBmpHeaderSize, endIndex = endPixel.data(),
-             endPoints = endPoint.data(), table = blended.data(),
+             endOnStartPixels = endOnStart.data(), table = blended.data(),
              out = framePixels](std::int32_t y, const souradnice* S) {
                 if (plain)
                     BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out);
                 else
                     BlendSampledFrameRow({startPixels, W, H}, {endPixels, W, H}, y, S, endIndex,
-                                         endPoints, table, options.edges, options.sampling, out);
+                                         endOnStartPixels, table, options.edges, options.sampling,
+                                         out);
             },
             progress);
         p.CurPoint = last;

@@ -76,9 +76,9 @@ bool MorphPreview::runMapPass(const StopFn& stop) {
     const bool points = options_.sampling != Sampling::Nearest;
     if (points) {
         endPixel_.clear();
-        endPoint_.assign(2 * pixels, 0.0f);
+        endOnStart_.assign(3 * pixels, 0);
     } else {
-        endPoint_.clear();
+        endOnStart_.clear();
         endPixel_.assign(pixels, static_cast<std::uint32_t>(PixelIndex(0, 0, W, H)));
     }
     PrepareLengthP(pairs_.Head(), Pass::MorphMap);
@@ -89,7 +89,8 @@ bool MorphPreview::runMapPass(const StopFn& stop) {
             plan, H, options_.threads,
             [&](std::int32_t y, const souradnice* S) {
                 if (points)
-                    StoreMapPointsRow(W, H, y, S, endPoint_.data());
+                    StoreMappedEndRow({end_->pixels.data(), W, H}, y, S, options_.edges,
+                                      options_.sampling, endOnStart_.data());
                 else if (options_.edges == Edges::Extend)
                     StoreExtendedMapRow(W, H, y, S, endPixel_.data());
                 else
@@ -139,13 +140,14 @@ bool MorphPreview::Render(float t, std::vector<std::uint8_t>& frame, const StopF
             plan, H, options_.threads,
             [W, H, options = options_, startPixels = start_->pixels.data(),
              endPixels = end_->pixels.data(), endIndex = endPixel_.data(),
-             endPoints = endPoint_.data(), table = blended.data(),
+             endOnStartPixels = endOnStart_.data(), table = blended.data(),
              out = frame.data()](std::int32_t y, const souradnice* S) {
                 if (options.sampling == Sampling::Nearest && options.edges == Edges::Black)
                     BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out);
                 else
                     BlendSampledFrameRow({startPixels, W, H}, {endPixels, W, H}, y, S, endIndex,
-                                         endPoints, table, options.edges, options.sampling, out);
+                                         endOnStartPixels, table, options.edges, options.sampling,
+                                         out);
             },
             stopper(stop));
     } catch (const Abandoned&) {

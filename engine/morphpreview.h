@@ -75,10 +75,9 @@ private:
     PairList pairs_;
     bool mapReady_ = false;
     // Per start pixel, the index of the end pixel it takes its colour from
-    // (nearest sampling), or where it lies in the end picture (x, y; other
-    // sampling).
+    // (nearest sampling), or that colour itself (other sampling).
     std::vector<std::uint32_t> endPixel_;
-    std::vector<float> endPoint_;
+    std::vector<std::uint8_t> endOnStart_;
 };
 
 }  // namespace zeltra

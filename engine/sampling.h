@@ -53,10 +53,13 @@ bool SamplePixel(const PixelGrid& picture, souradnice S, Edges edges, Sampling s
 void WarpRow(const PixelGrid& start, std::int32_t y, const souradnice* S, Edges edges,
              Sampling sampling, std::uint8_t* out);
 
-// The map pass's row y kept as points: endPoint[2 i], endPoint[2 i + 1] the
-// S of start pixel i (the pixel's place among the buffer's pixels).
-void StoreMapPointsRow(std::int32_t width, std::int32_t height, std::int32_t y, const souradnice* S,
-                       float* endPoint);
+// The map pass's row y for sampling other than nearest: each start pixel
+// takes the colour of the end picture read at its S (sampled and edged as
+// asked; black off the picture with black edges), into a picture laid out
+// like the start picture: the end picture carried onto the start picture's
+// pixels, which the frames then read like the start picture.
+void StoreMappedEndRow(const PixelGrid& end, std::int32_t y, const souradnice* S, Edges edges,
+                       Sampling sampling, std::uint8_t* endOnStart);
 
 // The map pass's row y as the index of the end pixel each start pixel takes
 // its colour from, every S moved onto the picture first (nearest sampling
@@ -65,14 +68,13 @@ void StoreExtendedMapRow(std::int32_t width, std::int32_t height, std::int32_t y
                          const souradnice* S, std::uint32_t* endPixel);
 
 // The frame pass's row y for any sampling and edges: the start picture read
-// at S, the end picture read where the map takes S (nearest: the end pixel
-// of the start pixel S falls on, from endPixel; bilinear: the map's points
-// around S weighed as the pixels are, from endPoint), the two blended by the
-// table (index a * 256 + b). Off the picture with black edges the frame
-// pixel is black, and so is the end's share when the map leads off it.
+// at S, the end picture where the map takes S (nearest: the end pixel of the
+// start pixel S falls on, from endPixel; bilinear: endOnStart read at S like
+// the start picture), the two blended by the table (index a * 256 + b). Off
+// the picture with black edges the frame pixel is black.
 void BlendSampledFrameRow(const PixelGrid& start, const PixelGrid& end, std::int32_t y,
-                          const souradnice* S, const std::uint32_t* endPixel, const float* endPoint,
-                          const std::uint8_t* blendTable, Edges edges, Sampling sampling,
-                          std::uint8_t* frame);
+                          const souradnice* S, const std::uint32_t* endPixel,
+                          const std::uint8_t* endOnStart, const std::uint8_t* blendTable,
+                          Edges edges, Sampling sampling, std::uint8_t* frame);
 
 }  // namespace zeltra

@@ -76,19 +76,28 @@ struct Corners {
     return {top + x0, top + x1, bottom + x0, bottom + x1};
 }
 
-[[gnu::always_inline]] inline void weigh(const Corners& k, const Footprint& f, std::uint8_t* out) {
+// The formula's products multiplied out: the same integers, four
+// multiplications a byte.
+struct Weights {
+    std::uint32_t w00, w10, w01, w11;
+};
+
+[[gnu::always_inline]] inline Weights weightsOf(const Footprint& f) {
     const std::uint32_t ix = 256 - f.wx;
     const std::uint32_t iy = 256 - f.wy;
-    for (int c = 0; c < 3; ++c) {
-        const std::uint32_t top = k.c00[c] * ix + k.c10[c] * f.wx;
-        const std::uint32_t bottom = k.c01[c] * ix + k.c11[c] * f.wx;
-        out[c] = static_cast<std::uint8_t>((top * iy + bottom * f.wy + 32768) >> 16);
-    }
+    return {ix * iy, f.wx * iy, ix * f.wy, f.wx * f.wy};
+}
+
+[[gnu::always_inline]] inline void weigh(const Corners& k, const Weights& w, std::uint8_t* out) {
+    for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<std::uint8_t>(
+            (k.c00[c] * w.w00 + k.c10[c] * w.w10 + k.c01[c] * w.w01 + k.c11[c] * w.w11 + 32768) >>
+            16);
 }
 
 [[gnu::always_inline]] inline void bilinear(const PixelGrid& p, const Footprint& f,
                                             std::uint8_t* out) {
-    weigh(cornersOf(p, f), f, out);
+    weigh(cornersOf(p, f), weightsOf(f), out);
 }
 
 [[gnu::always_inline]] inline void copyPixel(const PixelGrid& p, std::int32_t x, std::int32_t y,
@@ -171,8 +180,9 @@ void BlendSampledFrameRow(const PixelGrid& start, const PixelGrid& end, std::int
             // One footprint reads both: the start picture and the end
             // picture as the map carried it onto the start picture's pixels.
             const Footprint f = bilinearOf(s, W, H);
-            bilinear(start, f, a);
-            bilinear(mapped, f, b);
+            const Weights w = weightsOf(f);
+            weigh(cornersOf(start, f), w, a);
+            weigh(cornersOf(mapped, f), w, b);
         }
         for (int c = 0; c < 3; ++c) dst[c] = blendTable[a[c] * 256u + b[c]];
     }

@@ -17,6 +17,7 @@
 #include "model/project.h"
 #include "model/projectfile.h"
 #include "tests/support/testutil.h"
+#include "tests/support/videodecode.h"
 
 using namespace zeltra;
 namespace fs = std::filesystem;
@@ -192,4 +193,27 @@ TEST_F(Render, AnEndPictureOfAnotherSizeNeedsFit) {
         MemoryStream fitted = FitPicture(MemoryStream(small), 16, 12, fit);
         EXPECT_EQ(ToolFrame(1), EngineFrames(fitted.Vector(), 1, {})[0]) << NameOf(fit);
     }
+}
+
+// The project's video settings apply where the command line says nothing;
+// the quality factor reaches the encoder.
+TEST_F(Render, AProjectsVideoSettingsAndTheQualityReachTheVideo) {
+    ProjectFileData data = LoadProjectFile(dir + "/p.zeltra");
+    OutputSettings s;
+    s.fps = 10;
+    s.withEnds = true;
+    data.output = s;
+    SaveProjectFile(dir + "/p.zeltra", data);
+    const std::string in = "morph --project " + In("p.zeltra") + " --frames 3 --no-frames";
+    ASSERT_EQ(Run(in + " --video " + In("v.gif")), 0) << err;
+    test::DecodedVideo v = test::DecodeVideo(dir + "/v.gif");
+    EXPECT_EQ(v.frames.size(), 5u);  // the two ends and three frames
+    EXPECT_EQ(v.rateNum * 1.0 / v.rateDen, 10);
+    ASSERT_EQ(Run(in + " --video " + In("v.gif") + " --fps 20"), 0) << err;
+    v = test::DecodeVideo(dir + "/v.gif");
+    EXPECT_EQ(v.rateNum * 1.0 / v.rateDen, 20);
+
+    ASSERT_EQ(Run(in + " --video " + In("fine.mp4") + " --quality 5"), 0) << err;
+    ASSERT_EQ(Run(in + " --video " + In("coarse.mp4") + " --quality 45"), 0) << err;
+    EXPECT_GT(fs::file_size(dir + "/fine.mp4"), fs::file_size(dir + "/coarse.mp4"));
 }

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "engine/morph.h"
+#include "engine/framefile.h"
 #include "model/atomicfile.h"
 #include "model/error.h"
 
@@ -44,11 +44,11 @@ void RefuseOutputOverInput(const std::string& output, const std::vector<NamedInp
 }
 
 void CheckFrameOutputs(const std::string& prefix, std::int32_t first, std::int32_t last,
-                       const std::vector<NamedInput>& inputs, void (*stop)()) {
+                       FrameFormat format, const std::vector<NamedInput>& inputs, void (*stop)()) {
     const Inputs ids(inputs);
     for (std::int32_t k = first; k <= last; ++k) {
         if (stop != nullptr && (k - first) % 1024 == 0) stop();
-        const std::string name = FrameFileName(prefix, k);
+        const std::string name = FrameFileName(prefix, k, format);
         ids.refuse(name);
         CheckCanCreate(name);
     }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/outputsettings.h"
+
 namespace zeltra::cli {
 
 // An input file by its option: {"--start", "a.bmp"}.
@@ -22,6 +24,6 @@ void RefuseOutputOverInput(const std::string& output, const std::vector<NamedInp
 // CheckCanCreate for each; `stop` is called now and then (a signal ends a
 // long check).
 void CheckFrameOutputs(const std::string& prefix, std::int32_t first, std::int32_t last,
-                       const std::vector<NamedInput>& inputs, void (*stop)());
+                       FrameFormat format, const std::vector<NamedInput>& inputs, void (*stop)());
 
 }  // namespace zeltra::cli

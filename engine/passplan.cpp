@@ -26,6 +26,17 @@ bool tame(const vektor& v) {
 // every divisor here is) from 1 to 2^48.
 bool reciprocalSafe(double b) { return b >= 1.0 && b <= 281474976710656.0; }
 
+void rowConstants(const std::vector<PassPlan::PairK>& ks, std::int32_t y, RowK* out) {
+    const double yd = static_cast<double>(y);
+    for (std::size_t i = 0; i < ks.size(); ++i) {
+        const PassPlan::PairK& k = ks[i];
+        const std::int64_t iy = static_cast<std::int64_t>(yd - k.py);  // tame: in range
+        out[i].by = k.lineB * yd;
+        out[i].cu = static_cast<double>(iy * k.dy);
+        out[i].cpos = static_cast<double>(iy * -std::int64_t{k.dx});
+    }
+}
+
 }  // namespace
 
 void PrepareReciprocals(PassPlan::PairK& k) {
@@ -122,6 +133,19 @@ std::shared_ptr<RowScratch> PassPlan::MakeScratch() const {
     for (std::size_t i = 0; i + 1 < s->frames.size(); ++i) s->frames[i].Next = &s->frames[i + 1];
     if (!s->frames.empty()) s->frames.back().Next = nullptr;
     return s;
+}
+
+void PassPlan::MapRow(std::int32_t y, RowScratch& scratch, souradnice* out) const {
+    if (!fast_) {
+        RadaVektoru* pairs = scratch.pairs.empty() ? nullptr : scratch.pairs.data();
+        Vektory* frames = scratch.frames.empty() ? nullptr : scratch.frames.data();
+        for (std::int32_t x = 0; x < width_; ++x)
+            out[x] = WarpPoint(pairs, pass_,
+                               souradnice(static_cast<float>(x), static_cast<float>(y)), frames);
+        return;
+    }
+    rowConstants(pairs_, y, scratch.rows.data());
+    MapRowWith(isa_, pairs_.data(), scratch.rows.data(), pairs_.size(), width_, y, bound_, out);
 }
 
 }  // namespace zeltra

@@ -13,9 +13,10 @@
 namespace zeltra::video {
 
 struct MorphSlice {
-    std::string prefix;  // the frame file names (prefix + k + ".bmp"); empty: no files
+    std::string prefix;  // the frame file names (prefix + k + ".bmp" or ".png"); empty: no files
     std::int32_t first = 1, last = 1;  // the frames rendered, of the N-frame sequence
     bool withEnds = false;  // the start and end pictures around the sequence in the video
+    FrameFormat format = FrameFormat::Bmp;  // what the frame files are written as
 };
 
 // Morphs the project's N-frame sequence, renders slice.first..slice.last,

@@ -186,7 +186,9 @@ private slots:
         QCOMPARE(saved.size(), original.size() + 18);
         MemoryStream s(saved);
         QCOMPARE(s.ReadInt32At(kOffWidth), 8);
-        QCOMPARE(s.ReadUInt32At(2), static_cast<std::uint32_t>(original.size()));
+        // The size fields say what the file holds (the widened rows).
+        QCOMPARE(s.ReadUInt32At(2), static_cast<std::uint32_t>(saved.size()));
+        QCOMPARE(s.ReadUInt32At(34), static_cast<std::uint32_t>(8 * 3 * 2));
     }
 
     void endImageReplacesOnlyTheEndImage() {

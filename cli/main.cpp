@@ -4,7 +4,10 @@
 //   zeltra-batch morph --start S.bmp --end E.bmp --vectors P.vek --frames N --prefix PREFIX
 //                [--first K --last M] [--video OUT [--fps N] [--with-ends] [--bounce]
 //                [--no-frames]]
-//   either with [--threads N] (default: all cores; the output does not depend on it)
+//   either with [--threads N] (default: all cores; the output does not depend on it),
+//   [--project P.zeltra] for the pictures, pairs and output settings, [--fit ...]
+//   for an end picture of another size and the rendering options of
+//   cli/renderoptions.h
 //   zeltra-batch pairs --faces --start S --end E --out P.vek
 //   (morph takes --auto-faces in place of --vectors: the pairs from the faces)
 //
@@ -19,23 +22,28 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "cli/batchproject.h"
 #include "cli/commandline.h"
 #include "cli/interrupt.h"
 #include "cli/modules.h"
 #include "cli/morphoutput.h"
 #include "cli/pictureinput.h"
+#include "cli/renderoptions.h"
 #include "cli/usageerror.h"
 #include "cli/vectorreader.h"
 #include "cli/videooptions.h"
 #include "engine/morph.h"
+#include "engine/picturefit.h"
 #include "engine/warprun.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/project.h"
+#include "model/projectfile.h"
 #include "model/vectorfile.h"
 
 namespace {
@@ -81,8 +89,52 @@ private:
     std::string label_;
 };
 
-void loadProject(zeltra::Project& p, const std::string& start, const std::string& end,
-                 const std::string& vectors) {
+// Where a run's pictures and pairs come from: the files named on the
+// command line, over those of a project (--project).
+struct Inputs {
+    std::string start, end, vectors;
+    std::optional<zeltra::ProjectFileData> project;
+    std::optional<zeltra::Fit> fit;
+    zeltra::OutputSettings settings;
+};
+
+Inputs inputsOf(const CommandLine& args) {
+    Inputs in;
+    if (args.IsSet("project")) {
+        in.project = zeltra::cli::LoadBatchProject(args.Value("project"));
+        in.start = in.project->startPicture;
+        in.end = in.project->endPicture;
+    }
+    if (args.IsSet("start")) in.start = args.Value("start");
+    if (args.IsSet("end")) in.end = args.Value("end");
+    if (args.IsSet("vectors")) in.vectors = args.Value("vectors");
+    in.fit = zeltra::cli::ParseFit(args);
+    in.settings = zeltra::cli::ParseRenderOptions(
+        args, in.project && in.project->output ? *in.project->output : zeltra::OutputSettings{});
+    return in;
+}
+
+// The end picture at the start picture's size: as it is when it has that
+// size (once widened), fitted when --fit says how, refused otherwise.
+zeltra::MemoryStream endAtStartSize(zeltra::MemoryStream end, const zeltra::MemoryStream& start,
+                                    const Inputs& in) {
+    const std::int32_t w = start.ReadInt32At(zeltra::kOffWidth);
+    const std::int32_t h = start.ReadInt32At(zeltra::kOffHeight);
+    const std::int32_t ew = end.ReadInt32At(zeltra::kOffWidth);
+    const std::int32_t eh = end.ReadInt32At(zeltra::kOffHeight);
+    // Widening to a multiple of 4 is no difference in size.
+    if ((ew + 3) / 4 * 4 == w && eh == h) return end;
+    if (!in.fit)
+        throw zeltra::Error("Cannot use " + in.end + " as the end picture: it is " +
+                            std::to_string(ew) + " x " + std::to_string(eh) +
+                            " pixels, the start picture " + std::to_string(w) + " x " +
+                            std::to_string(h) +
+                            ". Give --fit cover (scale and crop), --fit contain (scale and pad "
+                            "with black) or --fit stretch to bring it to the start picture's size");
+    return zeltra::FitPicture(end, w, h, *in.fit);
+}
+
+void loadProject(zeltra::Project& p, const Inputs& in) {
     // Memory that runs out while an image is taken in is told with its name.
     const auto naming = [](const std::string& file, const auto& step) {
         try {
@@ -91,35 +143,41 @@ void loadProject(zeltra::Project& p, const std::string& start, const std::string
             throw zeltra::Error("Cannot load picture " + file + ": out of memory");
         }
     };
-    if (end.empty()) {
-        naming(start, [&] { p.SetStartImage(zeltra::cli::LoadInputPicture(start)); });
+    if (in.end.empty()) {
+        naming(in.start, [&] { p.SetStartImage(zeltra::cli::LoadInputPicture(in.start)); });
     } else {
         // Taken in together: the start image is not first copied as the end
         // image, only to be replaced.
         zeltra::MemoryStream startImage, endImage;
-        naming(start, [&] {
-            startImage = zeltra::cli::LoadInputPicture(start);
+        naming(in.start, [&] {
+            startImage = zeltra::cli::LoadInputPicture(in.start);
             zeltra::NormalizeWidth(startImage);
         });
-        naming(end, [&] {
-            endImage = zeltra::cli::LoadInputPicture(end);
+        naming(in.end, [&] {
+            endImage = endAtStartSize(zeltra::cli::LoadInputPicture(in.end), startImage, in);
             zeltra::NormalizeWidth(endImage);
         });
-        p.SetImages(std::move(startImage), std::move(endImage), end);
+        p.SetImages(std::move(startImage), std::move(endImage), in.end);
     }
-    if (!vectors.empty()) zeltra::cli::ReadVectorFile(vectors, p.Pairs);
+    if (!in.vectors.empty()) {
+        zeltra::cli::ReadVectorFile(in.vectors, p.Pairs);
+    } else if (in.project) {
+        p.FreePairs();
+        p.Pairs = zeltra::PairListOf(in.project->pairs);
+    }
+    p.Output = in.settings;
 }
 
 // Puts the pairs suggested from the faces of the project's pictures in front
 // of its list, with the parameters the program gives new pairs.
-int suggestFacePairs(zeltra::Project& p, const CommandLine& args, ProgressBar& bar) {
+int suggestFacePairs(zeltra::Project& p, const Inputs& in, ProgressBar& bar) {
     zeltra::cli::FacePairsRequest request;
     request.start = p.StartBmp.get();
     request.end = p.EndBmp.get();
     request.width = p.ImgWidth;
     request.height = p.ImgHeight;
-    request.startName = args.Value("start");
-    request.endName = args.Value("end");
+    request.startName = in.start;
+    request.endName = in.end;
     request.A = 20.0f;
     request.B = 1.5f;
     request.P = 0.5f;
@@ -138,23 +196,26 @@ int suggestFacePairs(zeltra::Project& p, const CommandLine& args, ProgressBar& b
     return added;
 }
 
-int runPairs(const CommandLine& args, ProgressBar& bar) {
+int runPairs(const CommandLine& args, const Inputs& in, ProgressBar& bar) {
     const std::string out = args.Value("out");
     zeltra::CheckCanCreate(out);
     zeltra::Project p;
-    loadProject(p, args.Value("start"), args.Value("end"), {});
-    suggestFacePairs(p, args, bar);
+    Inputs pictures = in;
+    pictures.vectors.clear();
+    pictures.project.reset();
+    loadProject(p, pictures);
+    suggestFacePairs(p, in, bar);
     zeltra::cli::StopIfInterrupted();
     zeltra::SaveVectorFile(out, p.Pairs);
     return 0;
 }
 
-int runWarp(const CommandLine& args, int threads, ProgressBar& bar) {
+int runWarp(const CommandLine& args, const Inputs& in, int threads, ProgressBar& bar) {
     const std::string out = args.Value("out");
     // A folder that cannot take the result is told before the run.
     zeltra::CheckCanCreate(out);
     zeltra::Project p;
-    loadProject(p, args.Value("start"), args.Value("end"), args.Value("vectors"));
+    loadProject(p, in);
     bar.Start("warp");
     try {
         zeltra::RunWarp(
@@ -163,7 +224,7 @@ int runWarp(const CommandLine& args, int threads, ProgressBar& bar) {
                 zeltra::cli::StopIfInterrupted();
                 bar.Show(percent);
             },
-            threads);
+            zeltra::EngineOptionsFor(p.Output, threads));
     } catch (const std::bad_alloc&) {
         throw zeltra::Error("Cannot warp into " + out + ": out of memory");
     }
@@ -174,12 +235,13 @@ int runWarp(const CommandLine& args, int threads, ProgressBar& bar) {
     return 0;
 }
 
-int runMorph(const CommandLine& args, std::int32_t frames, const zeltra::cli::MorphOutput& out,
-             int threads, ProgressBar& bar) {
-    if (!out.prefix.empty()) zeltra::CheckCanCreate(zeltra::FrameFileName(out.prefix, out.first));
+int runMorph(const Inputs& in, bool autoFaces, std::int32_t frames,
+             const zeltra::cli::MorphOutput& out, int threads, ProgressBar& bar) {
+    if (!out.prefix.empty())
+        zeltra::CheckCanCreate(zeltra::FrameFileName(out.prefix, out.first, out.frameFormat));
     zeltra::Project p;
-    loadProject(p, args.Value("start"), args.Value("end"), args.Value("vectors"));
-    if (args.IsSet("auto-faces")) suggestFacePairs(p, args, bar);
+    loadProject(p, in);
+    if (autoFaces) suggestFacePairs(p, in, bar);
     zeltra::MorphCallbacks cb;
     // Every pass reports once per row: the map pass first, then one per frame.
     std::int64_t rows = 0;
@@ -202,7 +264,9 @@ int runMorph(const CommandLine& args, std::int32_t frames, const zeltra::cli::Mo
         zeltra::cli::RunMorphOutput(p, frames, out, cb, threads);
     } catch (const std::bad_alloc&) {
         const std::string target =
-            out.prefix.empty() ? out.video : zeltra::FrameFileName(out.prefix, out.first) + " ...";
+            out.prefix.empty()
+                ? out.video
+                : zeltra::FrameFileName(out.prefix, out.first, out.frameFormat) + " ...";
         throw zeltra::Error("Cannot morph into " + target + ": out of memory");
     }
     bar.Finish();
@@ -216,8 +280,11 @@ void requireOptions(const CommandLine& args, const std::string& command,
     const auto listed = [](const std::vector<std::string>& names, const std::string& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
     };
+    // A project gives the pictures and the pairs.
+    const std::vector<std::string> fromProject = {"start", "end", "vectors"};
     for (const std::string& name : required)
-        if (!args.IsSet(name)) throw UsageError{"the " + command + " command needs --" + name};
+        if (!args.IsSet(name) && !(args.IsSet("project") && listed(fromProject, name)))
+            throw UsageError{"the " + command + " command needs --" + name};
     for (const char* name :
          {"start", "end", "vectors", "out", "frames", "prefix", "faces", "auto-faces"})
         if (args.IsSet(name) && !listed(required, name) && !listed(allowed, name))
@@ -230,6 +297,27 @@ std::int32_t parseFrames(const std::string& text) {
     if (!zeltra::cli::ParseWholeNumber(text, n) || n < 1)
         throw UsageError{"--frames needs a whole number of at least 1, not \"" + text + "\""};
     return n;
+}
+
+// The run's output settings into the morph's outputs: the format, the
+// video's quality and dither, and a project's video settings where the
+// command line says nothing of them.
+void applyOutputSettings(const CommandLine& args, const Inputs& in, std::int32_t frames,
+                         zeltra::cli::MorphOutput& out) {
+    const zeltra::OutputSettings& s = in.settings;
+    out.frameFormat = s.frameFormat;
+    out.quality = s.quality;
+    out.dither = s.dither;
+    if (out.video.empty()) {
+        for (const char* name : {"quality", "dither"})
+            if (args.IsSet(name)) throw UsageError{std::string("--") + name + " needs --video"};
+        return;
+    }
+    if (!in.project || !in.project->output) return;
+    if (!args.IsSet("fps")) out.fps = s.fps;
+    if (!args.IsSet("with-ends")) out.withEnds = s.withEnds;
+    // Going back needs the whole way forward; a slice plays forward only.
+    if (!args.IsSet("bounce")) out.bounce = s.bounce && out.first == 1 && out.last == frames;
 }
 
 int parseThreads(const CommandLine& args) {
@@ -281,6 +369,7 @@ int main(int argc, char* argv[]) {
          "of --vectors."},
     });
     zeltra::cli::AddMorphOutputOptions(parser);
+    zeltra::cli::AddRenderOptions(parser);
     parser.Add({
         {{"help", "h"}, "Displays help on commandline options."},
         {{"version", "v"}, "Displays version information."},
@@ -311,7 +400,9 @@ int main(int argc, char* argv[]) {
         if (command == "warp") {
             requireOptions(parser, command, {"start", "vectors", "out"}, {"end"});
             zeltra::cli::RejectMorphOutputOptions(parser, command);
-            return runWarp(parser, parseThreads(parser), bar);
+            zeltra::cli::RejectMorphRenderOptions(parser, command);
+            const int threads = parseThreads(parser);
+            return runWarp(parser, inputsOf(parser), threads, bar);
         }
         if (command == "morph") {
             if (parser.IsSet("auto-faces") && parser.IsSet("vectors"))
@@ -324,13 +415,17 @@ int main(int argc, char* argv[]) {
                 {"prefix"});
             const std::int32_t frames = parseFrames(parser.Value("frames"));
             interruptedFrames = frames;
-            const zeltra::cli::MorphOutput out = zeltra::cli::ParseMorphOutput(parser, frames);
-            return runMorph(parser, frames, out, parseThreads(parser), bar);
+            zeltra::cli::MorphOutput out = zeltra::cli::ParseMorphOutput(parser, frames);
+            const int threads = parseThreads(parser);
+            const Inputs in = inputsOf(parser);
+            if (in.end.empty()) throw UsageError{"the morph command needs --end"};
+            applyOutputSettings(parser, in, frames, out);
+            return runMorph(in, parser.IsSet("auto-faces"), frames, out, threads, bar);
         }
         if (command == "pairs") {
             requireOptions(parser, command, {"faces", "start", "end", "out"}, {});
             zeltra::cli::RejectMorphOutputOptions(parser, command);
-            return runPairs(parser, bar);
+            return runPairs(parser, inputsOf(parser), bar);
         }
         throw UsageError{"unknown command \"" + command + "\" (warp, morph or pairs)"};
     } catch (const UsageError& e) {

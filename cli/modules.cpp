@@ -48,9 +48,17 @@ void* moduleSymbol(const char* module, const char* symbol, const std::string& co
 
 std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
                                              std::int32_t height, int fps, bool bounce) {
+    VideoChoices choices;
+    choices.fps = fps;
+    choices.bounce = bounce;
+    return OpenVideoOutput(path, width, height, choices);
+}
+
+std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
+                                             std::int32_t height, const VideoChoices& choices) {
     const auto open = reinterpret_cast<OpenVideoFn>(
         moduleSymbol(ZELTRA_VIDEO_MODULE, kOpenVideoSymbol, "Cannot write video " + path));
-    return std::unique_ptr<VideoOutput>(open(path, width, height, fps, bounce));
+    return std::unique_ptr<VideoOutput>(open(path, width, height, choices));
 }
 
 MemoryStream LoadPictureThroughModule(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/memorystream.h"
+#include "model/outputsettings.h"
 #include "model/radavektoru.h"
 
 namespace zeltra::cli {
@@ -39,11 +40,21 @@ struct FacePairsRequest {
     std::function<void(int)> findProgress;  // the faces
 };
 
+// How a video is written.
+struct VideoChoices {
+    int fps = 25;
+    bool bounce = false;
+    int quality = 0;  // 0: the format's default
+    Dither dither = Dither::None;
+};
+
 // What each module exports, by the names below.
 using OpenVideoFn = VideoOutput* (*)(const std::string& path, std::int32_t width,
-                                     std::int32_t height, int fps, bool bounce);
+                                     std::int32_t height, const VideoChoices& choices);
 using LoadPictureFn = void (*)(const std::string& path, MemoryStream& out);
-inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video";
+// Named anew whenever OpenVideoFn changes, so that a module of another
+// version is refused rather than called wrongly.
+inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video_v2";
 inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture";
 using SuggestFacePairsFn = int (*)(const FacePairsRequest& request, RadaVektoru*& head);
 inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_face_pairs";
@@ -53,6 +64,8 @@ inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_fac
 // module cannot be loaded, and whatever the encoder throws.
 std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
                                              std::int32_t height, int fps, bool bounce);
+std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
+                                             std::int32_t height, const VideoChoices& choices);
 
 // LoadPicture through the picture module. Throws Error("Cannot load picture
 // <path>: ...") when the module cannot be loaded, and whatever LoadPicture

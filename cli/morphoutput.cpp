@@ -28,15 +28,17 @@ void RunMorphOutput(Project& p, std::int32_t frames, const MorphOutput& out,
                     const MorphCallbacks& cb, int threads) {
     // Checked before the video is opened, so that a bad buffer leaves no
     // file behind at all.
-    if (p.HasImages()) detail::CheckBuffers(p);
+    if (p.HasImages()) p.CheckBuffers();
     std::unique_ptr<VideoOutput> video;
     if (!out.video.empty())
-        video = OpenVideoOutput(out.video, p.ImgWidth, p.ImgHeight, out.fps, out.bounce);
+        video = OpenVideoOutput(out.video, p.ImgWidth, p.ImgHeight,
+                                VideoChoices{out.fps, out.bounce, out.quality, out.dither});
     std::optional<ModuleSink> sink;
     if (video) sink.emplace(*video);
-    video::RunMorphToOutputs(p, frames,
-                             video::MorphSlice{out.prefix, out.first, out.last, out.withEnds},
-                             sink ? &*sink : nullptr, cb, EngineOptions{threads, Isa::Best});
+    video::MorphSlice slice{out.prefix, out.first, out.last, out.withEnds};
+    slice.format = out.frameFormat;
+    video::RunMorphToOutputs(p, frames, slice, sink ? &*sink : nullptr, cb,
+                             EngineOptionsFor(p.Output, threads));
 }
 
 }  // namespace zeltra::cli

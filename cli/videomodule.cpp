@@ -9,10 +9,12 @@ namespace {
 
 class SequenceOutput : public zeltra::cli::VideoOutput {
 public:
-    SequenceOutput(const std::string& path, std::int32_t width, std::int32_t height, int fps,
-                   bool bounce)
+    SequenceOutput(const std::string& path, std::int32_t width, std::int32_t height,
+                   const zeltra::cli::VideoChoices& choices)
         : sequence_(path, width, height,
-                    zeltra::video::SequenceSettings{zeltra::video::VideoSettings{fps}, bounce}) {}
+                    zeltra::video::SequenceSettings{
+                        zeltra::video::VideoSettings{choices.fps, choices.quality, choices.dither},
+                        choices.bounce}) {}
     void AddFrame(const std::uint8_t* pixels) override { sequence_.AddFrame(pixels); }
     void Finish() override { sequence_.Finish(); }
 
@@ -22,8 +24,9 @@ private:
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) zeltra::cli::VideoOutput* zeltra_batch_open_video(
-    const std::string& path, std::int32_t width, std::int32_t height, int fps, bool bounce) {
+extern "C" __attribute__((visibility("default"))) zeltra::cli::VideoOutput*
+zeltra_batch_open_video_v2(const std::string& path, std::int32_t width, std::int32_t height,
+                           const zeltra::cli::VideoChoices& choices) {
     zeltra::video::QuietLibraryMessages();
-    return new SequenceOutput(path, width, height, fps, bounce);
+    return new SequenceOutput(path, width, height, choices);
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cli/commandline.h"
+#include "model/outputsettings.h"
 
 namespace zeltra::cli {
 
@@ -24,6 +25,11 @@ struct MorphOutput {
     int fps = 25;
     bool withEnds = false;
     bool bounce = false;
+    // The frame files' format, the video's quality factor (0: the format's
+    // default) and a GIF's dither.
+    FrameFormat frameFormat = FrameFormat::Bmp;
+    int quality = 0;
+    Dither dither = Dither::None;
 };
 
 // Adds the options above to the tool's parser.

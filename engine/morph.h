@@ -1,12 +1,14 @@
 #pragma once
 // The morph: N pictures between the start and the end image, frame k at
-// t = k / (N + 1), each written as a BMP file named prefix + k + ".bmp".
+// t = k / (N + 1) (smoothed when the options ease it), each written as a BMP
+// or PNG file named prefix + k + ".bmp" or ".png" (FrameFileName).
 
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
 
+#include "engine/framefile.h"
 #include "engine/warprun.h"
 #include "model/memorystream.h"
 #include "model/project.h"
@@ -31,6 +33,8 @@ struct MorphFrames {
     std::int32_t first = 1;
     std::int32_t last = std::numeric_limits<std::int32_t>::max();
     bool saveFiles = true;
+    // What the saved frames are written as.
+    FrameFormat format = FrameFormat::Bmp;
 };
 
 // First maps every start pixel into the end image (the map pass), then for
@@ -40,6 +44,9 @@ struct MorphFrames {
 // header, the frame's pixels at the header's pixel offset and the start
 // buffer's size (other bytes zero); it is written atomically through
 // SaveBmpBuffer, replacing an existing file. N <= 0 runs the map pass only.
+// The options' sampling and edges decide how both pictures are read at
+// their mapped points before the blend (defaults: the nearest pixel, black
+// off the picture, the original bytes); their ease spaces t.
 // Reads both buffers and changes neither; leaves LengthP as prepared for the
 // frames. Does nothing for a project without images or without pairs.
 // Throws Error when a frame file cannot be written; the frames before it stay.
@@ -59,13 +66,5 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
 // the arithmetic the fast one must reproduce byte for byte.
 void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
                        const MorphCallbacks& cb, const MorphFrames& frames = {});
-
-// The pixel rows of a frame file that the morph built (at the pixel offset
-// its header names, ImgWidth x ImgHeight pixels). Throws Error when the
-// header's offset leaves no room for them.
-const std::uint8_t* FramePixels(const MemoryStream& frame, const Project& p);
-
-// The name of frame k.
-std::string FrameFileName(const std::string& prefix, std::int64_t k);
 
 }  // namespace zeltra

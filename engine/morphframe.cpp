@@ -19,12 +19,18 @@ std::int32_t onImage(float v) { return static_cast<std::int32_t>(v); }
 
 }  // namespace
 
-FrameWeights FrameWeightsOf(std::int64_t k, std::int32_t N) {
+FrameWeights FrameWeightsOf(std::int64_t k, std::int32_t N, Ease ease) {
     return FrameWeightsAt(
-        static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0)));
+        static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0)), ease);
 }
 
-FrameWeights FrameWeightsAt(float t) { return {t, static_cast<float>(1.0 - double{t})}; }
+FrameWeights FrameWeightsAt(float t, Ease ease) {
+    if (ease == Ease::Smooth) {
+        const double d = t;
+        t = static_cast<float>(d * d * (3.0 - 2.0 * d));
+    }
+    return {t, static_cast<float>(1.0 - double{t})};
+}
 
 void BuildFrameVectors(RadaVektoru* pairs, FrameWeights w, FrameVectorList& list) {
     Vektory** tail = &list.head;

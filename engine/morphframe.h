@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/outputsettings.h"
 #include "model/radavektoru.h"
 #include "model/souradnice.h"
 
@@ -18,9 +19,11 @@ struct FrameWeights {
     float t = 0.0f;
     float s = 1.0f;
 };
-// Frame k of N stands at t = k / (N + 1).
-FrameWeights FrameWeightsOf(std::int64_t k, std::int32_t N);
-FrameWeights FrameWeightsAt(float t);
+// Frame k of N stands at t = k / (N + 1), rounded to single precision, then
+// eased: Smooth takes t' = t * t * (3 - 2 t) (in double, rounded to single),
+// which keeps 0, 1/2 and 1 where they are.
+FrameWeights FrameWeightsOf(std::int64_t k, std::int32_t N, Ease ease = Ease::Linear);
+FrameWeights FrameWeightsAt(float t, Ease ease = Ease::Linear);
 
 // The interpolated vektors of one frame, freed however the frame ends.
 struct FrameVectorList {

@@ -9,6 +9,7 @@
 #include "engine/morphframe.h"
 #include "engine/passplan.h"
 #include "engine/plannedpass.h"
+#include "engine/sampling.h"
 #include "engine/weighttable.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
@@ -57,6 +58,11 @@ void MorphPreview::SetPictures(std::shared_ptr<const PreviewPicture> start,
     mapReady_ = false;
 }
 
+void MorphPreview::SetOptions(const EngineOptions& options) {
+    if (options.edges != options_.edges || options.sampling != options_.sampling) mapReady_ = false;
+    options_ = options;
+}
+
 void MorphPreview::SetPairs(PairList pairs) {
     if (mapReady_ && pairs.SamePairs(pairs_)) return;
     pairs_ = std::move(pairs);
@@ -67,14 +73,29 @@ bool MorphPreview::runMapPass(const StopFn& stop) {
     const std::int32_t W = start_->width;
     const std::int32_t H = start_->height;
     const std::size_t pixels = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
-    endPixel_.assign(pixels, static_cast<std::uint32_t>(PixelIndex(0, 0, W, H)));
+    const bool points = options_.sampling != Sampling::Nearest;
+    if (points) {
+        endPixel_.clear();
+        endOnStart_.assign(3 * pixels, 0);
+    } else {
+        endOnStart_.clear();
+        endPixel_.assign(pixels, static_cast<std::uint32_t>(PixelIndex(0, 0, W, H)));
+    }
     PrepareLengthP(pairs_.Head(), Pass::MorphMap);
     const WeightTable weights(pairs_.Head(), W, H);
     const PassPlan plan(pairs_.Head(), Pass::MorphMap, nullptr, weights, W, H, options_.isa);
     try {
         RunPlannedPass(
             plan, H, options_.threads,
-            [&](std::int32_t y, const souradnice* S) { StoreMapRow(W, H, y, S, endPixel_.data()); },
+            [&](std::int32_t y, const souradnice* S) {
+                if (points)
+                    StoreMappedEndRow({end_->pixels.data(), W, H}, y, S, options_.edges,
+                                      options_.sampling, endOnStart_.data());
+                else if (options_.edges == Edges::Extend)
+                    StoreExtendedMapRow(W, H, y, S, endPixel_.data());
+                else
+                    StoreMapRow(W, H, y, S, endPixel_.data());
+            },
             stopper(stop));
     } catch (const Abandoned&) {
         return false;
@@ -108,7 +129,7 @@ bool MorphPreview::Render(float t, std::vector<std::uint8_t>& frame, const StopF
     // interpolated to t, the blend weights of t.
     PrepareLengthP(pairs_.Head(), Pass::MorphFrame);
     const WeightTable weights(pairs_.Head(), W, H);
-    const FrameWeights w = FrameWeightsAt(t);
+    const FrameWeights w = FrameWeightsAt(t, options_.ease);
     FrameVectorList frameVectors;
     BuildFrameVectors(pairs_.Head(), w, frameVectors);
     const std::vector<std::uint8_t> blended = BlendTable(w);
@@ -117,10 +138,16 @@ bool MorphPreview::Render(float t, std::vector<std::uint8_t>& frame, const StopF
     try {
         RunPlannedPass(
             plan, H, options_.threads,
-            [W, H, startPixels = start_->pixels.data(), endPixels = end_->pixels.data(),
-             endIndex = endPixel_.data(), table = blended.data(),
+            [W, H, options = options_, startPixels = start_->pixels.data(),
+             endPixels = end_->pixels.data(), endIndex = endPixel_.data(),
+             endOnStartPixels = endOnStart_.data(), table = blended.data(),
              out = frame.data()](std::int32_t y, const souradnice* S) {
-                BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out);
+                if (options.sampling == Sampling::Nearest && options.edges == Edges::Black)
+                    BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out);
+                else
+                    BlendSampledFrameRow({startPixels, W, H}, {endPixels, W, H}, y, S, endIndex,
+                                         endOnStartPixels, table, options.edges, options.sampling,
+                                         out);
             },
             stopper(stop));
     } catch (const Abandoned&) {

@@ -41,6 +41,10 @@ public:
     // pass runs again at the next frame.
     void SetPictures(std::shared_ptr<const PreviewPicture> start,
                      std::shared_ptr<const PreviewPicture> end);
+    // How the frames are sampled and eased (the threads and kernel too); the
+    // map pass runs again at the next frame when the sampling or the edges
+    // change.
+    void SetOptions(const EngineOptions& options);
     // The pairs to morph by (copied). The map pass runs again at the next
     // frame unless they are the same pairs as before.
     void SetPairs(PairList pairs);
@@ -70,8 +74,10 @@ private:
     std::shared_ptr<const PreviewPicture> end_;
     PairList pairs_;
     bool mapReady_ = false;
-    // Per start pixel, the index of the end pixel it takes its colour from.
+    // Per start pixel, the index of the end pixel it takes its colour from
+    // (nearest sampling), or that colour itself (other sampling).
     std::vector<std::uint32_t> endPixel_;
+    std::vector<std::uint8_t> endOnStart_;
 };
 
 }  // namespace zeltra

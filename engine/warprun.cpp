@@ -7,25 +7,16 @@
 #include "engine/fieldmapping.h"
 #include "engine/passplan.h"
 #include "engine/plannedpass.h"
+#include "engine/sampling.h"
 #include "engine/weighttable.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 
 namespace zeltra {
 
-namespace detail {
-void CheckBuffers(const Project& p) {
-    const std::size_t need = kBmpHeaderSize + 3 * static_cast<std::size_t>(p.ImgWidth) *
-                                                  static_cast<std::size_t>(p.ImgHeight);
-    if (p.ImgWidth <= 0 || p.ImgHeight <= 0 || p.StartBmp->Size() < need || p.EndBmp->Size() < need)
-        throw Error("The image buffers do not hold " + std::to_string(p.ImgWidth) + " x " +
-                    std::to_string(p.ImgHeight) + " pixels");
-}
-}  // namespace detail
-
 void RunWarpReference(Project& p, const ProgressFn& progress) {
     if (!p.HasImages() || p.Pairs == nullptr) return;
-    detail::CheckBuffers(p);
+    p.CheckBuffers();
     const std::int32_t W = p.ImgWidth;
     const std::int32_t H = p.ImgHeight;
     const std::uint8_t* start = p.StartBmp->Data();
@@ -55,7 +46,7 @@ void RunWarp(Project& p, const ProgressFn& progress, int threads) {
 
 void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& options) {
     if (!p.HasImages() || p.Pairs == nullptr) return;
-    detail::CheckBuffers(p);
+    p.CheckBuffers();
     const std::int32_t W = p.ImgWidth;
     const std::int32_t H = p.ImgHeight;
     const std::uint8_t* start = p.StartBmp->Data();
@@ -67,6 +58,11 @@ void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& option
     RunPlannedPass(
         plan, H, options.threads,
         [&](std::int32_t y, const souradnice* S) {
+            if (options.sampling != Sampling::Nearest || options.edges != Edges::Black) {
+                WarpRow({start + kBmpHeaderSize, W, H}, y, S, options.edges, options.sampling,
+                        end + kBmpHeaderSize);
+                return;
+            }
             for (std::int32_t x = 0; x < W; ++x) {
                 std::uint8_t* dst = end + PixelOffset(x, y, W, H);
                 if (IsInside(S[x], W, H)) {

@@ -19,18 +19,13 @@ namespace zeltra {
 // if a buffer is too small for ImgWidth x ImgHeight pixels (the loader never
 // makes one). The caller reloads the end view and draws the lines.
 // Spreads the rows over `threads` threads (0: all cores); the result does not
-// depend on it.
+// depend on it. The options' sampling and edges decide how the start image
+// is read (defaults: the nearest pixel, black off the image).
 void RunWarp(Project& p, const ProgressFn& progress, int threads = 0);
 void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& options);
 
 // The straightforward warp, one WarpPoint per pixel on the calling thread:
 // the arithmetic the fast one must reproduce byte for byte.
 void RunWarpReference(Project& p, const ProgressFn& progress);
-
-namespace detail {
-// Whether both buffers hold the pixel area of ImgWidth x ImgHeight at offset
-// 54; throws Error otherwise.
-void CheckBuffers(const Project& p);
-}  // namespace detail
 
 }  // namespace zeltra

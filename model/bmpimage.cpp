@@ -170,6 +170,10 @@ bool NormalizeWidth(MemoryStream& buffer) {
     }
     MemoryStream result(std::move(out));
     result.WriteInt32At(kOffWidth, w + c);
+    // The size fields describe the widened rows and the whole buffer, so
+    // that a file written from it says what it holds.
+    result.WriteUInt32At(2, static_cast<std::uint32_t>(result.Size()));
+    result.WriteUInt32At(34, static_cast<std::uint32_t>(newRow * static_cast<std::size_t>(h)));
     buffer = std::move(result);
     return true;
 }

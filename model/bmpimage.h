@@ -64,7 +64,9 @@ std::string PictureTooLarge(std::int64_t w, std::int64_t h, std::int64_t maxPixe
 
 // Makes the width of a freshly loaded canonical BMP a multiple of 4 pixels by
 // repeating the last columns, dropping the row fill. Returns whether it
-// changed the buffer. Bytes after the new rows are zero.
+// changed the buffer. Bytes after the new rows are zero. The header's file
+// size (bfSize) and image size (biSizeImage) then describe the widened
+// buffer; files written with the sizes of the unwidened rows still load.
 bool NormalizeWidth(MemoryStream& buffer);
 
 // A canonical BMP of width x height pixels (rows padded as a file needs them),

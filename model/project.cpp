@@ -83,4 +83,12 @@ void Project::SetImages(MemoryStream start, MemoryStream end, const std::string&
     ImgHeight = h;
 }
 
+void Project::CheckBuffers() const {
+    const std::size_t need = kBmpHeaderSize + 3 * static_cast<std::size_t>(ImgWidth) *
+                                                  static_cast<std::size_t>(ImgHeight);
+    if (ImgWidth <= 0 || ImgHeight <= 0 || StartBmp->Size() < need || EndBmp->Size() < need)
+        throw Error("The image buffers do not hold " + std::to_string(ImgWidth) + " x " +
+                    std::to_string(ImgHeight) + " pixels");
+}
+
 }  // namespace zeltra

@@ -9,6 +9,7 @@
 
 #include "model/history.h"
 #include "model/memorystream.h"
+#include "model/outputsettings.h"
 #include "model/radavektoru.h"
 #include "model/souradnice.h"
 
@@ -61,8 +62,14 @@ public:
     std::string EndFile;
     // What can be undone and redone.
     History history;
+    // How the warp and the morph render and write their results.
+    OutputSettings Output;
 
     bool HasImages() const { return StartBmp != nullptr && EndBmp != nullptr; }
+    // Throws Error unless both buffers hold the pixel area of ImgWidth x
+    // ImgHeight pixels at offset 54 (the loaders never make other ones; a
+    // run checks before it reads a pixel).
+    void CheckBuffers() const;
 
     // The first pair of the whole list as the user sees it: the head, also
     // while the parameter dialog narrows Pairs to one picked pair.

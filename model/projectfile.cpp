@@ -9,6 +9,7 @@
 
 #include "model/atomicfile.h"
 #include "model/error.h"
+#include "model/outputsettingsjson.h"
 
 namespace zeltra {
 
@@ -108,6 +109,7 @@ std::string ProjectJson(const ProjectFileData& data, const std::string& projectP
         {"newPairs",
          {{"A", floatJson(data.newA)}, {"B", floatJson(data.newB)}, {"P", floatJson(data.newP)}}},
         {"pairs", std::move(pairs)}};
+    if (data.output) doc["output"] = OutputSettingsJson(*data.output);
     try {
         return doc.dump(2) + "\n";
     } catch (const Json::exception&) {
@@ -154,6 +156,8 @@ ProjectFileData ParseProjectJson(std::string_view text, const std::string& proje
         v.P = jsonFloat(member(p, "P", where), (where + " P").c_str());
         data.pairs.push_back(v);
     }
+    if (const auto output = doc.find("output"); output != doc.end())
+        data.output = OutputSettingsOfJson(*output);
     return data;
 }
 

@@ -9,10 +9,12 @@
 // the string "inf" or "-inf", a NaN as "nan:" and the 8 hexadecimal digits of
 // its bits, so that its sign and payload are kept.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/outputsettings.h"
 #include "model/projectedits.h"
 
 namespace zeltra {
@@ -28,6 +30,9 @@ struct ProjectFileData {
     float newP = 0.5f;
     // From the head of the list; LengthP is not stored (a loader recomputes it).
     std::vector<PairValues> pairs;
+    // How the project renders and writes its results; absent in files
+    // written before projects kept them (and then left out when writing).
+    std::optional<OutputSettings> output;
 };
 
 inline constexpr std::uint64_t kMaxProjectFileBytes = std::uint64_t{1} << 30;

@@ -8,7 +8,7 @@ namespace zeltra::video {
 void RunMorphToOutputs(Project& p, std::int32_t N, const MorphSlice& slice, FrameSink* video,
                        const MorphCallbacks& cb, const EngineOptions& options) {
     // The pictures added as ends are read at the canonical pixel offset.
-    if (p.HasImages()) detail::CheckBuffers(p);
+    if (p.HasImages()) p.CheckBuffers();
     MorphCallbacks run = cb;
     if (video)
         run.showFrame = [&](const MemoryStream& frame, int k) {
@@ -20,7 +20,7 @@ void RunMorphToOutputs(Project& p, std::int32_t N, const MorphSlice& slice, Fram
     if (video && slice.withEnds && slice.first == 1)
         video->AddFrame(p.StartBmp->Data() + kBmpHeaderSize);
     RunMorph(p, N, slice.prefix, run, options,
-             MorphFrames{slice.first, slice.last, !slice.prefix.empty()});
+             MorphFrames{slice.first, slice.last, !slice.prefix.empty(), slice.format});
     if (video && slice.withEnds && slice.last == N)
         video->AddFrame(p.EndBmp->Data() + kBmpHeaderSize);
     if (video) video->Finish();

@@ -1,5 +1,5 @@
 #pragma once
-// The morph written as numbered BMP frames, a video, or both: the one path
+// The morph written as numbered BMP or PNG frames, a video, or both: the one path
 // from the engine's frames to the files, shared by the window and the batch
 // tool. No Qt: it runs on a worker thread.
 
@@ -13,9 +13,10 @@
 namespace zeltra::video {
 
 struct MorphSlice {
-    std::string prefix;  // the frame file names (prefix + k + ".bmp"); empty: no files
+    std::string prefix;                // the frame file names (FrameFileName); empty: no files
     std::int32_t first = 1, last = 1;  // the frames rendered, of the N-frame sequence
     bool withEnds = false;  // the start and end pictures around the sequence in the video
+    FrameFormat format = FrameFormat::Bmp;  // what the frame files are written as
 };
 
 // Morphs the project's N-frame sequence, renders slice.first..slice.last,

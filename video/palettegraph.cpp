@@ -24,7 +24,8 @@ struct InOut {
 
 }  // namespace
 
-PaletteGraph::PaletteGraph(const std::string& path, int width, int height, AVRational timeBase)
+PaletteGraph::PaletteGraph(const std::string& path, int width, int height, AVRational timeBase,
+                           Dither dither)
     : path_(path) {
     graph_ = avfilter_graph_alloc();
     if (graph_ == nullptr) fail("cannot make the palette filters", AVERROR(ENOMEM));
@@ -52,13 +53,16 @@ PaletteGraph::PaletteGraph(const std::string& path, int width, int height, AVRat
     outputs.list->filter_ctx = source_;
     inputs.list->name = av_strdup("out");
     inputs.list->filter_ctx = sink_;
-    // All 256 entries hold colours (none kept for transparency); the
-    // palette counts every frame's colours, not only the first frame's.
-    ret = avfilter_graph_parse_ptr(graph_,
-                                   "split[a][b];"
-                                   "[a]palettegen=reserve_transparent=0:stats_mode=full[p];"
-                                   "[b][p]paletteuse=dither=none",
-                                   &inputs.list, &outputs.list, nullptr);
+    // All 256 entries hold colours (none kept for transparency), counted
+    // from each frame alone. An ordered dither of a coarse scale keeps runs
+    // that compress; error diffusion is finer and bigger.
+    const char* spread = dither == Dither::Bayer    ? "bayer:bayer_scale=5"
+                         : dither == Dither::Sierra ? "sierra2_4a"
+                                                    : "none";
+    const std::string filters = std::string("split[a][b];") +
+                                "[a]palettegen=reserve_transparent=0:stats_mode=single[p];" +
+                                "[b][p]paletteuse=new=1:dither=" + spread;
+    ret = avfilter_graph_parse_ptr(graph_, filters.c_str(), &inputs.list, &outputs.list, nullptr);
     if (ret < 0) fail("this FFmpeg lacks the palettegen or paletteuse filter", ret);
     ret = avfilter_graph_config(graph_, nullptr);
     if (ret < 0) fail("cannot set up the palette filters", ret);

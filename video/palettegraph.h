@@ -1,11 +1,12 @@
 #pragma once
-// FFmpeg's filter graph that turns true-colour frames into paletted ones with
-// one palette for the whole sequence: palettegen counts the colours of every
-// frame, paletteuse then maps each frame to that palette without dithering,
-// so flat areas stay flat. The palette exists only when the last frame is in,
-// so the graph keeps every frame until Close.
+// FFmpeg's filter graph that turns true-colour frames into paletted ones,
+// each frame with a palette of its own (a morph's colours move from one
+// picture's to the other's, so one palette for all frames fits none of them
+// well: skin came out speckled), dithered as asked.
 
 #include <string>
+
+#include "model/outputsettings.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -21,7 +22,8 @@ class PaletteGraph {
 public:
     // For bgr24 frames of width x height with timestamps in `timeBase`.
     // Throws Error naming `path` (the file the frames are for).
-    PaletteGraph(const std::string& path, int width, int height, AVRational timeBase);
+    PaletteGraph(const std::string& path, int width, int height, AVRational timeBase,
+                 Dither dither = Dither::None);
     ~PaletteGraph();
     PaletteGraph(const PaletteGraph&) = delete;
     PaletteGraph& operator=(const PaletteGraph&) = delete;

@@ -195,7 +195,8 @@ void VideoEncoder::Impl::open(const VideoSettings& settings) {
     muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
 
     const AVRational frameTime{1, settings.fps};
-    if (format == VideoFormat::Gif) palette.emplace(path, width, height, frameTime);
+    if (format == VideoFormat::Gif)
+        palette.emplace(path, width, height, frameTime, settings.dither);
 
     codec.reset(avcodec_alloc_context3(encoder));
     if (!codec) throw std::bad_alloc();
@@ -215,11 +216,22 @@ void VideoEncoder::Impl::open(const VideoSettings& settings) {
     if (format == VideoFormat::WebM) {
         // Constant quality; libvpx's default is a low fixed bit rate.
         codec->bit_rate = 0;
-        av_dict_set(&options, "crf", "31", 0);
+        av_dict_set(&options, "crf",
+                    std::to_string(settings.quality > 0 ? settings.quality : 31).c_str(), 0);
         av_dict_set(&options, "deadline", "good", 0);
         av_dict_set(&options, "cpu-used", "4", 0);
         av_dict_set(&options, "row-mt", "1", 0);
     }
+    if (format == VideoFormat::Gif)
+        // Each frame has a palette of its own, so the same index in two
+        // frames may be two colours: the encoder must not keep the previous
+        // frame's pixels where the indices agree.
+        av_dict_set(&options, "gifflags", "-offsetting-transdiff", 0);
+    if (format == VideoFormat::Mp4)
+        // Constant quality, a little above libx264's own default of 23: a
+        // morph's fine detail (hair, skin) kept.
+        av_dict_set(&options, "crf",
+                    std::to_string(settings.quality > 0 ? settings.quality : 20).c_str(), 0);
     const int opened = avcodec_open2(codec.get(), encoder, &options);
     av_dict_free(&options);
     check(opened, (std::string("the ") + c.encoder + " encoder refused the settings").c_str());

@@ -22,7 +22,7 @@ void morphToOutputs(Project& p, std::int32_t N, const std::string& prefix, const
                     const MorphCallbacks& cb, int& written) {
     written = 0;
     if (!p.HasImages() || p.Pairs == nullptr) return;
-    detail::CheckBuffers(p);
+    p.CheckBuffers();
     std::optional<video::VideoSequence> sequence;
     if (!out.video.empty()) {
         video::QuietLibraryMessages();

@@ -27,9 +27,15 @@ TEST(NormalizeWidth, FiveByTwoGivesTheExactBytes) {
     ASSERT_EQ(buf.Size(), file.size() + 18);
     EXPECT_EQ(buf.ReadInt32At(kOffWidth), 8);
     EXPECT_EQ(buf.ReadInt32At(kOffHeight), 2);
-    // Header passes through but for the width; the file size keeps the old value.
-    EXPECT_EQ(0, std::memcmp(buf.Data(), file.data(), 18));
-    EXPECT_EQ(0, std::memcmp(buf.Data() + 22, file.data() + 22, 32));
+    // Header passes through but for the width and the two sizes, which
+    // describe what a file written from the buffer holds: all its bytes, and
+    // rows of the widened width.
+    EXPECT_EQ(0, std::memcmp(buf.Data(), file.data(), 2));
+    EXPECT_EQ(buf.ReadUInt32At(2), buf.Size());
+    EXPECT_EQ(0, std::memcmp(buf.Data() + 6, file.data() + 6, 12));
+    EXPECT_EQ(0, std::memcmp(buf.Data() + 22, file.data() + 22, 12));
+    EXPECT_EQ(buf.ReadUInt32At(34), 24u * 2);
+    EXPECT_EQ(0, std::memcmp(buf.Data() + 38, file.data() + 38, 16));
     const int sourceColumn[8] = {0, 1, 2, 3, 4, 2, 3, 4};
     for (int i = 0; i < 2; ++i)
         for (int x = 0; x < 8; ++x)
@@ -193,3 +199,28 @@ TEST(ReadWholeFile, MissingFilesAndFoldersCannotBeOpened) {
 }
 
 }  // namespace
+
+// A picture whose width is no multiple of 4 is kept widened; a file saved
+// from it has size fields that match the file, and a file written with the
+// sizes of the unwidened rows (as earlier versions did) still loads.
+TEST(NormalizeWidth, SavedFilesSizeFieldsMatchTheFile) {
+    const std::string dir = test::TempDir();
+    MemoryStream buf(test::CoordinateBmp(741, 3));
+    ASSERT_TRUE(NormalizeWidth(buf));
+    const std::string path = dir + "/wide.bmp";
+    SaveBmpBuffer(path, buf, 744, 3);
+    const std::vector<std::uint8_t> file = test::ReadFile(path);
+    const MemoryStream saved(file);
+    EXPECT_EQ(saved.ReadInt32At(kOffWidth), 744);
+    EXPECT_EQ(saved.ReadUInt32At(2), file.size());
+    EXPECT_EQ(saved.ReadUInt32At(34), 744u * 3 * 3);
+    EXPECT_EQ(file.size(), 54u + 744 * 3 * 3 + 3);  // the old rows' fill stays at the end
+
+    // The old header: sizes of 741-pixel rows over 744-pixel rows.
+    std::vector<std::uint8_t> old = file;
+    MemoryStream oldHeader(old);
+    oldHeader.WriteUInt32At(2, 54 + 2224 * 3);
+    oldHeader.WriteUInt32At(34, 2224 * 3);
+    EXPECT_EQ(InspectBmp(oldHeader.Bytes()).kind, BmpInspection::Canonical);
+    std::filesystem::remove_all(dir);
+}

@@ -193,3 +193,73 @@ TEST(ProjectFile, AFailedSaveLeavesTheOldFile) {
     EXPECT_THROW(SaveProjectFile(path, data), Error);
     EXPECT_EQ(test::ReadFile(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 }
+
+TEST(ProjectFile, OutputSettingsComeBackAndAreOptional) {
+    Dir dir;
+    const std::string path = dir.path + "/p.zeltra";
+    ProjectFileData data;
+    SaveProjectFile(path, data);
+    // Without settings the file has no "output" member, as files written
+    // before there were settings, and reads back without them.
+    const std::vector<std::uint8_t> plain = test::ReadFile(path);
+    EXPECT_EQ(std::string(plain.begin(), plain.end()).find("\"output\""), std::string::npos);
+    EXPECT_FALSE(LoadProjectFile(path).output.has_value());
+
+    OutputSettings s;
+    s.edges = Edges::Extend;
+    s.sampling = Sampling::Bilinear;
+    s.ease = Ease::Smooth;
+    s.frameFormat = FrameFormat::Png;
+    s.fps = 12;
+    s.withEnds = true;
+    s.bounce = true;
+    s.quality = 18;
+    s.dither = Dither::Bayer;
+    data.output = s;
+    SaveProjectFile(path, data);
+    const ProjectFileData back = LoadProjectFile(path);
+    ASSERT_TRUE(back.output.has_value());
+    EXPECT_EQ(*back.output, s);
+
+    // Members left out keep their defaults.
+    const char* partial = R"({"zeltra": 1, "start": null, "end": null,
+        "newPairs": {"A": 1, "B": 1, "P": 1}, "pairs": [], "output": {"edges": "extend"}})";
+    test::WriteFile(path, std::vector<std::uint8_t>(partial, partial + std::strlen(partial)));
+    OutputSettings expected;
+    expected.edges = Edges::Extend;
+    EXPECT_EQ(LoadProjectFile(path).output, expected);
+}
+
+TEST(ProjectFile, BadOutputSettingsAreRefusedWithTheReason) {
+    struct Case {
+        const char* output;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"[]", "\"output\" is not an object"},
+        {R"({"edges": "wrap"})", "\"output\" edges is not one of black|extend"},
+        {R"({"sampling": 1})", "\"output\" sampling is not one of nearest|bilinear"},
+        {R"({"ease": "cubic"})", "\"output\" ease is not one of linear|smooth"},
+        {R"({"frameFormat": "tiff"})", "\"output\" frameFormat is not one of bmp|png"},
+        {R"({"fps": 0})", "\"output\" fps is not between 1 and 1000"},
+        {R"({"fps": 2.5})", "\"output\" fps is not a whole number"},
+        {R"({"quality": 99})", "\"output\" quality is not between 0 and 51"},
+        {R"({"bounce": "yes"})", "\"output\" bounce is not true or false"},
+        {R"({"dither": "floyd"})", "\"output\" dither is not one of none|bayer|sierra"},
+    };
+    Dir dir;
+    const std::string path = dir.path + "/bad.zeltra";
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string(
+                R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": 1}, "pairs": [], "output": )") +
+            c.output + "}";
+        test::WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+        try {
+            LoadProjectFile(path);
+            ADD_FAILURE() << "accepted: " << c.output;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open project " + path + ": " + c.reason);
+        }
+    }
+}

@@ -113,44 +113,102 @@ TEST_F(VideoFile, EachFormatHoldsTheFramesAtTheirRate) {
     EXPECT_EQ(Files().size(), std::size(cases));  // nothing else left beside them
 }
 
-// A GIF has one palette for all frames, and without dithering a flat area
-// stays flat even in a colour that the palette lacks (error diffusion would
-// speckle it). The frames are 4 x 4 tiles of some 1500 colours in all.
-TEST_F(VideoFile, AGifHasOnePaletteAndNoDithering) {
-    const int W = 64, H = 48, frames = 8, tile = 4;
-    const std::string path = dir + "/g.gif";
-    VideoEncoder enc(path, W, H);
-    std::set<std::uint32_t> sent;
-    for (int k = 0; k < frames; ++k) {
-        Picture p(3 * W * H);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                const auto n =
-                    static_cast<std::uint32_t>((k * H / tile + y / tile) * W / tile + x / tile);
-                const std::uint32_t c = n * 2654435761u >> 8;  // scattered over the cube
-                std::uint8_t* px = p.data() + 3 * (y * W + x);
-                px[0] = static_cast<std::uint8_t>(c);
-                px[1] = static_cast<std::uint8_t>(c >> 8);
-                px[2] = static_cast<std::uint8_t>(c >> 16);
-                sent.insert(c & 0xffffff);
+// The quality factor: a lower one keeps more of the picture in a bigger file,
+// for H.264 and VP9 alike.
+TEST_F(VideoFile, QualityTradesSizeForFidelity) {
+    const int W = 96, H = 64, frames = 4;
+    for (const char* name : {"q.mp4", "q.webm"}) {
+        double psnr[2];
+        std::uintmax_t size[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = dir + "/" + std::to_string(i) + name;
+            VideoSettings settings;
+            settings.quality = i == 0 ? 10 : 50;
+            VideoEncoder enc(path, W, H, settings);
+            std::vector<Picture> sent;
+            for (int k = 0; k < frames; ++k) {
+                Picture p = Gradient(W, H, 8 * k);
+                // Grey grain: detail in the brightness, which the chroma
+                // subsampling keeps.
+                for (std::size_t at = 0; at < p.size() / 3; ++at) {
+                    const int grain = static_cast<int>((at * 2654435761u >> 13) % 41) - 20;
+                    for (std::size_t c = 0; c < 3; ++c)
+                        p[3 * at + c] = static_cast<std::uint8_t>(
+                            std::clamp(static_cast<int>(p[3 * at + c]) + grain, 0, 255));
+                }
+                sent.push_back(p);
+                enc.AddFrame(sent.back().data());
             }
-        enc.AddFrame(p.data());
+            enc.Finish();
+            const test::DecodedVideo v = test::DecodeVideo(path);
+            ASSERT_EQ(v.frames.size(), static_cast<std::size_t>(frames));
+            psnr[i] = test::Psnr(v.frames[1], W, test::TopDown(sent[1].data(), W, H), W, W, H);
+            size[i] = fs::file_size(path);
+        }
+        EXPECT_GT(psnr[0], psnr[1] + 3) << name;
+        EXPECT_GT(size[0], size[1]) << name;
     }
-    enc.Finish();
-    ASSERT_GT(sent.size(), 1000u);
-    const test::DecodedVideo v = test::DecodeVideo(path);
+}
+
+// A GIF has a palette per frame, and without dithering (the default) a flat
+// area stays flat even in a colour that the palette lacks; error diffusion
+// speckles it. The frames are 2 x 2 tiles of some 6000 colours in all, 768
+// in each frame: more than a palette holds.
+TEST_F(VideoFile, AGifHasAPalettePerFrameAndDithersOnlyWhenAsked) {
+    const int W = 64, H = 48, frames = 8, tile = 2;
+    const auto write = [&](const std::string& path, Dither dither) {
+        VideoSettings settings;
+        settings.dither = dither;
+        VideoEncoder enc(path, W, H, settings);
+        std::set<std::uint32_t> sent;
+        for (int k = 0; k < frames; ++k) {
+            Picture p(3 * W * H);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const auto n =
+                        static_cast<std::uint32_t>((k * H / tile + y / tile) * W / tile + x / tile);
+                    const std::uint32_t c = n * 2654435761u >> 8;  // scattered over the cube
+                    std::uint8_t* px = p.data() + 3 * (y * W + x);
+                    px[0] = static_cast<std::uint8_t>(c);
+                    px[1] = static_cast<std::uint8_t>(c >> 8);
+                    px[2] = static_cast<std::uint8_t>(c >> 16);
+                    sent.insert(c & 0xffffff);
+                }
+            enc.AddFrame(p.data());
+        }
+        enc.Finish();
+        return sent.size();
+    };
+    ASSERT_GT(write(dir + "/g.gif", Dither::None), 5000u);
+    const test::DecodedVideo v = test::DecodeVideo(dir + "/g.gif");
     ASSERT_EQ(v.frames.size(), static_cast<std::size_t>(frames));
     std::set<std::uint32_t> shown;
-    for (const Picture& f : v.frames)
+    for (const Picture& f : v.frames) {
+        std::set<std::uint32_t> inFrame;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 const std::uint8_t* px = f.data() + 3 * (y * W + x);
                 const std::uint8_t* corner = f.data() + 3 * ((y - y % tile) * W + x - x % tile);
-                shown.insert(static_cast<std::uint32_t>(px[0] | px[1] << 8 | px[2] << 16));
+                inFrame.insert(static_cast<std::uint32_t>(px[0] | px[1] << 8 | px[2] << 16));
                 ASSERT_TRUE(std::equal(px, px + 3, corner)) << x << ", " << y;
             }
-    EXPECT_LE(shown.size(), 256u);
-    EXPECT_GT(shown.size(), 128u);
+        EXPECT_LE(inFrame.size(), 256u);
+        shown.insert(inFrame.begin(), inFrame.end());
+    }
+    EXPECT_GT(shown.size(), 256u);
+
+    write(dir + "/d.gif", Dither::Sierra);
+    const test::DecodedVideo d = test::DecodeVideo(dir + "/d.gif");
+    ASSERT_EQ(d.frames.size(), static_cast<std::size_t>(frames));
+    int speckled = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const std::uint8_t* px = d.frames[0].data() + 3 * (y * W + x);
+            const std::uint8_t* corner =
+                d.frames[0].data() + 3 * ((y - y % tile) * W + x - x % tile);
+            if (!std::equal(px, px + 3, corner)) ++speckled;
+        }
+    EXPECT_GT(speckled, 0);
 }
 
 // 63 x 47 is encoded as 64 x 48, the new column and row copies of the last

@@ -1,0 +1,219 @@
+// The batch tool's rendering options and project input: what they write is
+// what the engine computes with the same options, and wrong values are told.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/morph.h"
+#include "engine/picturefit.h"
+#include "engine/warprun.h"
+#include "model/bmpimage.h"
+#include "model/project.h"
+#include "model/projectfile.h"
+#include "tests/support/testutil.h"
+#include "tests/support/videodecode.h"
+
+using namespace zeltra;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<PairValues> kPairs = {
+    {vektor({4, 2}, {14, 3}), vektor({2, 1}, {12, 6}), 20, 1.5f, 0.5f},
+    {vektor({4, 9}, {10, 11}), vektor({3, 10}, {11, 11}), 2, 1, 1},
+};
+
+class Render : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = test::TempDir();
+        start = test::CoordinateBmp(16, 12);
+        end = test::CoordinateBmp(16, 12);
+        for (std::size_t i = kBmpHeaderSize; i < end.size(); ++i)
+            end[i] = static_cast<std::uint8_t>(end[i] * 3 + 1);
+        test::WriteFile(dir + "/s.bmp", start);
+        test::WriteFile(dir + "/e.bmp", end);
+        ProjectFileData data;
+        data.startPicture = dir + "/s.bmp";
+        data.endPicture = dir + "/e.bmp";
+        data.pairs = kPairs;
+        SaveProjectFile(dir + "/p.zeltra", data);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int Run(const std::string& args) {
+        const std::string cmd = std::string("timeout 60 '") + ZELTRA_BATCH + "' -q " + args +
+                                " >/dev/null 2>'" + dir + "/err.txt'";
+        const int status = std::system(cmd.c_str());
+        const auto bytes = test::ReadFile(dir + "/err.txt");
+        err.assign(bytes.begin(), bytes.end());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string In(const std::string& name) const { return "'" + dir + "/" + name + "'"; }
+
+    // The engine's frames of the project's pictures and pairs with `options`.
+    std::vector<std::vector<std::uint8_t>> EngineFrames(const std::vector<std::uint8_t>& endFile,
+                                                        int N, const EngineOptions& options) {
+        Project p;
+        p.SetImages(MemoryStream(start), MemoryStream(endFile), "end");
+        p.Pairs = PairListOf(kPairs);
+        const std::string engineDir = dir + "/engine";
+        fs::create_directories(engineDir);
+        RunMorph(p, N, engineDir + "/f", {}, options);
+        std::vector<std::vector<std::uint8_t>> frames;
+        for (int k = 1; k <= N; ++k)
+            frames.push_back(test::ReadFile(engineDir + "/f" + std::to_string(k) + ".bmp"));
+        return frames;
+    }
+    std::vector<std::uint8_t> ToolFrame(int k, const char* ext = ".bmp") const {
+        return test::ReadFile(dir + "/m/f" + std::to_string(k) + ext);
+    }
+
+    std::string dir, err;
+    std::vector<std::uint8_t> start, end;
+};
+
+EngineOptions Options(Edges e, Sampling s, Ease ease) {
+    EngineOptions o;
+    o.edges = e;
+    o.sampling = s;
+    o.ease = ease;
+    return o;
+}
+
+}  // namespace
+
+TEST_F(Render, UnknownValuesAndMisplacedOptionsAreUsageErrors) {
+    const std::string morph =
+        "morph --project " + In("p.zeltra") + " --frames 2 --prefix " + In("f");
+    const std::string warp = "warp --project " + In("p.zeltra") + " --out " + In("w.bmp");
+    struct Case {
+        std::string args, message;
+    };
+    const Case cases[] = {
+        {morph + " --edges wrap", "--edges takes black|extend, not \"wrap\""},
+        {morph + " --sampling cubic", "--sampling takes nearest|bilinear, not \"cubic\""},
+        {morph + " --ease fast", "--ease takes linear|smooth, not \"fast\""},
+        {morph + " --frame-format tiff", "--frame-format takes bmp|png, not \"tiff\""},
+        {morph + " --fit crop", "--fit takes cover|contain|stretch, not \"crop\""},
+        {morph + " --dither floyd", "--dither takes none|bayer|sierra, not \"floyd\""},
+        {morph + " --video " + In("v.mp4") + " --quality 0",
+         "--quality needs a whole number from 1 to 51, not \"0\""},
+        {morph + " --video " + In("v.mp4") + " --quality 52",
+         "--quality needs a whole number from 1 to 51, not \"52\""},
+        {morph + " --quality 20", "--quality needs --video"},
+        {warp + " --ease smooth", "--ease is not an option of the warp command"},
+        {warp + " --frame-format png", "--frame-format is not an option of the warp command"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), 2) << c.args;
+        EXPECT_EQ(err.substr(0, err.find('\n')), "zeltra-batch: " + c.message) << c.args;
+    }
+    EXPECT_FALSE(fs::exists(dir + "/f1.bmp"));
+    EXPECT_FALSE(fs::exists(dir + "/w.bmp"));
+}
+
+TEST_F(Render, EdgesSamplingAndEaseAreTheEnginesAndPngFramesTheSamePixels) {
+    fs::create_directory(dir + "/m");
+    const std::string in = " --start " + In("s.bmp") + " --end " + In("e.bmp") + " --project " +
+                           In("p.zeltra") + " --frames 3 --prefix " + In("m/f");
+    ASSERT_EQ(Run("morph" + in + " --edges extend --sampling bilinear --ease smooth"), 0) << err;
+    const auto expected =
+        EngineFrames(end, 3, Options(Edges::Extend, Sampling::Bilinear, Ease::Smooth));
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ToolFrame(k), expected[k - 1]) << k;
+    // The defaults are the original bytes.
+    ASSERT_EQ(Run("morph" + in), 0) << err;
+    const auto plain = EngineFrames(end, 3, {});
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ToolFrame(k), plain[k - 1]) << k;
+    EXPECT_NE(plain[0], expected[0]);
+
+    ASSERT_EQ(Run("morph" + in + " --frame-format png"), 0) << err;
+    for (int k = 1; k <= 3; ++k) {
+        const auto png = ToolFrame(k, ".png");
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png[1], 'P');
+        EXPECT_EQ(png[2], 'N');
+    }
+}
+
+TEST_F(Render, AProjectGivesPicturesPairsAndSettingsAndTheCommandLineWins) {
+    ProjectFileData data = LoadProjectFile(dir + "/p.zeltra");
+    OutputSettings s;
+    s.edges = Edges::Extend;
+    s.sampling = Sampling::Bilinear;
+    data.output = s;
+    SaveProjectFile(dir + "/p.zeltra", data);
+    fs::create_directory(dir + "/m");
+    const std::string in = " --project " + In("p.zeltra") + " --frames 2 --prefix " + In("m/f");
+    ASSERT_EQ(Run("morph" + in), 0) << err;
+    const auto fromProject =
+        EngineFrames(end, 2, Options(Edges::Extend, Sampling::Bilinear, Ease::Linear));
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(ToolFrame(k), fromProject[k - 1]) << k;
+    ASSERT_EQ(Run("morph" + in + " --sampling nearest --edges black"), 0) << err;
+    const auto plain = EngineFrames(end, 2, {});
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(ToolFrame(k), plain[k - 1]) << k;
+
+    // A warp of the project too.
+    ASSERT_EQ(Run("warp --project " + In("p.zeltra") + " --out " + In("w.bmp")), 0) << err;
+    Project p;
+    p.SetImages(MemoryStream(start), MemoryStream(end), "end");
+    p.Pairs = PairListOf(kPairs);
+    RunWarp(p, {}, Options(Edges::Extend, Sampling::Bilinear, Ease::Linear));
+    EXPECT_EQ(test::ReadFile(dir + "/w.bmp"), p.EndBmp->Vector());
+}
+
+TEST_F(Render, AProjectWithAMissingPictureIsRefusedNamingIt) {
+    fs::remove(dir + "/e.bmp");
+    EXPECT_EQ(Run("morph --project " + In("p.zeltra") + " --frames 2 --prefix " + In("f")), 1);
+    EXPECT_EQ(err, "zeltra-batch: Cannot open project " + dir + "/p.zeltra: its end picture " +
+                       dir + "/e.bmp is missing\n");
+    EXPECT_FALSE(fs::exists(dir + "/f1.bmp"));
+}
+
+TEST_F(Render, AnEndPictureOfAnotherSizeNeedsFit) {
+    const std::vector<std::uint8_t> small = test::CoordinateBmp(10, 7);
+    test::WriteFile(dir + "/small.bmp", small);
+    fs::create_directory(dir + "/m");
+    const std::string in = " --start " + In("s.bmp") + " --end " + In("small.bmp") + " --project " +
+                           In("p.zeltra") + " --frames 1 --prefix " + In("m/f");
+    EXPECT_EQ(Run("morph" + in), 1);
+    EXPECT_EQ(err, "zeltra-batch: Cannot use " + dir +
+                       "/small.bmp as the end picture: it is 10 x 7 pixels, the start picture 16 "
+                       "x 12. Give --fit cover (scale and crop), --fit contain (scale and pad "
+                       "with black) or --fit stretch to bring it to the start picture's size\n");
+    EXPECT_FALSE(fs::exists(dir + "/m/f1.bmp"));
+    for (Fit fit : {Fit::Cover, Fit::Contain, Fit::Stretch}) {
+        ASSERT_EQ(Run("morph" + in + " --fit " + std::string(NameOf(fit))), 0) << err;
+        MemoryStream fitted = FitPicture(MemoryStream(small), 16, 12, fit);
+        EXPECT_EQ(ToolFrame(1), EngineFrames(fitted.Vector(), 1, {})[0]) << NameOf(fit);
+    }
+}
+
+// The project's video settings apply where the command line says nothing;
+// the quality factor reaches the encoder.
+TEST_F(Render, AProjectsVideoSettingsAndTheQualityReachTheVideo) {
+    ProjectFileData data = LoadProjectFile(dir + "/p.zeltra");
+    OutputSettings s;
+    s.fps = 10;
+    s.withEnds = true;
+    data.output = s;
+    SaveProjectFile(dir + "/p.zeltra", data);
+    const std::string in = "morph --project " + In("p.zeltra") + " --frames 3 --no-frames";
+    ASSERT_EQ(Run(in + " --video " + In("v.gif")), 0) << err;
+    test::DecodedVideo v = test::DecodeVideo(dir + "/v.gif");
+    EXPECT_EQ(v.frames.size(), 5u);  // the two ends and three frames
+    EXPECT_EQ(v.rateNum * 1.0 / v.rateDen, 10);
+    ASSERT_EQ(Run(in + " --video " + In("v.gif") + " --fps 20"), 0) << err;
+    v = test::DecodeVideo(dir + "/v.gif");
+    EXPECT_EQ(v.rateNum * 1.0 / v.rateDen, 20);
+
+    ASSERT_EQ(Run(in + " --video " + In("fine.mp4") + " --quality 5"), 0) << err;
+    ASSERT_EQ(Run(in + " --video " + In("coarse.mp4") + " --quality 45"), 0) << err;
+    EXPECT_GT(fs::file_size(dir + "/fine.mp4"), fs::file_size(dir + "/coarse.mp4"));
+}

@@ -1,0 +1,298 @@
+// The rendering options: edges, sampling and easing in the warp, the morph
+// and the preview, PNG frames, and fitting a picture to another size.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "engine/fieldmapping.h"
+#include "engine/morph.h"
+#include "engine/morphframe.h"
+#include "engine/morphpreview.h"
+#include "engine/picturefit.h"
+#include "engine/sampling.h"
+#include "engine/warprun.h"
+#include "model/bmpimage.h"
+#include "model/project.h"
+#include "tests/support/testutil.h"
+
+using namespace zeltra;
+using test::AddPair;
+using test::V;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A w x h picture with no black pixel: every byte is 1 + something of its place.
+MemoryStream Bright(std::int32_t w, std::int32_t h, int salt) {
+    MemoryStream m = MakeBmp(w, h);
+    for (std::int32_t i = 0; i < 3 * w * h; ++i)
+        m.Data()[kBmpHeaderSize + i] = static_cast<std::uint8_t>(1 + (i * 7 + salt) % 250);
+    return m;
+}
+
+std::size_t BlackPixels(const std::uint8_t* pixels, std::int32_t w, std::int32_t h) {
+    std::size_t n = 0;
+    for (std::int32_t i = 0; i < w * h; ++i)
+        if (pixels[3 * i] == 0 && pixels[3 * i + 1] == 0 && pixels[3 * i + 2] == 0) ++n;
+    return n;
+}
+
+// A project whose pairs pull the picture in and turn it, so that a good part
+// of every frame maps off the pictures.
+void TurnedProject(Project& p, std::int32_t w, std::int32_t h) {
+    p.SetImages(Bright(w, h, 0), Bright(w, h, 99), "end");
+    AddPair(p, V(4, 4, 28, 6), V(10, 2, 30, 16));
+    AddPair(p, V(4, 20, 30, 28), V(2, 14, 20, 30));
+}
+
+std::vector<std::uint8_t> WarpPixels(Project& p, const EngineOptions& o) {
+    RunWarp(p, {}, o);
+    return {p.EndBmp->Data() + kBmpHeaderSize,
+            p.EndBmp->Data() + kBmpHeaderSize + 3 * p.ImgWidth * p.ImgHeight};
+}
+
+// Frame k of an N-frame morph, from showFrame (no files).
+std::vector<std::uint8_t> MorphFrame(Project& p, std::int32_t N, std::int32_t k,
+                                     const EngineOptions& o) {
+    std::vector<std::uint8_t> out;
+    MorphCallbacks cb;
+    cb.showFrame = [&](const MemoryStream& f, int at) {
+        if (at == k) {
+            const std::uint8_t* px = FramePixels(f, p);
+            out.assign(px, px + 3 * p.ImgWidth * p.ImgHeight);
+        }
+    };
+    RunMorph(p, N, "", cb, o, MorphFrames{k, k, false});
+    return out;
+}
+
+EngineOptions With(Edges e, Sampling s, Ease ease = Ease::Linear, int threads = 0) {
+    EngineOptions o;
+    o.threads = threads;
+    o.edges = e;
+    o.sampling = s;
+    o.ease = ease;
+    return o;
+}
+
+}  // namespace
+
+TEST(Sampling, BilinearWeighsTheFourNeighboursAndRoundsHalfUp) {
+    // 3 x 2 pixels, one value per pixel in all three bytes (top row first).
+    const std::uint8_t values[2][3] = {{10, 21, 200}, {40, 60, 0}};
+    std::vector<std::uint8_t> px(18);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            std::memset(px.data() + 3 * PixelIndex(x, y, 3, 2), values[y][x], 3);
+    const PixelGrid grid{px.data(), 3, 2};
+    struct Case {
+        float x, y;  // the point read; S carries the added half
+        int expect;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 60},  // on a pixel: the pixel
+        {0.5f, 0.5f, (10 + 21 + 40 + 60 + 2) / 4},
+        {1.5f, 0.0f, 111},  // (21 + 200) / 2 = 110.5, rounded up
+        // wx = 64, wy = 192: ((10 * 192 + 21 * 64) * 64 + (40 * 192 + 60 * 64) * 192
+        // + 32768) >> 16
+        {0.25f, 0.75f, 37},
+        {2.5f, 1.5f, 0},    // beyond the last pixel's middle: that pixel
+        {-0.4f, 0.0f, 10},  // before the first pixel's middle: that pixel
+    };
+    for (const Case& c : cases) {
+        std::uint8_t out[3] = {};
+        ASSERT_TRUE(
+            SamplePixel(grid, {c.x + 0.5f, c.y + 0.5f}, Edges::Extend, Sampling::Bilinear, out));
+        EXPECT_EQ(out[0], c.expect) << c.x << ", " << c.y;
+        EXPECT_EQ(out[0], out[2]);
+    }
+    // Off the picture: black edges give nothing, extended ones the edge pixel.
+    std::uint8_t out[3] = {7, 7, 7};
+    EXPECT_FALSE(SamplePixel(grid, {-3.0f, 1.0f}, Edges::Black, Sampling::Nearest, out));
+    EXPECT_EQ(out[0], 7);
+    ASSERT_TRUE(SamplePixel(grid, {-3.0f, 9.0f}, Edges::Extend, Sampling::Nearest, out));
+    EXPECT_EQ(out[0], 40);
+    ASSERT_TRUE(SamplePixel(grid, {NAN, 0.5f}, Edges::Extend, Sampling::Nearest, out));
+    EXPECT_EQ(out[0], 10);
+}
+
+// Pairs that move nothing read every pixel itself.
+TEST(Sampling, BilinearWarpThatMovesNothingKeepsThePicture) {
+    Project p;
+    p.SetStartImage(Bright(16, 12, 5));
+    AddPair(p, V(3, 1, 3, 11), V(3, 1, 3, 11));
+    AddPair(p, V(2, 2, 14, 9), V(2, 2, 14, 9));
+    const std::vector<std::uint8_t> start(p.StartBmp->Data() + kBmpHeaderSize,
+                                          p.StartBmp->Data() + kBmpHeaderSize + 3 * 16 * 12);
+    EXPECT_EQ(WarpPixels(p, With(Edges::Extend, Sampling::Bilinear)), start);
+}
+
+// Pairs moved by half a pixel: every pixel whose S falls halfway between two
+// columns is their average, rounded up.
+TEST(Sampling, BilinearWarpOfAHalfPixelShiftIsTheAverage) {
+    Project p;
+    p.SetStartImage(Bright(16, 12, 5));
+    AddPair(p, V(3.5f, 1, 3.5f, 11), V(3, 1, 3, 11));
+    const std::vector<std::uint8_t> start(p.StartBmp->Data() + kBmpHeaderSize,
+                                          p.StartBmp->Data() + kBmpHeaderSize + 3 * 16 * 12);
+    const std::vector<std::uint8_t> warped = WarpPixels(p, With(Edges::Black, Sampling::Bilinear));
+    PrepareLengthP(p.Pairs, Pass::Warp);
+    int halves = 0;
+    for (int y = 1; y < 11; ++y)
+        for (int x = 1; x < 14; ++x) {
+            // The point read is S less WarpPoint's added half.
+            const souradnice S = WarpPoint(p.Pairs, Pass::Warp, {float(x), float(y)});
+            const float px = S.x - 0.5f;
+            if (px - static_cast<float>(static_cast<int>(px)) != 0.5f || S.y != float(y) + 0.5f)
+                continue;
+            ++halves;
+            const auto sx = static_cast<int>(px);
+            for (int c = 0; c < 3; ++c) {
+                const int a = start[3 * PixelIndex(sx, y, 16, 12) + c];
+                const int b = start[3 * PixelIndex(sx + 1, y, 16, 12) + c];
+                EXPECT_EQ(warped[3 * PixelIndex(x, y, 16, 12) + c], (a + b + 1) / 2)
+                    << x << ", " << y;
+            }
+        }
+    EXPECT_GT(halves, 50);
+}
+
+TEST(Sampling, ExtendedEdgesLeaveNoBlackWhereBlackEdgesLeftSome) {
+    Project p;
+    TurnedProject(p, 36, 32);
+    const auto W = p.ImgWidth, H = p.ImgHeight;
+    for (Sampling s : {Sampling::Nearest, Sampling::Bilinear}) {
+        EXPECT_GT(BlackPixels(WarpPixels(p, With(Edges::Black, s)).data(), W, H), 20u);
+        EXPECT_EQ(BlackPixels(WarpPixels(p, With(Edges::Extend, s)).data(), W, H), 0u);
+        for (int k : {1, 2}) {
+            EXPECT_GT(BlackPixels(MorphFrame(p, 2, k, With(Edges::Black, s)).data(), W, H), 20u);
+            EXPECT_EQ(BlackPixels(MorphFrame(p, 2, k, With(Edges::Extend, s)).data(), W, H), 0u);
+        }
+    }
+}
+
+// Every option combination: the same bytes on one thread as on several, and
+// the preview's frame is the morph's.
+TEST(Sampling, OptionsGiveTheSameBytesOnAnyThreadsAndInThePreview) {
+    Project p;
+    TurnedProject(p, 36, 32);
+    auto picture = [&](const MemoryStream& m) {
+        return std::make_shared<const PreviewPicture>(
+            PreviewPicture::FromBuffer(m, p.ImgWidth, p.ImgHeight));
+    };
+    for (Edges e : {Edges::Black, Edges::Extend})
+        for (Sampling s : {Sampling::Nearest, Sampling::Bilinear})
+            for (Ease ease : {Ease::Linear, Ease::Smooth}) {
+                const auto one = MorphFrame(p, 3, 1, With(e, s, ease, 1));
+                EXPECT_EQ(one, MorphFrame(p, 3, 1, With(e, s, ease, 3)));
+                MorphPreview preview(With(e, s, ease, 2));
+                preview.SetPictures(picture(*p.StartBmp), picture(*p.EndBmp));
+                preview.SetPairs(PairList(p.Pairs));
+                std::vector<std::uint8_t> frame;
+                ASSERT_TRUE(preview.Render(FrameWeightsOf(1, 3).t, frame));
+                EXPECT_EQ(frame, one) << NameOf(e) << " " << NameOf(s) << " " << NameOf(ease);
+            }
+}
+
+TEST(Sampling, SmoothEaseKeepsTheMiddleAndMovesTheOthers) {
+    EXPECT_EQ(FrameWeightsOf(1, 1, Ease::Smooth).t, 0.5f);
+    EXPECT_EQ(FrameWeightsOf(1, 3, Ease::Smooth).t, 0.15625f);  // 1/16 * (3 - 1/2)
+    EXPECT_EQ(FrameWeightsOf(3, 3, Ease::Smooth).t, 0.84375f);
+    Project p;
+    TurnedProject(p, 36, 32);
+    EXPECT_EQ(MorphFrame(p, 1, 1, With(Edges::Black, Sampling::Nearest, Ease::Smooth)),
+              MorphFrame(p, 1, 1, {}));
+    EXPECT_NE(MorphFrame(p, 3, 1, With(Edges::Black, Sampling::Nearest, Ease::Smooth)),
+              MorphFrame(p, 3, 1, {}));
+}
+
+TEST(FrameFiles, PngFramesHoldTheFramesPixels) {
+    const std::string dir = test::TempDir();
+    Project p;
+    TurnedProject(p, 37, 32);  // widened to 40: rows that a BMP pads
+    std::vector<std::vector<std::uint8_t>> shown;
+    MorphCallbacks cb;
+    cb.showFrame = [&](const MemoryStream& f, int) {
+        const std::uint8_t* px = FramePixels(f, p);
+        shown.emplace_back(px, px + 3 * p.ImgWidth * p.ImgHeight);
+    };
+    MorphFrames frames;
+    frames.format = FrameFormat::Png;
+    RunMorph(p, 2, dir + "/f", cb, EngineOptions{}, frames);
+    EXPECT_EQ(test::FileNames(dir), (std::set<std::string>{"f1.png", "f2.png"}));
+    for (int k = 1; k <= 2; ++k) {
+        const std::vector<std::uint8_t> file =
+            test::ReadFile(FrameFileName(dir + "/f", k, FrameFormat::Png));
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()));
+        ASSERT_EQ(image.width, 40u);
+        ASSERT_EQ(image.height, 32u);
+        image.format = PNG_FORMAT_BGR;
+        std::vector<std::uint8_t> bgr(PNG_IMAGE_SIZE(image));
+        // A negative stride reads the bottom row first, as the buffers hold them.
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, bgr.data(), -40 * 3, nullptr));
+        EXPECT_EQ(bgr, shown[static_cast<std::size_t>(k - 1)]) << "frame " << k;
+    }
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// A canonical BMP of w x h whose left half is one colour and right half another.
+MemoryStream Halves(std::int32_t w, std::int32_t h) {
+    MemoryStream m = MakeBmp(w, h);
+    const std::size_t stride = (3 * static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+            std::memset(m.Data() + kBmpHeaderSize + stride * y + 3 * x, x < w / 2 ? 60 : 180, 3);
+    return m;
+}
+
+std::uint8_t At(const MemoryStream& m, std::int32_t x, std::int32_t y) {
+    const std::int32_t w = m.ReadInt32At(kOffWidth), h = m.ReadInt32At(kOffHeight);
+    const std::size_t stride = (3 * static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
+    return m.Data()[kBmpHeaderSize + stride * (h - 1 - y) + 3 * x];
+}
+
+}  // namespace
+
+TEST(PictureFit, CoverCropsContainPadsStretchFills) {
+    // 40 x 20 into 20 x 20.
+    const MemoryStream source = Halves(40, 20);
+    const MemoryStream cover = FitPicture(source, 20, 20, Fit::Cover);
+    const MemoryStream contain = FitPicture(source, 20, 20, Fit::Contain);
+    const MemoryStream stretch = FitPicture(source, 20, 20, Fit::Stretch);
+    for (const MemoryStream* m : {&cover, &contain, &stretch}) {
+        EXPECT_EQ(m->ReadInt32At(kOffWidth), 20);
+        EXPECT_EQ(m->ReadInt32At(kOffHeight), 20);
+        EXPECT_EQ(InspectBmp(m->Bytes()).kind, BmpInspection::Canonical);
+    }
+    // Cover: the middle 20 x 20 of the picture, the edge at its middle.
+    EXPECT_EQ(At(cover, 2, 10), 60);
+    EXPECT_EQ(At(cover, 17, 10), 180);
+    // Contain: the picture at 20 x 10 between black bands of 5 rows.
+    for (int x : {0, 10, 19}) {
+        EXPECT_EQ(At(contain, x, 0), 0);
+        EXPECT_EQ(At(contain, x, 4), 0);
+        EXPECT_EQ(At(contain, x, 15), 0);
+    }
+    EXPECT_EQ(At(contain, 2, 5), 60);
+    EXPECT_EQ(At(contain, 17, 14), 180);
+    // Stretch: the two halves side by side, every row.
+    EXPECT_EQ(At(stretch, 2, 0), 60);
+    EXPECT_EQ(At(stretch, 17, 19), 180);
+    // A flat colour stays exactly that colour at any scale.
+    MemoryStream flat = MakeBmp(13, 7);
+    std::memset(flat.Data() + kBmpHeaderSize, 77, flat.Size() - kBmpHeaderSize);
+    for (auto [w, h] : {std::pair{5, 3}, {64, 40}, {13, 30}}) {
+        const MemoryStream f = FitPicture(flat, w, h, Fit::Stretch);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(At(f, x, y), 77) << w << "x" << h;
+    }
+}

@@ -149,6 +149,10 @@ private:
     // Loads the chosen picture as both images (start image load, steps after
     // the dialog).
     void takeStartImage(const QString& path);
+    // Takes the picture as the end image; one of another size is brought to
+    // the project's size as the user chooses. Whether it was taken (not
+    // when the user cancelled).
+    bool takeEndImage(const std::string& file);
     // What the window shows when a run has ended.
     void runEnded(zeltra::ProjectRunner::Kind kind, zeltra::BackgroundRun::Outcome outcome,
                   const QString& message);
@@ -163,4 +167,6 @@ private:
     // The run's frame count and outputs, for the message of a cancelled morph.
     std::int32_t morphFrames_ = 0;
     bool morphToFiles_ = true;
+    // What a completed morph says it wrote.
+    QString morphDone_;
 };

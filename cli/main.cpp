@@ -347,13 +347,13 @@ int main(int argc, char* argv[]) {
         "  warp   warps the start image by the line pairs and writes the result\n"
         "         (with --end, the result keeps that image's header)\n"
         "  morph  writes N frames between the start and the end image,\n"
-        "         named PREFIX1.bmp ... PREFIXN.bmp\n"
+        "         named PREFIX1.bmp ... PREFIXN.bmp (or .png)\n"
         "  pairs  with --faces, writes the line pairs suggested from the faces\n"
         "         of the start and the end image as a vector file\n\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 wrong arguments.";
     parser.Add({
         {{"start"}, "The start image (BMP, or another picture format).", "file"},
-        {{"end"}, "The end image; must have the start image's size.", "file"},
+        {{"end"}, "The end image; of the start image's size, or brought to it by --fit.", "file"},
         {{"vectors"}, "The line pairs (a .vek vector file).", "file"},
         {{"out"}, "warp: the BMP file to write.", "file"},
         {{"frames"}, "morph: the number of frames N (at least 1).", "N"},

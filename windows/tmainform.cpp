@@ -147,6 +147,7 @@ void TMainForm::connectCommands() {
         {Warping, &TMDIChild::WarpingClick},
         {Morphing, &TMDIChild::MorphingClick},
         {NahledMorphingu, &TMDIChild::NahledMorphinguClick},
+        {FacePairsItem, &TMDIChild::SuggestFacePairsClick},
     };
     for (const auto& [action, handler] : childItems)
         connect(action, &QAction::triggered, this, [this, handler = handler] {

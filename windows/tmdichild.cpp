@@ -44,7 +44,8 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
       views_(new PairViews(project_, frame, this)),
       editor_(project_, *views_),
       files_(project_),
-      runner_(std::make_unique<ProjectRunner>(project_)) {
+      runner_(std::make_unique<ProjectRunner>(project_)),
+      faces_(new FaceSuggester(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     auto* fill = new QVBoxLayout(this);
@@ -85,6 +86,18 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     connect(runner_.get(), &ProjectRunner::FrameReady, this,
             [this](const MemoryStream& shown) { zeltra::ReloadView(Im_Kon_Obr, shown); });
     connect(runner_.get(), &ProjectRunner::Ended, this, &TMDIChild::runEnded);
+    connect(faces_, &FaceSuggester::Progress, this,
+            [this](int percent) { frame_.ShowRowProgress(percent); });
+    connect(faces_, &FaceSuggester::Suggested, this, [this](const std::vector<PairValues>& pairs) {
+        RunCommand(this, [&] {
+            const int added = AddPairs(project_, pairs);
+            FollowProject();
+            DrawPairs();
+            frame_.SetStatusText(QStringLiteral("Přidáno párů z obličejů: %1").arg(added));
+        });
+    });
+    connect(faces_, &FaceSuggester::Failed, this,
+            [this](const QString& message) { UserDialogs::Current().ShowNotice(message, this); });
 }
 
 TMDIChild::~TMDIChild() {
@@ -110,6 +123,15 @@ void TMDIChild::setClientSize(int w, int h) {
         return;
     }
     resize(want);
+}
+
+void TMDIChild::SuggestFacePairsClick() {
+    if (Running() || faces_->Running() || !hasImagesOrSays()) return;
+    const PairParameters p = frame_.NewPairParameters();
+    RunCommand(this, [&] {
+        faces_->Start(*project_.StartBmp, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight,
+                      p.A, p.B, p.P);
+    });
 }
 
 void TMDIChild::NahledMorphinguClick() { ShowPreview(!Preview()->Shown()); }

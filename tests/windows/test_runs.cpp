@@ -1,7 +1,6 @@
 // The warp and morph commands as the windows run them.
 
 #include <QComboBox>
-#include <QSpinBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 
 #include "engine/engineoptions.h"

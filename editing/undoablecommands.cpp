@@ -47,6 +47,12 @@ int LoadPairsFromFile(Project& project, const std::string& path) {
     return add();
 }
 
+int AddPairs(Project& project, std::vector<PairValues> pairs) {
+    const int added = static_cast<int>(pairs.size());
+    if (added > 0) project.history.Do(project, PairsLoading(std::move(pairs)));
+    return added;
+}
+
 void WarpProject(Project& project, const ProgressFn& progress) {
     if (!project.HasImages() || project.Pairs == nullptr) return;
     MemoryStream before;

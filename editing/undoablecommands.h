@@ -5,10 +5,12 @@
 // read, which are recorded) and the error is thrown on.
 
 #include <string>
+#include <vector>
 
 #include "engine/progress.h"
 #include "model/memorystream.h"
 #include "model/project.h"
+#include "model/projectedits.h"
 
 namespace zeltra {
 
@@ -21,6 +23,10 @@ void TurnProject(Project& project, Turn turn);
 // Reads a vector file into the head of the list (LoadVectorFile). Returns
 // the number of pairs added.
 int LoadPairsFromFile(Project& project, const std::string& path);
+
+// Puts `pairs` (the list's head first) at the head of the list, as one
+// step; returns how many.
+int AddPairs(Project& project, std::vector<PairValues> pairs);
 
 // Warps the start picture into the end picture.
 void WarpProject(Project& project, const ProgressFn& progress);

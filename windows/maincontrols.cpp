@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "windows/facesuggester.h"
 #include "windows/toolicons.h"
 
 namespace zeltra {
@@ -99,6 +100,7 @@ void MainControls::CreateActions(QMainWindow* frame) {
     ZmBarNak = make("ZmBarNak", "Nakreslených");
     Aktivnch1 = make("Aktivnch1", "Aktivních");
     ZmenaParam = make("ZmenaParam", "Změna parametrů");
+    FacePairsItem = make("FacePairsItem", "Navrhnout páry z obličejů");
     WindowCascadeItem = make("WindowCascadeItem", "&Kaskáda");
     WindowTileItem = make("WindowTileItem", "&Dlaždice");
     WindowArrangeItem = make("WindowArrangeItem", "&Uspořádej ikony");
@@ -192,6 +194,12 @@ void MainControls::CreateMenus(QMainWindow* frame) {
     colours->setObjectName("Zmnabarvy1");
     colours->addActions({ZmBarNak, Aktivnch1});
     edit->addAction(ZmenaParam);
+    edit->addAction(FacePairsItem);
+    if (!FaceSuggester::Available()) {
+        FacePairsItem->setEnabled(false);
+        FacePairsItem->setStatusTip(
+            QStringLiteral("Program byl sestaven bez knihovny dlib: obličeje hledat neumí."));
+    }
     // The zoom's submenu goes here, so that the menu bar stays as it is.
     ViewMenu = edit->addMenu(QStringLiteral("&Zobrazení"));
     ViewMenu->setObjectName("ViewMenu");

@@ -54,6 +54,7 @@ struct MainControls {
     QAction* ZmBarNak = nullptr;
     QAction* Aktivnch1 = nullptr;
     QAction* ZmenaParam = nullptr;
+    QAction* FacePairsItem = nullptr;
     QAction* WindowCascadeItem = nullptr;
     QAction* WindowTileItem = nullptr;
     QAction* WindowArrangeItem = nullptr;

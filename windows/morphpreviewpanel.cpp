@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/engineoptions.h"
 #include "model/bmpimage.h"
 
 namespace zeltra {
@@ -142,6 +143,12 @@ void MorphPreviewPanel::Follow(const Project& project, bool pictures) {
         (*pairs)[i].StartVec.UpdateGeometry();
         (*pairs)[i].EndVec.UpdateGeometry();
     }
+    if (project.Output != output_) {
+        // Sampling, edges and ease are the worker's: a new one renders by them.
+        output_ = project.Output;
+        worker_.reset();
+        changed = true;
+    }
     if (!pairs_ || !pairs->SamePairs(*pairs_)) {
         pairs_ = std::move(pairs);
         changed = true;
@@ -161,13 +168,23 @@ void MorphPreviewPanel::request() {
     }
     if (!worker_) {
         // Frames arrive on the worker's thread and are shown on this one;
-        // one posted to a panel that has gone is dropped with it.
-        worker_ = std::make_unique<PreviewWorker>([this](PreviewFrame frame) {
-            QMetaObject::invokeMethod(
-                this, [this, f = std::move(frame)] { showFrame(f); }, Qt::QueuedConnection);
-        });
+        // one posted to a panel that has gone is dropped with it. A new
+        // worker counts its requests from 1 again: its numbers are put
+        // after those of the workers before it, so that none of its frames
+        // counts as stale.
+        const std::uint64_t base = lastRequest_;
+        requestBase_ = base;
+        PreviewWorker::Settings settings;
+        settings.engine = EngineOptionsFor(output_);
+        worker_ = std::make_unique<PreviewWorker>(
+            [this, base](PreviewFrame frame) {
+                frame.request += base;
+                QMetaObject::invokeMethod(
+                    this, [this, f = std::move(frame)] { showFrame(f); }, Qt::QueuedConnection);
+            },
+            settings);
     }
-    lastRequest_ = worker_->Request(start_, end_, pairs_, T());
+    lastRequest_ = requestBase_ + worker_->Request(start_, end_, pairs_, T());
     shownExact_ = false;
 }
 

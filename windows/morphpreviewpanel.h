@@ -79,6 +79,10 @@ private:
     std::unique_ptr<PreviewWorker> worker_;
     QTimer* playTimer_;
     int direction_ = 1;
+    // The project's rendering settings the worker follows.
+    OutputSettings output_;
+    // What the current worker's request numbers are counted on from.
+    std::uint64_t requestBase_ = 0;
     std::uint64_t lastRequest_ = 0;
     std::uint64_t shownRequest_ = 0;
     bool shownExact_ = false;

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "model/outputsettings.h"
+
 namespace zeltra {
 
 struct MorphOutputs {
-    bool frames = true;  // BMP files named prefix + k + ".bmp"
+    bool frames = true;  // files named prefix + k + ".bmp" or ".png"
     std::string video;   // a .mp4, .webm or .gif file, or empty for none
-    int fps = 25;
+    int fps = 0;         // 0: the project's
 };
 
 struct MorphRequest {
@@ -20,6 +22,8 @@ struct MorphRequest {
     MorphOutputs outputs;
     // A video was wanted but no file for it was picked.
     bool videoMissing = false;
+    // The project's output settings as the dialog left them.
+    OutputSettings settings;
 };
 
 }  // namespace zeltra

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "editing/undoablecommands.h"
+#include "engine/picturefit.h"
 #include "imageio/pictureload.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
@@ -58,6 +59,22 @@ void ProjectFiles::TakeEndPicture(const std::string& file) {
     ReplaceEndPicture(project_, LoadPicture(file), file);
 }
 
+MemoryStream ProjectFiles::ReadPicture(const std::string& file) const { return LoadPicture(file); }
+
+std::optional<QSize> ProjectFiles::ForeignSize(const MemoryStream& picture) const {
+    const std::int32_t w = picture.ReadInt32At(kOffWidth);
+    const std::int32_t h = picture.ReadInt32At(kOffHeight);
+    if ((w + 3) / 4 * 4 == project_.ImgWidth && h == project_.ImgHeight) return std::nullopt;
+    return QSize(w, h);
+}
+
+void ProjectFiles::TakeEndPicture(const std::string& file, MemoryStream picture,
+                                  std::optional<Fit> fit) {
+    if (fit && ForeignSize(picture))
+        picture = FitPicture(picture, project_.ImgWidth, project_.ImgHeight, *fit);
+    ReplaceEndPicture(project_, std::move(picture), file);
+}
+
 void ProjectFiles::SaveEndPicture(const QString& path) const {
     SaveBmpBuffer(LocalPath(path), *project_.EndBmp, project_.ImgWidth, project_.ImgHeight);
 }
@@ -84,6 +101,8 @@ ProjectFileData ProjectFiles::ProjectData(const PairParameters& newPairs) const 
     saved.newB = newPairs.B;
     saved.newP = newPairs.P;
     saved.pairs = AllPairValues(project_.Pairs);
+    // Left out while they are the defaults: such a file stays as before.
+    if (project_.Output != OutputSettings{}) saved.output = project_.Output;
     return saved;
 }
 

@@ -6,13 +6,16 @@
 // project changes; the caller tells the user.
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editing/editorhost.h"
+#include "model/outputsettings.h"
 #include "model/project.h"
 #include "model/projectfile.h"
 
@@ -39,6 +42,14 @@ public:
     Decoded TakeStartPicture(const QString& path);
     // The picture as the end image (the project has images).
     void TakeEndPicture(const std::string& file);
+    // The same in two steps, so that a picture of another size can be asked
+    // about in between: the picture read, its size when it differs from the
+    // project's (a width widened to the project's counts as the same), and
+    // the end image made of it, brought to the project's size by `fit`
+    // when it has another (one undoable step).
+    MemoryStream ReadPicture(const std::string& file) const;
+    std::optional<QSize> ForeignSize(const MemoryStream& picture) const;
+    void TakeEndPicture(const std::string& file, MemoryStream picture, std::optional<Fit> fit);
     // The end image as a BMP file (pads rows that a rotation left unaligned).
     void SaveEndPicture(const QString& path) const;
     // The pairs to and from a vector file; both leave the pairs saved. A

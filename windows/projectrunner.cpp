@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "editing/undoablecommands.h"
+#include "engine/engineoptions.h"
 #include "engine/morph.h"
 #include "engine/warprun.h"
 #include "video/morphoutputs.h"
@@ -26,16 +27,22 @@ void morphToOutputs(Project& p, std::int32_t N, const std::string& prefix, const
     std::optional<video::VideoSequence> sequence;
     if (!out.video.empty()) {
         video::QuietLibraryMessages();
+        // The project's video settings; its frame rate unless the dialog
+        // gave one.
+        const OutputSettings& s = p.Output;
+        video::VideoSettings settings{out.fps > 0 ? out.fps : s.fps, s.quality, s.dither};
         sequence.emplace(out.video, p.ImgWidth, p.ImgHeight,
-                         video::SequenceSettings{video::VideoSettings{out.fps}, false});
+                         video::SequenceSettings{settings, s.bounce});
     }
     MorphCallbacks counted = cb;
     counted.showFrame = [&](const MemoryStream& frame, int k) {
         if (cb.showFrame) cb.showFrame(frame, k);
         ++written;
     };
-    video::RunMorphToOutputs(p, N, video::MorphSlice{out.frames ? prefix : std::string(), 1, N},
-                             sequence ? &*sequence : nullptr, counted, EngineOptions{});
+    video::MorphSlice slice{out.frames ? prefix : std::string(), 1, N, p.Output.withEnds};
+    slice.format = p.Output.frameFormat;
+    video::RunMorphToOutputs(p, N, slice, sequence ? &*sequence : nullptr, counted,
+                             EngineOptionsFor(p.Output));
 }
 
 }  // namespace
@@ -98,7 +105,9 @@ void ProjectRunner::StartWarp() {
     endBeforeWarp_ = project_.EndBmp->Vector();
     try {
         start(Kind::Warp, [this](BackgroundRun& run) {
-            RunWarp(project_, [&run](int percent) { run.Progress(percent); });
+            RunWarp(
+                project_, [&run](int percent) { run.Progress(percent); },
+                EngineOptionsFor(project_.Output));
         });
     } catch (...) {
         // A run that could not start gives back what it took.

@@ -44,8 +44,9 @@ public:
     virtual void ShowRowProgress(int percent) = 0;
     // The morph dialog (its frame count is the frame's setting): what the
     // user asked for, or nothing when the dialog was cancelled or a run of
-    // any window is going on.
-    virtual std::optional<MorphRequest> AskForMorph() = 0;
+    // any window is going on. The dialog shows `settings` (the project's
+    // output settings); the request carries them as the user left them.
+    virtual std::optional<MorphRequest> AskForMorph(const OutputSettings& settings) = 0;
 
 protected:
     ~ProjectWindowHost() = default;

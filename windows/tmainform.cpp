@@ -147,6 +147,7 @@ void TMainForm::connectCommands() {
         {Warping, &TMDIChild::WarpingClick},
         {Morphing, &TMDIChild::MorphingClick},
         {NahledMorphingu, &TMDIChild::NahledMorphinguClick},
+        {FacePairsItem, &TMDIChild::SuggestFacePairsClick},
     };
     for (const auto& [action, handler] : childItems)
         connect(action, &QAction::triggered, this, [this, handler = handler] {
@@ -494,13 +495,15 @@ void TMainForm::MorphButtonClick() {
         AskForMorph();  // the count is kept even without a window
 }
 
-std::optional<MorphRequest> TMainForm::AskForMorph() {
+std::optional<MorphRequest> TMainForm::AskForMorph(const OutputSettings& settings) {
     if (RunGoing()) return std::nullopt;
+    PocSnimDlg->Settings->SetSettings(settings);
     PocSnimDlg->exec();
     const std::int32_t n = ReadInt(PocSnimDlg->Hodnota_ps->text());
     if (n == 0) return std::nullopt;
     FrameCount = n;
-    MorphRequest request{n, PocSnimDlg->Hod_nazsni->text(), PocSnimDlg->Outputs(), false};
-    request.videoMissing = PocSnimDlg->WantsVideo() && request.outputs.video.empty();
+    MorphRequest request{n, PocSnimDlg->Hod_nazsni->text(), PocSnimDlg->Outputs(),
+                         PocSnimDlg->WantsVideo() && PocSnimDlg->Outputs().video.empty(),
+                         PocSnimDlg->Settings->Settings()};
     return request;
 }

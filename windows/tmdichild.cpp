@@ -13,8 +13,10 @@
 #include "model/atomicfile.h"
 #include "model/transform.h"
 #include "windows/commandguard.h"
+#include "windows/fitquestion.h"
 #include "windows/localpath.h"
 #include "windows/recentprojects.h"
+#include "windows/runtexts.h"
 #include "windows/userdialogs.h"
 
 using namespace zeltra;
@@ -42,7 +44,8 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
       views_(new PairViews(project_, frame, this)),
       editor_(project_, *views_),
       files_(project_),
-      runner_(std::make_unique<ProjectRunner>(project_)) {
+      runner_(std::make_unique<ProjectRunner>(project_)),
+      faces_(new FaceSuggester(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     auto* fill = new QVBoxLayout(this);
@@ -83,6 +86,18 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     connect(runner_.get(), &ProjectRunner::FrameReady, this,
             [this](const MemoryStream& shown) { zeltra::ReloadView(Im_Kon_Obr, shown); });
     connect(runner_.get(), &ProjectRunner::Ended, this, &TMDIChild::runEnded);
+    connect(faces_, &FaceSuggester::Progress, this,
+            [this](int percent) { frame_.ShowRowProgress(percent); });
+    connect(faces_, &FaceSuggester::Suggested, this, [this](const std::vector<PairValues>& pairs) {
+        RunCommand(this, [&] {
+            const int added = AddPairs(project_, pairs);
+            FollowProject();
+            DrawPairs();
+            frame_.SetStatusText(QStringLiteral("Přidáno párů z obličejů: %1").arg(added));
+        });
+    });
+    connect(faces_, &FaceSuggester::Failed, this,
+            [this](const QString& message) { UserDialogs::Current().ShowNotice(message, this); });
 }
 
 TMDIChild::~TMDIChild() {
@@ -110,6 +125,15 @@ void TMDIChild::setClientSize(int w, int h) {
     resize(want);
 }
 
+void TMDIChild::SuggestFacePairsClick() {
+    if (Running() || faces_->Running() || !hasImagesOrSays()) return;
+    const PairParameters p = frame_.NewPairParameters();
+    RunCommand(this, [&] {
+        faces_->Start(*project_.StartBmp, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight,
+                      p.A, p.B, p.P);
+    });
+}
+
 void TMDIChild::NahledMorphinguClick() { ShowPreview(!Preview()->Shown()); }
 
 void TMDIChild::FormActivate() {
@@ -134,6 +158,18 @@ void TMDIChild::takeStartImage(const QString& path) {
     FollowProject(true);
 }
 
+bool TMDIChild::takeEndImage(const std::string& file) {
+    MemoryStream picture = files_.ReadPicture(file);
+    std::optional<Fit> fit;
+    if (const std::optional<QSize> size = files_.ForeignSize(picture)) {
+        fit = AskHowToFit(QFile::decodeName(file.c_str()), *size,
+                          QSize(project_.ImgWidth, project_.ImgHeight), this);
+        if (!fit) return false;
+    }
+    files_.TakeEndPicture(file, std::move(picture), fit);
+    return true;
+}
+
 void TMDIChild::LoadStartImage() {
     if (Running()) return;
     RunCommand(this, [&] {
@@ -153,7 +189,7 @@ void TMDIChild::LoadEndImage() {
             return;
         }
         // The end image has the view's size, so showing it needs no memory.
-        files_.TakeEndPicture(LocalPath(path));
+        if (!takeEndImage(LocalPath(path))) return;
         views_->ReloadView(View::End);
         FollowProject(true);
     });
@@ -225,8 +261,9 @@ void TMDIChild::RestoreProject(const ProjectFileData& project, const QString& pa
         RunCommand(this, [&] { takeStartImage(QFile::decodeName(project.startPicture.c_str())); });
     if (!project.endPicture.empty() && project.endPicture != project.startPicture &&
         project_.HasImages())
-        RunCommand(this, [&] { files_.TakeEndPicture(project.endPicture); });
+        RunCommand(this, [&] { takeEndImage(project.endPicture); });
     files_.TakeProjectPairs(project);
+    project_.Output = project.output.value_or(OutputSettings{});
     ReloadViews();
     DrawPairs();
     FollowProject(true);
@@ -247,7 +284,7 @@ void TMDIChild::TakeFiles(const QStringList& paths) {
                     takeStartImage(path);
                     return;
                 }
-                files_.TakeEndPicture(LocalPath(path));
+                takeEndImage(LocalPath(path));
             });
         }
     }
@@ -312,13 +349,24 @@ void TMDIChild::stepHistory(bool redo) {
 // ---- Runs ----
 
 void TMDIChild::WarpingClick() {
-    if (project_.Pairs) RunWarpCommand();
+    if (project_.Pairs)
+        RunWarpCommand();
+    else if (project_.HasImages())
+        frame_.SetStatusText(NoPairsText());
 }
 
 void TMDIChild::MorphingClick() {
     if (Running()) return;
-    const std::optional<MorphRequest> request = frame_.AskForMorph();
-    if (!request || !project_.Pairs) return;
+    const std::optional<MorphRequest> request = frame_.AskForMorph(project_.Output);
+    if (!request) return;
+    // The settings are the project's, kept and saved with it; the preview
+    // follows them.
+    project_.Output = request->settings;
+    FollowProject();
+    if (!project_.Pairs) {
+        frame_.SetStatusText(NoPairsText());
+        return;
+    }
     if (request->videoMissing) {
         UserDialogs::Current().ShowNotice(QStringLiteral("Není zvolen soubor videa."), this);
         return;
@@ -341,13 +389,19 @@ void TMDIChild::RunWarpCommand() {
 void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix,
                                 const MorphOutputs& outputs) {
     if (Running() || !hasImagesOrSays()) return;
+    // A missing folder is offered to be made; a read-only one is told
+    // before the run, not after the map pass and the first frame.
+    if (outputs.frames && !FolderReadyFor(prefix, this)) return;
+    const QString video = QFile::decodeName(QByteArray::fromStdString(outputs.video));
+    if (!outputs.video.empty() && !FolderReadyFor(video, this)) return;
     RunCommand(this, [&] {
-        // A missing or read-only folder is told before the run, not after
-        // the map pass and the first frame.
         const std::string framePrefix = outputs.frames ? LocalPath(prefix) : std::string();
-        if (outputs.frames) CheckCanCreate(FrameFileName(framePrefix, 1));
+        if (outputs.frames)
+            CheckCanCreate(FrameFileName(framePrefix, 1, project_.Output.frameFormat));
         morphFrames_ = frames;
         morphToFiles_ = outputs.frames;
+        morphDone_ = MorphDoneText(frames, outputs.frames ? prefix : QString(),
+                                   project_.Output.frameFormat, video);
         runner_->StartMorph(frames, framePrefix, outputs);
     });
 }
@@ -377,6 +431,8 @@ void TMDIChild::runEnded(ProjectRunner::Kind kind, BackgroundRun::Outcome outcom
                                                  .arg(runner_->FramesWritten())
                                                  .arg(morphFrames_)
                                            : QStringLiteral("Přerušeno: video nebylo zapsáno"));
+    else
+        frame_.SetStatusText(morphDone_);
     RunCommand(this, [&] {
         views_->ReloadView(View::End);
         views_->DrawEndVectors();

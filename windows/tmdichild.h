@@ -13,6 +13,7 @@
 #include "editing/undoablecommands.h"
 #include "model/project.h"
 #include "model/projectfile.h"
+#include "windows/facesuggester.h"
 #include "windows/pairviews.h"
 #include "windows/projectfiles.h"
 #include "windows/projectrunner.h"
@@ -82,6 +83,10 @@ public:
     void WarpingClick();
     void MorphingClick();
     void NahledMorphinguClick();
+    // Suggests pairs from the faces of the two pictures on a worker thread;
+    // they are added as one step, or the user is told why none were.
+    void SuggestFacePairsClick();
+    bool SuggestingPairs() const { return faces_->Running(); }
     // Takes back the newest change of the project, or does again the newest
     // one taken back, and shows the result.
     void Undo();
@@ -149,6 +154,10 @@ private:
     // Loads the chosen picture as both images (start image load, steps after
     // the dialog).
     void takeStartImage(const QString& path);
+    // Takes the picture as the end image; one of another size is brought to
+    // the project's size as the user chooses. Whether it was taken (not
+    // when the user cancelled).
+    bool takeEndImage(const std::string& file);
     // What the window shows when a run has ended.
     void runEnded(zeltra::ProjectRunner::Kind kind, zeltra::BackgroundRun::Outcome outcome,
                   const QString& message);
@@ -160,7 +169,10 @@ private:
     zeltra::ProjectFiles files_;
     // Declared after the project: its worker ends before the project goes.
     std::unique_ptr<zeltra::ProjectRunner> runner_;
+    zeltra::FaceSuggester* faces_;
     // The run's frame count and outputs, for the message of a cancelled morph.
     std::int32_t morphFrames_ = 0;
     bool morphToFiles_ = true;
+    // What a completed morph says it wrote.
+    QString morphDone_;
 };

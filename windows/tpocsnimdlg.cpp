@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "windows/localpath.h"
 #include "windows/updown.h"
@@ -16,7 +17,6 @@ TPocSnimDlg::TPocSnimDlg(QWidget* parent, const std::int32_t& frameCount)
     setObjectName("PocSnimDlg");
     setWindowTitle(QStringLiteral("Morphing"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(321, 247);
 
     auto* bevel = new QFrame(this);
     bevel->setObjectName("Bevel1");
@@ -35,11 +35,11 @@ TPocSnimDlg::TPocSnimDlg(QWidget* parent, const std::int32_t& frameCount)
 
     SpustBtn = new QPushButton(QStringLiteral("Spusť"), this);
     SpustBtn->setObjectName("SpustBtn");
-    SpustBtn->setGeometry(70, 180, 75, 25);
+    SpustBtn->resize(75, 25);
     SpustBtn->setDefault(true);
     ZrusBtn = new QPushButton(QStringLiteral("Zruš"), this);
     ZrusBtn->setObjectName("ZrusBtn");
-    ZrusBtn->setGeometry(150, 180, 75, 25);
+    ZrusBtn->resize(75, 25);
     ZrusBtn->setAutoDefault(false);
 
     Hodnota_ps = new QLineEdit(QStringLiteral("0"), this);
@@ -56,22 +56,35 @@ TPocSnimDlg::TPocSnimDlg(QWidget* parent, const std::int32_t& frameCount)
     VyberPrefix->setAutoDefault(false);
     VyberPrefix->setToolTip(QStringLiteral("Vybrat složku a název snímků"));
     PrefixDialog.kind = FileDialog::Save;
-    PrefixDialog.filters = {QStringLiteral("Snímky (*.bmp)")};
+    PrefixDialog.filters = {QStringLiteral("Snímky (*.bmp *.png)")};
 
     // The output row, inside the frame below the two fields.
     OutputKind = new QComboBox(this);
     OutputKind->setObjectName("OutputKind");
-    OutputKind->addItems({QStringLiteral("Snímky BMP"), QStringLiteral("Snímky BMP a video"),
-                          QStringLiteral("Jen video")});
-    OutputKind->setGeometry(16, 134, 130, 23);
+    OutputKind->addItems(
+        {QStringLiteral("Snímky"), QStringLiteral("Snímky a video"), QStringLiteral("Jen video")});
+    OutputKind->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // As wide as its longest item needs, so that none is cut.
+    const int kindWidth = std::max(130, OutputKind->sizeHint().width());
+    OutputKind->setGeometry(16, 134, kindWidth, 23);
+    // Everything below the fields is as wide as the settings need.
+    Settings = new OutputSettingsBox(this);
+    const QSize box = Settings->sizeHint();
+    const int width = std::max(321, box.width() + 16);
+    bevel->resize(width - 24, 161);
     VideoPath = new QLineEdit(this);
     VideoPath->setObjectName("VideoPath");
     VideoPath->setPlaceholderText(QStringLiteral("video.mp4"));
-    VideoPath->setGeometry(150, 135, 118, 21);
+    VideoPath->setGeometry(20 + kindWidth, 135, width - 24 - 29 - (20 + kindWidth) - 4, 21);
     VideoBrowseBtn = new QPushButton(QStringLiteral("…"), this);
     VideoBrowseBtn->setObjectName("VideoBrowseBtn");
     VideoBrowseBtn->setAutoDefault(false);
-    VideoBrowseBtn->setGeometry(272, 135, 25, 21);
+    VideoBrowseBtn->setGeometry(width - 24 - 25 + 8 - 4, 135, 25, 21);
+    Settings->setGeometry(8, 176, width - 16, box.height());
+    const int buttons = 176 + box.height() + 10;
+    SpustBtn->move(width / 2 - 80, buttons);
+    ZrusBtn->move(width / 2 + 5, buttons);
+    setFixedSize(width, buttons + 25 + 12);
     videoDialog_.kind = FileDialog::Save;
     videoDialog_.filters = {QStringLiteral("Video (*.mp4 *.webm *.gif)")};
     videoDialog_.defaultSuffix = QStringLiteral("mp4");
@@ -83,6 +96,7 @@ TPocSnimDlg::TPocSnimDlg(QWidget* parent, const std::int32_t& frameCount)
     setTabOrder(VyberPrefix, OutputKind);
     setTabOrder(OutputKind, VideoPath);
     setTabOrder(VideoPath, VideoBrowseBtn);
+    setTabOrder(VideoBrowseBtn, Settings);
 
     connect(SpustBtn, &QPushButton::clicked, this, &TPocSnimDlg::SpustBtnClick);
     connect(ZrusBtn, &QPushButton::clicked, this, &TPocSnimDlg::ZrusBtnClick);
@@ -117,11 +131,13 @@ void TPocSnimDlg::VideoBrowseBtnClick() {
 
 void TPocSnimDlg::VyberPrefixClick() {
     // Offered where the prefix points now; the frames are the name plus a
-    // number and ".bmp", so a ".bmp" typed with the name is dropped.
+    // number and ".bmp" or ".png", so either typed with the name is dropped.
     if (PrefixDialog.fileName.isEmpty()) PrefixDialog.fileName = Hod_nazsni->text();
     QString chosen = UserDialogs::Current().Execute(PrefixDialog, this);
     if (chosen.isEmpty()) return;
-    if (chosen.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) chosen.chop(4);
+    if (chosen.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ||
+        chosen.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        chosen.chop(4);
     Hod_nazsni->setText(chosen);
     Hod_nazsni->setCursorPosition(0);
 }

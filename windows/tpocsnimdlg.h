@@ -2,13 +2,15 @@
 // The morph dialog: the number of frames and the name prefix of the frame
 // files. "Zruš" (and Escape) leaves "0" in the count, which is how the morph
 // commands know that nothing is to be done. Below the two fields the output
-// can be chosen: the BMP frames (as before), the frames and a video, or only
-// a video, whose file is picked with the "…" button.
+// can be chosen: the frames (as before), the frames and a video, or only a
+// video, whose file is picked with the "…" button. Below the frame, the
+// project's output settings (OutputSettingsBox).
 
 #include <QDialog>
 #include <cstdint>
 
 #include "windows/morphrequest.h"
+#include "windows/outputsettingsbox.h"
 #include "windows/userdialogs.h"
 
 class QComboBox;
@@ -25,10 +27,13 @@ public:
     QLineEdit* Hod_nazsni;
     QPushButton* SpustBtn;
     QPushButton* ZrusBtn;
-    // The output: 0 BMP frames only, 1 frames and a video, 2 a video only.
+    // The output: 0 frames only, 1 frames and a video, 2 a video only.
     QComboBox* OutputKind;
     QLineEdit* VideoPath;
     QPushButton* VideoBrowseBtn;
+    // The project's output settings, shown as the dialog opens and read
+    // after "Spusť".
+    zeltra::OutputSettingsBox* Settings;
 
     enum Output { FramesOnly = 0, FramesAndVideo = 1, VideoOnly = 2 };
     // What the morph writes as chosen (the video path in the file system's

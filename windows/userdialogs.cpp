@@ -59,4 +59,31 @@ UnsavedAnswer UserDialogs::AskUnsaved(const QString& question, QWidget* parent) 
     return UnsavedAnswer::Cancel;
 }
 
+bool UserDialogs::Confirm(const QString& question, QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Zeltra"), question,
+                    QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+std::optional<Fit> UserDialogs::AskFit(const QString& question, QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Zeltra"), question,
+                    QMessageBox::NoButton, parent);
+    QPushButton* cover = box.addButton(QStringLiteral("Oříznout"), QMessageBox::AcceptRole);
+    QPushButton* contain = box.addButton(QStringLiteral("Doplnit"), QMessageBox::AcceptRole);
+    QPushButton* stretch = box.addButton(QStringLiteral("Roztáhnout"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Zrušit"), QMessageBox::RejectRole);
+    box.setDefaultButton(cover);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == cover) return Fit::Cover;
+    if (box.clickedButton() == contain) return Fit::Contain;
+    if (box.clickedButton() == stretch) return Fit::Stretch;
+    return std::nullopt;
+}
+
 }  // namespace zeltra

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "model/outputsettings.h"
+
 class QWidget;
 
 namespace zeltra {
@@ -40,6 +42,13 @@ public:
     // Asks `question` with the buttons "Uložit", "Zahodit" and "Zrušit"
     // (Escape and the close box cancel).
     virtual UnsavedAnswer AskUnsaved(const QString& question, QWidget* parent);
+    // Asks a yes-or-no `question` ("Ano", "Ne"; Escape says no); whether
+    // the answer was yes.
+    virtual bool Confirm(const QString& question, QWidget* parent);
+    // Asks how a picture of another size is brought to the project's size:
+    // "Oříznout" (cover), "Doplnit" (contain), "Roztáhnout" (stretch) or
+    // "Zrušit" (nothing; also Escape and the close box).
+    virtual std::optional<Fit> AskFit(const QString& question, QWidget* parent);
 
     // The instance in use; tests replace it (ownership stays with the caller).
     static UserDialogs& Current();

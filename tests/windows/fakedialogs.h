@@ -2,7 +2,8 @@
 // A UserDialogs that shows nothing: file dialogs answer from a queue of
 // paths (an empty string or an empty queue is a cancel), the colour chooser
 // from a queue of colours, the unsaved-work question from a queue of answers
-// (an empty queue discards), and messages and questions are collected.
+// (an empty queue discards), yes-or-no questions and the size question
+// from their queues, and messages and questions are collected.
 
 #include <QQueue>
 #include <QStringList>
@@ -23,6 +24,10 @@ public:
     QStringList filtersAsked;  // the first filter of each file dialog shown
     QQueue<UnsavedAnswer> answers;
     QStringList questions;
+    // Yes-or-no questions (an empty queue says no) and the size question
+    // (an empty queue cancels).
+    QQueue<bool> confirmations;
+    QQueue<std::optional<Fit>> fits;
 
     QString Execute(FileDialog& dialog, QWidget*) override {
         filtersAsked.append(dialog.filters.value(0));
@@ -39,6 +44,14 @@ public:
     UnsavedAnswer AskUnsaved(const QString& question, QWidget*) override {
         questions.append(question);
         return answers.isEmpty() ? UnsavedAnswer::Discard : answers.dequeue();
+    }
+    bool Confirm(const QString& question, QWidget*) override {
+        questions.append(question);
+        return !confirmations.isEmpty() && confirmations.dequeue();
+    }
+    std::optional<Fit> AskFit(const QString& question, QWidget*) override {
+        questions.append(question);
+        return fits.isEmpty() ? std::nullopt : fits.dequeue();
     }
 };
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/picturefit.h"
 #include "model/bmpimage.h"
 #include "tests/support/testutil.h"
 #include "tests/windows/fakedialogs.h"
@@ -239,18 +240,48 @@ private slots:
         dialogs->paths.enqueue("");
         form->NacKonObrClick();
 
-        QCOMPARE(dialogs->errors.size(), 3);
+        // The picture of another size was asked about; the question was
+        // cancelled.
+        QCOMPARE(dialogs->errors.size(), 2);
+        QCOMPARE(dialogs->questions.size(), 1);
+        QVERIFY(dialogs->questions[0].startsWith(
+            "Obrázek „big.bmp“ má 16 × 4 pixelů, projekt 8 × 4. Jak ho přizpůsobit"));
         QVERIFY(dialogs->errors[0].startsWith("Cannot load picture " + dir.filePath("t.bmp") +
                                               ": the file is truncated"));
         QCOMPARE(dialogs->errors[1],
                  "Cannot open file " + dir.filePath("missing.bmp") + ": no such file or directory");
-        QVERIFY(dialogs->errors[2].contains(other));
         QCOMPARE(c->Model().StartBmp->Vector(), start);
         QCOMPARE(c->Model().EndBmp->Vector(), start);
         QCOMPARE(c->Model().ImgWidth, 8);
         QCOMPARE(c->Model().Mode, emDelete);
         QCOMPARE(c->Im_Poc_Obr->Picture(), shown);
         QCOMPARE(c->size(), QSize(46, 24));
+    }
+
+    // An end picture of another size is brought to the project's size as
+    // chosen, in one step that Undo takes back.
+    void anEndPictureOfAnotherSizeIsFittedAsChosen() {
+        TMDIChild* c = newProject();
+        dialogs->paths.enqueue(writeBmp("s.bmp", 8, 4));
+        form->NacPocObrClick();
+        const auto start = c->Model().StartBmp->Vector();
+        const QString big = writeBmp("big.bmp", 13, 3);
+        const MemoryStream loaded(test::CoordinateBmp(13, 3));
+        for (const Fit fit : {Fit::Cover, Fit::Contain, Fit::Stretch}) {
+            dialogs->fits.enqueue(fit);
+            dialogs->paths.enqueue(big);
+            form->NacKonObrClick();
+            QVERIFY(dialogs->errors.isEmpty());
+            QCOMPARE(c->Model().EndBmp->Vector(), FitPicture(loaded, 8, 4, fit).Vector());
+            QCOMPARE(c->Model().ImgWidth, 8);
+            c->Undo();
+            QCOMPARE(c->Model().EndBmp->Vector(), start);
+        }
+        QCOMPARE(dialogs->questions.size(), 3);
+        // Cover and contain differ: one crops the sides, the other pads
+        // above and below with black.
+        QVERIFY(FitPicture(loaded, 8, 4, Fit::Cover).Vector() !=
+                FitPicture(loaded, 8, 4, Fit::Contain).Vector());
     }
 
     // Memory that runs out while the start image is shown (Qt gives a null

@@ -83,6 +83,28 @@ private slots:
         // The pairs are drawn on the pictures.
         QCOMPARE(b->Im_Poc_Obr->Picture().pixel(15, 12), qRgb(0, 255, 0));
         QCOMPARE(RecentProjects::List(), QStringList{path});
+        // Default output settings are left out of the file.
+        QVERIFY(!LoadProjectFile(path.toStdString()).output);
+        QCOMPARE(b->Model().Output, OutputSettings{});
+    }
+
+    // The project's output settings go into its file and come back with it.
+    void theOutputSettingsAreSavedWithTheProject() {
+        TMDIChild* a = f.project(8, 4);
+        OutputSettings s;
+        s.edges = Edges::Extend;
+        s.sampling = Sampling::Bilinear;
+        s.frameFormat = FrameFormat::Png;
+        s.fps = 12;
+        s.bounce = true;
+        a->Model().Output = s;
+        const QString path = f.dir.filePath("s.zeltra");
+        f.dialogs->paths.enqueue(path);
+        f.form->SaveProjectItemClick();
+        QCOMPARE(LoadProjectFile(path.toStdString()).output, std::optional<OutputSettings>(s));
+        f.form->OpenProject(path);
+        QVERIFY(f.form->ActiveChild() != a);
+        QCOMPARE(f.form->ActiveChild()->Model().Output, s);
     }
 
     void aMissingPictureIsToldAndTheRestOpens() {

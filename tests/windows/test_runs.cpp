@@ -10,9 +10,13 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 
+#include "engine/engineoptions.h"
 #include "engine/morph.h"
+#include "engine/warprun.h"
+#include "model/bmpimage.h"
 #include "tests/support/videodecode.h"
 #include "tests/windows/guifixture.h"
 #include "windows/tpocsnimdlg.h"
@@ -42,6 +46,8 @@ class TestRuns : public QObject {
         });
         QTimer::singleShot(5000, d, [d] { d->done(QDialog::Rejected); });
     }
+    const QString kNoPairs =
+        QStringLiteral("Nejsou žádné páry vektorů: nakreslete nejprve aspoň jeden pár.");
     static void waitForRun(TMDIChild* c) { QTRY_VERIFY_WITH_TIMEOUT(!c->Running(), 20000); }
     // A project whose morph takes long enough to be cancelled part way.
     TMDIChild* slowProject(int w, int h) {
@@ -91,6 +97,12 @@ private slots:
         c->WarpingClick();
         QCOMPARE(c->Model().EndBmp->Vector(), end);
         QVERIFY(f.dialogs->notices.isEmpty());
+        QCOMPARE(f.form->StatusText(), kNoPairs);
+        f.form->SetStatusText({});
+        morphWith("2", f.dir.filePath("nopairs"));
+        c->MorphingClick();
+        QCOMPARE(f.form->StatusText(), kNoPairs);
+        QVERIFY(!QFile::exists(f.dir.filePath("nopairs1.bmp")));
 
         TMDIChild* bare = f.project();
         test::GuiFixture::addPair(bare, {2, 2}, {20, 8});
@@ -115,21 +127,124 @@ private slots:
         QCOMPARE(test::ReadFile((prefix + "2.bmp").toStdString()), c->Model().StartBmp->Vector());
         QCOMPARE(c->Im_Kon_Obr->Picture().pixel(8, 4), green);
         QCOMPARE(c->Im_Kon_Obr->Picture().pixel(0, 7), qRgb(7 * 0 + 7, 7, 0));
+        QCOMPARE(f.form->StatusText(), "Hotovo: 3 snímky (frame1.bmp … frame3.bmp) ve složce " +
+                                           QDir::toNativeSeparators(f.dir.path()));
     }
 
-    void aFrameThatCannotBeWrittenEndsTheRunWithAnError() {
+    // A missing folder is offered to be made; "no" runs nothing, "yes"
+    // makes it, and a folder that cannot be made is an error before the run.
+    void aMissingFolderIsOfferedToBeMade() {
         TMDIChild* c = f.project(16, 8);
         test::GuiFixture::addPair(c, {2, 2}, {14, 6});
-        const QString prefix = f.dir.filePath("missing/frame");
-        morphWith("2", prefix);
+        const QString folder = f.dir.filePath("missing");
+        const QString prefix = folder + "/frame";
         const int progressBefore = f.form->ProgressBar->value();
+        morphWith("2", prefix);
+        c->MorphingClick();
+        QCOMPARE(f.dialogs->questions, QStringList{"Složka „" + QDir::toNativeSeparators(folder) +
+                                                   "“ neexistuje. Vytvořit ji?"});
+        QVERIFY(f.dialogs->errors.isEmpty());
+        QVERIFY(!c->Running());
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(f.form->ProgressBar->value(), progressBefore);
+
+        f.dialogs->confirmations.enqueue(true);
+        morphWith("2", prefix);
+        c->MorphingClick();
+        waitForRun(c);
+        QVERIFY(f.dialogs->errors.isEmpty());
+        QVERIFY(QFile::exists(prefix + "2.bmp"));
+        QCOMPARE(f.form->StatusText(), "Hotovo: 2 snímky (frame1.bmp … frame2.bmp) ve složce " +
+                                           QDir::toNativeSeparators(folder));
+
+        // A file stands where the folder would be.
+        test::WriteFile(f.dir.filePath("plain").toStdString(), {1});
+        f.dialogs->confirmations.enqueue(true);
+        morphWith("2", f.dir.filePath("plain/frame"));
         c->MorphingClick();
         QCOMPARE(f.dialogs->errors,
-                 QStringList{"Cannot create file " + prefix + "1.bmp: no such file or directory"});
-        QCOMPARE(f.form->FrameCount, 2);
-        // Told before the run: not a row of the map pass was computed.
-        QCOMPARE(f.form->ProgressBar->value(), progressBefore);
+                 QStringList{"Složku „" + QDir::toNativeSeparators(f.dir.filePath("plain")) +
+                             "“ nelze vytvořit."});
         QVERIFY(!c->Running());
+    }
+
+    // The dialog opens with the project's settings (the defaults at first),
+    // keeps what the user chose in the project, and the run follows them.
+    void theMorphDialogSetsTheProjectsOutput() {
+        TMDIChild* c = f.project(16, 8);
+        test::GuiFixture::addPair(c, {2, 2}, {14, 6});
+        TPocSnimDlg* d = f.form->PocSnimDlg;
+        const QString prefix = f.dir.filePath("png");
+        OutputSettings shown;
+        shown.fps = -1;
+        QTimer::singleShot(0, this, [&] {
+            shown = d->Settings->Settings();
+            d->Hodnota_ps->setText("2");
+            d->Hod_nazsni->setText(prefix);
+            d->Settings->FrameFormatBox->setCurrentIndex(1);
+            d->Settings->SamplingBox->setCurrentIndex(1);
+            d->Settings->EdgesBox->setCurrentIndex(1);
+            d->Settings->EaseBox->setCurrentIndex(1);
+            d->Settings->FpsBox->setValue(12);
+            d->SpustBtn->click();
+        });
+        QTimer::singleShot(5000, d, [d] { d->done(QDialog::Rejected); });
+        c->MorphingClick();
+        waitForRun(c);
+        QCOMPARE(shown, OutputSettings{});
+        OutputSettings chosen;
+        chosen.frameFormat = FrameFormat::Png;
+        chosen.sampling = Sampling::Bilinear;
+        chosen.edges = Edges::Extend;
+        chosen.ease = Ease::Smooth;
+        chosen.fps = 12;
+        QCOMPARE(c->Model().Output, chosen);
+        QVERIFY(!QFile::exists(prefix + "1.bmp"));
+        const auto png = test::ReadFile((prefix + "2.png").toStdString());
+        QVERIFY(png.size() > 8);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(png.data()), 4), QByteArray("\x89PNG"));
+        QCOMPARE(f.form->StatusText(), "Hotovo: 2 snímky (png1.png … png2.png) ve složce " +
+                                           QDir::toNativeSeparators(f.dir.path()));
+
+        // Opened again: the project's settings; cancelled: they stay.
+        QTimer::singleShot(0, this, [&] {
+            shown = d->Settings->Settings();
+            d->Settings->FrameFormatBox->setCurrentIndex(0);
+            d->ZrusBtn->click();
+        });
+        c->MorphingClick();
+        QCOMPARE(shown, chosen);
+        QCOMPARE(c->Model().Output, chosen);
+    }
+
+    // The warp follows the project's edges (black where a point maps
+    // outside, or the nearest edge pixel): the engine's bytes for each.
+    void theWarpFollowsTheProjectsEdges() {
+        TMDIChild* c = f.project(16, 8);
+        const vektor from({4, 1}, {4, 6}), to({9, 1}, {9, 6});
+        const auto params = [](RadaVektoru* r) {
+            r->ParamA = 20;
+            r->ParamB = 1.5f;
+            r->ParamP = 0.5f;
+        };
+        params(PushPair(c->Model().Pairs, from, to));
+        const auto start = c->Model().StartBmp->Vector();
+        std::vector<std::vector<std::uint8_t>> results;
+        for (const Edges edges : {Edges::Black, Edges::Extend}) {
+            Project reference;
+            reference.SetImages(MemoryStream(start), MemoryStream(start), "e.bmp");
+            params(PushPair(reference.Pairs, from, to));
+            reference.Output.edges = edges;
+            RunWarp(reference, {}, EngineOptionsFor(reference.Output));
+
+            c->Model().Output.edges = edges;
+            c->WarpingClick();
+            waitForRun(c);
+            QCOMPARE(c->Model().EndBmp->Vector(), reference.EndBmp->Vector());
+            results.push_back(c->Model().EndBmp->Vector());
+            c->Undo();
+        }
+        QVERIFY(results[0] != results[1]);
     }
 
     void cancelledMorphLeavesWholeFramesOnlyAndSaysHowMany() {

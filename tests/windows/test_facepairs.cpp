@@ -1,0 +1,80 @@
+// Pairs suggested from faces in the window: the suggestion on a worker,
+// added as one step, and the pictures without a face said in words.
+
+#include <QImage>
+#include <QProgressBar>
+
+#include "tests/windows/guifixture.h"
+#include "windows/facesuggester.h"
+
+using namespace zeltra;
+
+class TestFacePairs : public QObject {
+    Q_OBJECT
+    test::GuiFixture f;
+
+    static int pairCount(const TMDIChild* c) {
+        int n = 0;
+        for (const RadaVektoru* r = c->Model().Pairs; r; r = r->Next) ++n;
+        return n;
+    }
+    // A project with the two pictures and the suggestion asked for; the
+    // caller waits for its end.
+    TMDIChild* suggestFor(const QString& start, const QString& end) {
+        TMDIChild* c = f.project();
+        f.dialogs->paths.enqueue(start);
+        f.form->NacPocObrClick();
+        f.dialogs->paths.enqueue(end);
+        f.form->NacKonObrClick();
+        f.form->FacePairsItem->trigger();
+        return c;
+    }
+
+private slots:
+    void init() {
+        if (!FaceSuggester::Available()) QSKIP("built without dlib");
+        f.start();
+    }
+    void cleanup() { f.stop(); }
+
+    void pairsFromTwoFacesAreOneUndoableStep() {
+        const QString mirror = f.dir.filePath("mirror.bmp");
+        QVERIFY(QImage(ZELTRA_TEST_PORTRAIT).mirrored(true, false).save(mirror));
+        TMDIChild* c = suggestFor(ZELTRA_TEST_PORTRAIT, mirror);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->SuggestingPairs(), 120000);
+        QVERIFY2(f.dialogs->notices.isEmpty(), qPrintable(f.dialogs->notices.join("\n")));
+        QVERIFY(f.dialogs->errors.isEmpty());
+        const int n = pairCount(c);
+        QVERIFY(n >= 30);
+        QCOMPARE(f.form->StatusText(), QString("Přidáno párů z obličejů: %1").arg(n));
+        QCOMPARE(f.form->ProgressBar->value(), 100);
+        // Every line lies on the pictures.
+        for (const RadaVektoru* r = c->Model().Pairs; r; r = r->Next)
+            for (const vektor* v : {&r->StartVec, &r->EndVec})
+                QVERIFY(v->P.x >= 0 && v->P.x < 128 && v->Q.y >= 0 && v->Q.y < 128);
+        c->Undo();
+        QCOMPARE(pairCount(c), 0);
+        c->Redo();
+        QCOMPARE(pairCount(c), n);
+    }
+
+    void noFaceOrAFaceInOnePictureChangesNothing() {
+        const QString flat = f.writeBmp("flat.bmp", 128, 128);
+        TMDIChild* c = suggestFor(ZELTRA_TEST_PORTRAIT, flat);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->SuggestingPairs(), 120000);
+        QCOMPARE(f.dialogs->notices,
+                 QStringList{"Na koncovém obrázku nebyl nalezen žádný obličej. Páry nebyly "
+                             "přidány."});
+        QCOMPARE(pairCount(c), 0);
+
+        f.dialogs->notices.clear();
+        TMDIChild* none = suggestFor(flat, flat);
+        QTRY_VERIFY_WITH_TIMEOUT(!none->SuggestingPairs(), 120000);
+        QCOMPARE(f.dialogs->notices,
+                 QStringList{"Na žádném z obrázků nebyl nalezen obličej. Páry nebyly přidány."});
+        QCOMPARE(pairCount(none), 0);
+    }
+};
+
+QTEST_MAIN(TestFacePairs)
+#include "test_facepairs.moc"

@@ -1,0 +1,116 @@
+#include "windows/facesuggester.h"
+
+#include <mutex>
+
+#ifdef ZELTRA_HAVE_FACES
+#include "faces/facemodel.h"
+#include "faces/facepairs.h"
+#endif
+#include "model/radavektoru.h"
+
+namespace zeltra {
+
+namespace {
+
+#ifdef ZELTRA_HAVE_FACES
+// Loaded once per program run, by the first suggestion that needs it.
+std::mutex modelMutex;
+std::shared_ptr<const faces::FaceModel> loadedModel;
+
+std::shared_ptr<const faces::FaceModel> faceModel(const faces::FaceProgressFn& progress) {
+    const std::lock_guard<std::mutex> lock(modelMutex);
+    if (!loadedModel)
+        loadedModel =
+            std::make_shared<const faces::FaceModel>(faces::DefaultFaceModelPath(), progress);
+    return loadedModel;
+}
+
+QString noFaceText(faces::NoFaceFound::Picture picture) {
+    switch (picture) {
+        case faces::NoFaceFound::Start:
+            return QStringLiteral(
+                "Na počátečním obrázku nebyl nalezen žádný obličej. Páry "
+                "nebyly přidány.");
+        case faces::NoFaceFound::End:
+            return QStringLiteral(
+                "Na koncovém obrázku nebyl nalezen žádný obličej. Páry "
+                "nebyly přidány.");
+        case faces::NoFaceFound::Both:
+            break;
+    }
+    return QStringLiteral("Na žádném z obrázků nebyl nalezen obličej. Páry nebyly přidány.");
+}
+#endif
+
+}  // namespace
+
+FaceSuggester::FaceSuggester(QObject* parent) : QObject(parent) {}
+
+FaceSuggester::~FaceSuggester() {
+    blockSignals(true);
+    Abandon();
+}
+
+bool FaceSuggester::Available() {
+#ifdef ZELTRA_HAVE_FACES
+    return true;
+#else
+    return false;
+#endif
+}
+
+void FaceSuggester::Abandon() {
+    if (!run_) return;
+    run_->Abandon();
+    run_.reset();
+}
+
+void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, std::int32_t width,
+                          std::int32_t height, float A, float B, float P) {
+#ifdef ZELTRA_HAVE_FACES
+    auto run = std::make_unique<BackgroundRun>();
+    connect(run.get(), &BackgroundRun::Delivered, this, [this](int percent, const MemoryStream*) {
+        if (percent >= 0) emit Progress(percent);
+    });
+    connect(run.get(), &BackgroundRun::Ended, this,
+            [this](BackgroundRun::Outcome outcome, const QString& message) {
+                BackgroundRun* done = run_.release();
+                done->setParent(this);
+                done->deleteLater();
+                if (outcome == BackgroundRun::Outcome::Completed && failure_.isEmpty())
+                    emit Suggested(result_);
+                else if (outcome == BackgroundRun::Outcome::Failed || !failure_.isEmpty())
+                    emit Failed(failure_.isEmpty() ? message : failure_);
+                result_.clear();
+                failure_.clear();
+            });
+    result_.clear();
+    failure_.clear();
+    // The worker reads copies: the window stays free to change its own.
+    run->Start([this, s = start, e = end, width, height, A, B, P](BackgroundRun& r) {
+        // The model's load is the first half of the bar when it is needed.
+        const auto model = faceModel([&r](int percent) { r.Progress(percent / 2); });
+        try {
+            const faces::FacePairSuggestion found = faces::SuggestFacePairs(
+                *model, faces::FacePicture{s, width, height, "start"},
+                faces::FacePicture{e, width, height, "end"}, faces::PairParams{A, B, P},
+                [&r](int percent) { r.Progress(50 + percent / 2); });
+            // In the order AddSuggestedPairs gives them: the list's head first.
+            RadaVektoru* list = nullptr;
+            faces::AddSuggestedPairs(found.pairs, list);
+            result_ = AllPairValues(list);
+            FreePairList(list);
+        } catch (const faces::NoFaceFound& none) {
+            failure_ = noFaceText(none.picture);
+        }
+    });
+    run_ = std::move(run);
+#else
+    (void)start, (void)end, (void)width, (void)height, (void)A, (void)B, (void)P;
+    emit Failed(
+        QStringLiteral("Tato verze programu neumí hledat obličeje (sestavena bez "
+                       "knihovny dlib)."));
+#endif
+}
+
+}  // namespace zeltra

@@ -1,0 +1,51 @@
+#pragma once
+// "Navrhnout páry z obličejů" for one project window: the largest face of
+// each picture found and joined into line pairs on a worker thread, with
+// progress. The landmark model (about 100 MB) is loaded on the first
+// suggestion of the program's run, on the worker, and kept for the rest of
+// it. Without dlib at build time (ZELTRA_HAVE_FACES undefined) nothing is
+// offered.
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "model/memorystream.h"
+#include "model/projectedits.h"
+#include "windows/backgroundrun.h"
+
+namespace zeltra {
+
+class FaceSuggester : public QObject {
+    Q_OBJECT
+public:
+    explicit FaceSuggester(QObject* parent = nullptr);
+    ~FaceSuggester() override;
+
+    // Whether this build can find faces.
+    static bool Available();
+    bool Running() const { return run_ != nullptr; }
+    // Starts on copies of the two pictures (width x height, canonical BMP
+    // buffers); the pairs get A, B and P. Returns at once; throws when no
+    // thread can be started.
+    void Start(const MemoryStream& start, const MemoryStream& end, std::int32_t width,
+               std::int32_t height, float A, float B, float P);
+    // Stops a suggestion still going and waits for it; nothing is told.
+    void Abandon();
+
+signals:
+    void Progress(int percent);
+    // The suggested pairs, head of the list first.
+    void Suggested(const std::vector<zeltra::PairValues>& pairs);
+    // No face in a picture (said in words for the user), a model that
+    // cannot be loaded, or no memory: nothing was suggested.
+    void Failed(const QString& message);
+
+private:
+    std::unique_ptr<BackgroundRun> run_;
+    std::vector<PairValues> result_;
+    QString failure_;
+};
+
+}  // namespace zeltra

@@ -1,0 +1,36 @@
+#pragma once
+// The project's output settings in the morph dialog: how the frames are
+// rendered (sampling, edges, ease), what they are written as, and how a
+// video is made (frame rate, quality, the two pictures at its ends, played
+// back again, a GIF's dither). Laid out by Qt, so no text is ever cut.
+
+#include <QGroupBox>
+
+#include "model/outputsettings.h"
+
+class QCheckBox;
+class QComboBox;
+class QSpinBox;
+
+namespace zeltra {
+
+class OutputSettingsBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit OutputSettingsBox(QWidget* parent = nullptr);
+
+    void SetSettings(const OutputSettings& s);
+    OutputSettings Settings() const;
+
+    QComboBox* FrameFormatBox;
+    QComboBox* SamplingBox;
+    QComboBox* EdgesBox;
+    QComboBox* EaseBox;
+    QSpinBox* FpsBox;
+    QSpinBox* QualityBox;  // 0 shows "výchozí": each format's own default
+    QComboBox* DitherBox;
+    QCheckBox* WithEndsBox;
+    QCheckBox* BounceBox;
+};
+
+}  // namespace zeltra

@@ -321,7 +321,11 @@ void TMainForm::OpenProject(const QString& path) {
         ParamB = opened.newB;
         ParamP = opened.newP;
         NewProject();
-        ActiveChild()->RestoreProject(opened, path);
+        if (!ActiveChild()->RestoreProject(opened, path)) {
+            // Its pairs without the picture would only look loaded.
+            delete MdiArea->activeSubWindow();
+            return;
+        }
         RecentProjects::Add(path);
         UpdateUndoItems();
     });

@@ -217,12 +217,18 @@ bool TMDIChild::SaveProject(const QString& path) {
     return saved;
 }
 
-void TMDIChild::RestoreProject(const ProjectFileData& project, const QString& path) {
+bool TMDIChild::RestoreProject(const ProjectFileData& project, const QString& path) {
+    // Without its start picture the pairs would lie over the black squares
+    // as if loaded: the error is told and nothing opens.
+    bool started = project.startPicture.empty();
+    if (!started)
+        RunCommand(this, [&] {
+            takeStartImage(QFile::decodeName(project.startPicture.c_str()));
+            started = true;
+        });
+    if (!started) return false;
     files_.ProjectPath = QFileInfo(path).absoluteFilePath();
-    // Each picture on its own: one that is missing is told, and the rest
-    // still opens.
-    if (!project.startPicture.empty())
-        RunCommand(this, [&] { takeStartImage(QFile::decodeName(project.startPicture.c_str())); });
+    // A missing end picture is told; the start picture stands in for it.
     if (!project.endPicture.empty() && project.endPicture != project.startPicture &&
         project_.HasImages())
         RunCommand(this, [&] { files_.TakeEndPicture(project.endPicture); });
@@ -230,9 +236,18 @@ void TMDIChild::RestoreProject(const ProjectFileData& project, const QString& pa
     ReloadViews();
     DrawPairs();
     FollowProject(true);
+    return true;
 }
 
 void TMDIChild::TakeFiles(const QStringList& paths) {
+    // The run writes into the project's buffers until it ends: files taken
+    // now would be overwritten by its result.
+    if (Running()) {
+        UserDialogs::Current().ShowNotice(
+            QStringLiteral("Během výpočtu nelze načítat soubory; zkuste to po jeho skončení."),
+            this);
+        return;
+    }
     int pictures = 0;
     for (const QString& path : paths) {
         if (IsProjectFile(path)) {
@@ -259,6 +274,7 @@ void TMDIChild::TakeFiles(const QStringList& paths) {
 }
 
 void TMDIChild::dragEnterEvent(QDragEnterEvent* event) {
+    if (Running()) return;  // refused until the run has ended
     if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 

@@ -60,10 +60,12 @@ public:
     // Saves the project (its pictures' files, pairs and the frame's
     // parameters for new pairs) to `path`; whether it was saved.
     bool SaveProject(const QString& path);
-    // Takes in an opened project file read from `path`: its pictures (one
-    // that cannot be read is told, the rest still opens), its pairs in their
-    // order; nothing to undo and nothing unsaved afterwards.
-    void RestoreProject(const zeltra::ProjectFileData& project, const QString& path);
+    // Takes in an opened project file read from `path`: its pictures (an end
+    // picture that cannot be read is told, the rest still opens), its pairs
+    // in their order; nothing to undo and nothing unsaved afterwards. A start
+    // picture that cannot be read is told and nothing is taken in: returns
+    // false, and the window is to go.
+    bool RestoreProject(const zeltra::ProjectFileData& project, const QString& path);
     // Files dropped on the window or named on the command line: the first
     // picture becomes the start (and end) picture, a second one the end
     // picture; vector files add their pairs; project files are handed on

@@ -2,15 +2,18 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QUrl>
 
 #include "engine/morph.h"
 #include "tests/support/videodecode.h"
@@ -212,6 +215,14 @@ private slots:
         f.form->NacteniVektoruClick();
         c->WarpingClick();
         f.form->CutBtn->click();
+        // Files dropped or handed on are refused, not taken under the run.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(f.writeBmp("dropped.bmp", 10, 10))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &enter);
+        QVERIFY(!enter.isAccepted());
+        c->TakeFiles({f.writeBmp("dropped.bmp", 10, 10)});
+        QCOMPARE(f.dialogs->notices.size(), 1);
         QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(50, 50));
         QTest::mouseMove(c->Im_Poc_Obr, QPoint(70, 60));
         QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(70, 60));

@@ -59,10 +59,16 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     views_->ShowBlackSquares();
     // Moves arrive only while a button is held (no mouse tracking), which is
     // the only time they matter.
-    connect(Im_Poc_Obr, &ImageView::Pressed, this, &TMDIChild::Im_Poc_ObrMouseDown);
+    // Presses come with the unrounded position and Shift (moving both of a
+    // pair's lines); the integer handlers serve the rest.
+    for (View v : {View::Start, View::End})
+        connect(v == View::Start ? Im_Poc_Obr : Im_Kon_Obr, &ImageView::PressedAt, this,
+                [this, v](Qt::MouseButton button, int X, int Y, QPointF exact,
+                          Qt::KeyboardModifiers modifiers) {
+                    pressAt(v, button, X, Y, exact, modifiers.testFlag(Qt::ShiftModifier));
+                });
     connect(Im_Poc_Obr, &ImageView::Dragged, this, &TMDIChild::Im_Poc_ObrMouseMove);
     connect(Im_Poc_Obr, &ImageView::Released, this, &TMDIChild::Im_Poc_ObrMouseUp);
-    connect(Im_Kon_Obr, &ImageView::Pressed, this, &TMDIChild::Im_Kon_ObrMouseDown);
     connect(Im_Kon_Obr, &ImageView::Dragged, this, &TMDIChild::Im_Kon_ObrMouseMove);
     connect(Im_Kon_Obr, &ImageView::Released, this, &TMDIChild::Im_Kon_ObrMouseUp);
     for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
@@ -461,6 +467,12 @@ void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
     if (Running()) return;  // the pairs are the run's until it ends
     editor_.Press(View::Start, editorButton(button), X, Y);
+    FollowProject();
+}
+void TMDIChild::pressAt(View view, Qt::MouseButton button, int X, int Y, QPointF exact,
+                        bool shift) {
+    if (Running()) return;  // the pairs are the run's until it ends
+    editor_.PressAt(view, editorButton(button), X, Y, exact.x(), exact.y(), shift);
     FollowProject();
 }
 void TMDIChild::Im_Poc_ObrMouseMove(int X, int Y) {

@@ -140,6 +140,9 @@ protected:
 private:
     void FormClose();
     void FormKeyPress(QChar key);
+    // A press on a view as the view reports it (see ImageView::PressedAt).
+    void pressAt(zeltra::View view, Qt::MouseButton button, int X, int Y, QPointF exact,
+                 bool shift);
     // The window's size for a client area of w x h, as far as the frame has
     // room; scroll bars show the rest.
     void setClientSize(int w, int h);

@@ -460,6 +460,13 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+bool TMDIChild::EndDrag() {
+    if (!editor_.Dragging()) return false;
+    editor_.Cancel();
+    FollowProject();
+    return true;
+}
+
 void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 
 // After each editor step the preview follows whatever the step changed

@@ -101,6 +101,8 @@ public:
     bool Running() const { return runner_->Running(); }
     // Asks the run to stop at its next row; returns at once.
     void CancelRun() { runner_->Cancel(); }
+    // Ends a drag under way (a moved point goes back); whether there was one.
+    bool EndDrag();
 
     // Mouse handlers of the two views; positions in image pixels. Each
     // forwards to the editor.

@@ -246,6 +246,37 @@ private slots:
         QCOMPARE(c->Model().Mode, emDelete);  // the tool chosen meanwhile
     }
 
+    void escapeGoesToTheDragOrTheRunItIsMeantFor() {
+        TMDIChild* c = slowProject(96, 96);
+        morphWith("400", f.dir.filePath("e"));
+        c->MorphingClick();
+        QVERIFY(c->Running());
+        QApplication::setActiveWindow(f.form.get());
+
+        // A drag in another window ends; the run goes on.
+        TMDIChild* other = f.project(40, 20);
+        QTest::mousePress(other->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(other->Im_Poc_Obr, QPoint(20, 10));
+        QCOMPARE(other->Model().Mode, emStretch);
+        QTest::keyClick(other, Qt::Key_Escape);
+        QCOMPARE(other->Model().Mode, emEnter);
+        QVERIFY(c->Running());
+        QTest::mouseRelease(other->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(other->Model().Pairs == nullptr);
+
+        // A menu closed with Escape leaves the menu bar in its keyboard
+        // state; the next Escape still stops the run.
+        QMenuBar* bar = f.form->menuBar();
+        bar->setActiveAction(bar->actions().first());
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QTest::keyClick(bar, Qt::Key_Escape);
+        waitForRun(c);
+        QVERIFY(f.form->StatusText().startsWith(QString::fromUtf8("Přerušeno")));
+    }
+
     void closingTheWindowDuringARunStopsItFirst() {
         TMDIChild* c = slowProject(96, 96);
         const QString out = f.dir.filePath("closed");

@@ -56,6 +56,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     SaveDialog.kind = FileDialog::Save;
     SaveDialog.filters = {QStringLiteral("Bitmap files (*.bmp)")};
     SaveDialog.defaultSuffix = QStringLiteral("bmp");
+    SaveDialog.askBeforeCreating = true;
     SaveDialogVek.kind = FileDialog::Save;
     SaveDialogVek.filters = {QStringLiteral("Vektory (*.vek)")};
     SaveDialogVek.defaultSuffix = QStringLiteral("vek");

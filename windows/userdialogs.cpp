@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -26,9 +27,19 @@ QString UserDialogs::Execute(FileDialog& dialog, QWidget* parent) {
     d.setDefaultSuffix(dialog.defaultSuffix);
     d.setOption(QFileDialog::ReadOnly, false);
     if (!dialog.fileName.isEmpty()) d.selectFile(dialog.fileName);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-    dialog.fileName = d.selectedFiles().first();
-    return dialog.fileName;
+    for (;;) {
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+        const QString chosen = d.selectedFiles().first();
+        if (dialog.kind == FileDialog::Save && dialog.askBeforeCreating &&
+            !QFileInfo::exists(chosen) &&
+            QMessageBox::question(
+                parent, QStringLiteral("Zeltra"),
+                QStringLiteral("Soubor %1 neexistuje. Vytvořit ho?").arg(chosen)) !=
+                QMessageBox::Yes)
+            continue;
+        dialog.fileName = chosen;
+        return dialog.fileName;
+    }
 }
 
 std::optional<QColor> UserDialogs::ChooseColor(QColor initial, QWidget* parent) {

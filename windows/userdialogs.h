@@ -20,6 +20,9 @@ struct FileDialog {
     QStringList filters;    // "Bitmap files (*.bmp)" style, the first is preset
     QString defaultSuffix;  // added to a typed name without extension
     QString fileName;       // the last choice
+    // Save dialogs: a name that does not exist yet is confirmed first; a
+    // "no" returns to the dialog.
+    bool askBeforeCreating = false;
 };
 
 // The answers to the question asked before unsaved work is lost.

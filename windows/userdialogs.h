@@ -25,6 +25,11 @@ struct FileDialog {
     bool askBeforeCreating = false;
 };
 
+// A message as a box shows it: each word (a file name) over 120 characters
+// keeps its first and last 60 with "…" between, and the whole is cut at 2000
+// characters, so that a huge name cannot keep the box busy laying it out.
+QString ShortenedForBox(const QString& message);
+
 // The answers to the question asked before unsaved work is lost.
 enum class UnsavedAnswer { Save, Discard, Cancel };
 

@@ -215,6 +215,16 @@ private slots:
         QCOMPARE(chosen, f.dir.filePath("new.bmp"));
     }
 
+    void longNamesAreShortenedInMessageBoxes() {
+        const QString name = "/d/" + QString(1 << 20, QChar('x')) + "end.bmp";
+        const QString shown = ShortenedForBox("Cannot load picture " + name + ": no such file");
+        QCOMPARE(shown, "Cannot load picture /d/" + QString(57, QChar('x')) + QChar(0x2026) +
+                            QString(52, QChar('x')) + "end.bmp: no such file");
+        const QString plain = "Cannot load picture /d/a.bmp: no such file";
+        QCOMPARE(ShortenedForBox(plain), plain);
+        QVERIFY(ShortenedForBox(QString(5000, QChar('a')).replace(1, 4998, ' ')).size() <= 2001);
+    }
+
     void morphDialogKeepsCountAndPrefix() {
         TPocSnimDlg* d = f.form->PocSnimDlg;
         TMDIChild* c = f.project(16, 8);  // no pairs: nothing is run

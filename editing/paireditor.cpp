@@ -43,8 +43,15 @@ void PairEditor::redrawBoth() {
 }
 
 void PairEditor::Press(View view, MouseButton button, int X, int Y, bool shift) {
+    PressAt(view, button, X, Y, X, Y, shift);
+}
+
+void PairEditor::PressAt(View view, MouseButton button, int X, int Y, double x, double y,
+                         bool shift) {
+    pickX_ = x;
+    pickY_ = y;
     if (button == MouseButton::Right) {
-        editPairParameters(view, X, Y);
+        editPairParameters(view);
         return;
     }
     if (button != MouseButton::Left) return;
@@ -56,7 +63,7 @@ void PairEditor::Press(View view, MouseButton button, int X, int Y, bool shift) 
             pickEndpointToMove(view, X, Y, shift);
             break;
         case emDelete:
-            deletePairAt(view, X, Y);
+            deletePairAt(view);
             break;
         case emNoImage:
             host_.AskForStartImage();
@@ -66,8 +73,8 @@ void PairEditor::Press(View view, MouseButton button, int X, int Y, bool shift) 
     }
 }
 
-void PairEditor::editPairParameters(View view, int X, int Y) {
-    const PairHit hit = PickPair(project_, view, X, Y, reach_, scale_);
+void PairEditor::editPairParameters(View view) {
+    const PairHit hit = PickPair(project_, view, pickX_, pickY_, reach_, scale_);
     if (!hit.pair) return;
     RadaVektoru& pair = *hit.pair;
     const PairValues before = PairValues::Of(pair);
@@ -114,7 +121,7 @@ void PairEditor::startNewPair(int X, int Y) {
 }
 
 void PairEditor::pickEndpointToMove(View view, int X, int Y, bool shift) {
-    const EndpointHit hit = PickEndpoint(project_, view, X, Y, reach_, scale_);
+    const EndpointHit hit = PickEndpoint(project_, view, pickX_, pickY_, reach_, scale_);
     if (!hit.pair) {
         pickLineToMove(view, X, Y, shift);
         return;
@@ -133,7 +140,7 @@ void PairEditor::pickEndpointToMove(View view, int X, int Y, bool shift) {
 }
 
 void PairEditor::pickLineToMove(View view, int X, int Y, bool shift) {
-    const PairHit hit = PickPair(project_, view, X, Y, reach_, scale_);
+    const PairHit hit = PickPair(project_, view, pickX_, pickY_, reach_, scale_);
     if (!hit.pair) return;
     select(hit.pair);
     movedFrom_ = MovedFrom{hit.pair->StartVec, hit.pair->EndVec, hit.position - 1, X, Y, shift};
@@ -163,8 +170,8 @@ void PairEditor::moveLine(View view, int X, int Y) {
     if (end) host_.UpdateView(View::End, {true, project_.NewEndVec, true});
 }
 
-void PairEditor::deletePairAt(View view, int X, int Y) {
-    const PairHit hit = PickPair(project_, view, X, Y, reach_, scale_);
+void PairEditor::deletePairAt(View view) {
+    const PairHit hit = PickPair(project_, view, pickX_, pickY_, reach_, scale_);
     if (!hit.pair) return;
     project_.history.Do(project_, PairDeletion(hit.position - 1));
     redrawBoth();

@@ -69,6 +69,10 @@ public:
     // `shift`: the Shift key was held at the press (moves both of a pair's
     // vektors when a whole line is picked).
     void Press(View view, MouseButton button, int X, int Y, bool shift = false);
+    // The same for a pointer at the unrounded picture position (x, y) over
+    // pixel (X, Y): the picks measure from (x, y), so that at a zoom the
+    // reach is the same on every side; what is made or moved takes (X, Y).
+    void PressAt(View view, MouseButton button, int X, int Y, double x, double y, bool shift);
     void Move(View view, int X, int Y);
     // On the start view every button's release counts, on the end view only
     // the left one's. The position of a release is not used.
@@ -113,13 +117,13 @@ public:
     bool Dragging() const;
 
 private:
-    void editPairParameters(View view, int X, int Y);
+    void editPairParameters(View view);
     void startNewPair(int X, int Y);
     void pickEndpointToMove(View view, int X, int Y, bool shift);
     void pickLineToMove(View view, int X, int Y, bool shift);
     void moveLine(View view, int X, int Y);
     void select(const RadaVektoru* pair);
-    void deletePairAt(View view, int X, int Y);
+    void deletePairAt(View view);
     void endNewPair(View view);
     void endMove(View view);
     void redrawBoth();
@@ -128,6 +132,9 @@ private:
     EditorHost& host_;
     std::int64_t reach_ = kPickReach;
     double scale_ = 1.0;
+    // Where the press being handled measures its picks from.
+    double pickX_ = 0;
+    double pickY_ = 0;
     const RadaVektoru* selected_ = nullptr;
     // The picked pair's two vektors as they were at the press of a move, its
     // position in the list (from 0); for a whole line also where it was

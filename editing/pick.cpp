@@ -17,7 +17,8 @@ std::optional<std::int64_t> truncated(double v) {
     return truncToInt(v);
 }
 
-std::optional<std::int64_t> endpointDistance(const souradnice& e, int X, int Y, double scale) {
+std::optional<std::int64_t> endpointDistance(const souradnice& e, double X, double Y,
+                                             double scale) {
     const auto dx = truncated((double{e.x} - X) * scale);
     const auto dy = truncated((double{e.y} - Y) * scale);
     if (!dx || !dy) return std::nullopt;
@@ -26,7 +27,8 @@ std::optional<std::int64_t> endpointDistance(const souradnice& e, int X, int Y, 
 
 }  // namespace
 
-PairHit PickPair(Project& project, View view, int X, int Y, std::int64_t reach, double scale) {
+PairHit PickPair(Project& project, View view, double X, double Y, std::int64_t reach,
+                 double scale) {
     PairHit best;
     std::int64_t bestDistance = reach;
     RadaVektoru* before = nullptr;
@@ -44,7 +46,7 @@ PairHit PickPair(Project& project, View view, int X, int Y, std::int64_t reach, 
     return best;
 }
 
-EndpointHit PickEndpoint(const Project& project, View view, int X, int Y, std::int64_t reach,
+EndpointHit PickEndpoint(const Project& project, View view, double X, double Y, std::int64_t reach,
                          double scale) {
     EndpointHit best;
     std::int64_t bestDistance = reach;
@@ -63,8 +65,8 @@ EndpointHit PickEndpoint(const Project& project, View view, int X, int Y, std::i
     return best;
 }
 
-const RadaVektoru* PairNear(const Project& project, View view, int X, int Y, std::int64_t reach,
-                            double scale) {
+const RadaVektoru* PairNear(const Project& project, View view, double X, double Y,
+                            std::int64_t reach, double scale) {
     const RadaVektoru* best = nullptr;
     std::int64_t bestDistance = reach;
     const souradnice at(static_cast<float>(X), static_cast<float>(Y));

@@ -8,6 +8,8 @@
 // `scale` is the views' zoom (screen pixels per image pixel): the distances
 // are multiplied by it before they are truncated, so that the reach is
 // measured on the screen. At 1 they are the image distances as they are.
+// The pointer (X, Y) may carry fractions: at a zoom, the unrounded pointer
+// keeps the reach the same on every side of a point.
 
 #include <cstdint>
 
@@ -28,7 +30,7 @@ struct PairHit {
     RadaVektoru* before = nullptr;
     int position = 0;
 };
-PairHit PickPair(Project& project, View view, int X, int Y, std::int64_t reach = kPickReach,
+PairHit PickPair(Project& project, View view, double X, double Y, std::int64_t reach = kPickReach,
                  double scale = 1.0);
 
 // The end point nearest to (X, Y) measured |trunc(E.x - X)| + |trunc(E.y - Y)|;
@@ -38,13 +40,13 @@ struct EndpointHit {
     int position = 0;
     bool isP = false;
 };
-EndpointHit PickEndpoint(const Project& project, View view, int X, int Y,
+EndpointHit PickEndpoint(const Project& project, View view, double X, double Y,
                          std::int64_t reach = kPickReach, double scale = 1.0);
 
 // The pair PickPair would find, measured on copies: neither CurPoint nor any
 // vektor's working fields change, so it may run while the pointer merely
 // hovers. Null when none is within reach.
-const RadaVektoru* PairNear(const Project& project, View view, int X, int Y,
+const RadaVektoru* PairNear(const Project& project, View view, double X, double Y,
                             std::int64_t reach = kPickReach, double scale = 1.0);
 
 }  // namespace zeltra

@@ -38,6 +38,10 @@ QPoint ImageView::ToPicture(QPointF pos) const {
             static_cast<int>(std::floor(pos.y() / scale_))};
 }
 
+QPointF ImageView::ToPictureExact(QPointF pos) const {
+    return {(pos.x() + 0.5) / scale_ - 0.5, (pos.y() + 0.5) / scale_ - 0.5};
+}
+
 QPointF ImageView::ToScreen(double x, double y) const {
     return {(x + 0.5) * scale_, (y + 0.5) * scale_};
 }
@@ -85,6 +89,8 @@ void ImageView::paintEvent(QPaintEvent* event) {
 void ImageView::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = ToPicture(event->position());
     emit Pressed(event->button(), pos.x(), pos.y());
+    emit PressedAt(event->button(), pos.x(), pos.y(), ToPictureExact(event->position()),
+                   event->modifiers());
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {

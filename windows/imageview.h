@@ -38,6 +38,9 @@ public:
     bool FiguresInPicture() const { return canvas_.FiguresInPicture(); }
     // The picture pixel under a position in the view: floor(pos / scale).
     QPoint ToPicture(QPointF pos) const;
+    // The unrounded picture position of the screen pixel at `pos`: its
+    // centre, with picture pixel centres at whole numbers.
+    QPointF ToPictureExact(QPointF pos) const;
     // The centre of picture pixel (x, y) (fractions allowed) in the view.
     QPointF ToScreen(double x, double y) const;
 
@@ -49,6 +52,11 @@ signals:
     // button held; moves without one are Hovered, the pointer leaving the
     // view is Left.
     void Pressed(Qt::MouseButton button, int x, int y);
+    // The same press with the pointer's unrounded picture position (pixel
+    // centres at whole numbers, so that at 1:1 it is (x, y)) and the keys
+    // held, for the picks that measure on the screen.
+    void PressedAt(Qt::MouseButton button, int x, int y, QPointF exact,
+                   Qt::KeyboardModifiers modifiers);
     void Dragged(int x, int y, Qt::MouseButtons buttons);
     void Released(Qt::MouseButton button, int x, int y);
     void Hovered(int x, int y);

@@ -85,8 +85,11 @@ void ProjectFiles::SaveVectors(const QString& path) {
 }
 
 void ProjectFiles::LoadVectors(const QString& path) {
+    // The file's pairs join those already there: they are saved only if
+    // those were, or pairs drawn before the load would be lost unasked.
+    const bool wasSaved = !HasUnsavedPairs();
     LoadPairsFromFile(project_, LocalPath(path));
-    MarkPairsSaved();
+    if (wasSaved) MarkPairsSaved();
 }
 
 bool ProjectFiles::HasUnsavedPairs() const { return SerializePairs(project_.Pairs) != savedPairs_; }

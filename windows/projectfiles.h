@@ -52,8 +52,9 @@ public:
     void TakeEndPicture(const std::string& file, MemoryStream picture, std::optional<Fit> fit);
     // The end image as a BMP file (pads rows that a rotation left unaligned).
     void SaveEndPicture(const QString& path) const;
-    // The pairs to and from a vector file; both leave the pairs saved. A
-    // failure part way through reading keeps the pairs read so far.
+    // The pairs to and from a vector file. Saving leaves them saved; loading
+    // too unless there were unsaved pairs before. A failure part way through
+    // reading keeps the pairs read so far.
     void SaveVectors(const QString& path);
     void LoadVectors(const QString& path);
 

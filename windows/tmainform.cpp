@@ -14,6 +14,7 @@
 
 #include "model/projectfile.h"
 #include "windows/commandguard.h"
+#include "windows/frameshortcuts.h"
 #include "windows/localpath.h"
 #include "windows/mdiwindows.h"
 #include "windows/numbertext.h"
@@ -55,6 +56,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     SaveDialog.kind = FileDialog::Save;
     SaveDialog.filters = {QStringLiteral("Bitmap files (*.bmp)")};
     SaveDialog.defaultSuffix = QStringLiteral("bmp");
+    SaveDialog.askBeforeCreating = true;
     SaveDialogVek.kind = FileDialog::Save;
     SaveDialogVek.filters = {QStringLiteral("Vektory (*.vek)")};
     SaveDialogVek.defaultSuffix = QStringLiteral("vek");
@@ -73,6 +75,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     needWindow_ = NeedWindow();
     changeProject_ = ChangeProject();
     connectCommands();
+    new FrameShortcuts(this);
     updateWindowMenu();
 
     About = new TAbout(this);
@@ -120,7 +123,7 @@ void TMainForm::connectCommands() {
         {WindowArrangeItem, &TMainForm::WindowArrangeItemClick},
         {WindowMinimizeItem, &TMainForm::WindowMinimizeItemClick},
         {HelpAboutItem, &TMainForm::HelpAboutItemClick},
-        {CancelRunItem, &TMainForm::CancelRunClick},
+        {CancelRunItem, &TMainForm::EscapeClick},
     };
     for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
     connect(CancelRunBtn, &QToolButton::clicked, this, &TMainForm::CancelRunClick);
@@ -212,6 +215,14 @@ bool TMainForm::RunGoing() const {
 
 void TMainForm::CancelRunClick() {
     for (int i = 0; i < ChildCount(); ++i) Child(i)->CancelRun();
+}
+
+void TMainForm::EscapeClick() {
+    // A drag in the active window is what Escape is meant for, even while
+    // another window runs.
+    TMDIChild* c = ActiveChild();
+    if (c && c->EndDrag()) return;
+    CancelRunClick();
 }
 
 void TMainForm::onRunStateChanged() {
@@ -322,7 +333,11 @@ void TMainForm::OpenProject(const QString& path) {
         ParamB = opened.newB;
         ParamP = opened.newP;
         NewProject();
-        ActiveChild()->RestoreProject(opened, path);
+        if (!ActiveChild()->RestoreProject(opened, path)) {
+            // Its pairs without the picture would only look loaded.
+            delete MdiArea->activeSubWindow();
+            return;
+        }
         RecentProjects::Add(path);
         UpdateUndoItems();
     });

@@ -132,6 +132,9 @@ public:
     void MorphButtonClick();
     // Stops the run of the project window that has one.
     void CancelRunClick();
+    // Escape while a run goes: ends a drag in the active window if there is
+    // one, else stops the run.
+    void EscapeClick();
 
 protected:
     // Ends the program once every project window with unsaved pairs was

@@ -62,10 +62,16 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     views_->ShowBlackSquares();
     // Moves arrive only while a button is held (no mouse tracking), which is
     // the only time they matter.
-    connect(Im_Poc_Obr, &ImageView::Pressed, this, &TMDIChild::Im_Poc_ObrMouseDown);
+    // Presses come with the unrounded position and Shift (moving both of a
+    // pair's lines); the integer handlers serve the rest.
+    for (View v : {View::Start, View::End})
+        connect(v == View::Start ? Im_Poc_Obr : Im_Kon_Obr, &ImageView::PressedAt, this,
+                [this, v](Qt::MouseButton button, int X, int Y, QPointF exact,
+                          Qt::KeyboardModifiers modifiers) {
+                    pressAt(v, button, X, Y, exact, modifiers.testFlag(Qt::ShiftModifier));
+                });
     connect(Im_Poc_Obr, &ImageView::Dragged, this, &TMDIChild::Im_Poc_ObrMouseMove);
     connect(Im_Poc_Obr, &ImageView::Released, this, &TMDIChild::Im_Poc_ObrMouseUp);
-    connect(Im_Kon_Obr, &ImageView::Pressed, this, &TMDIChild::Im_Kon_ObrMouseDown);
     connect(Im_Kon_Obr, &ImageView::Dragged, this, &TMDIChild::Im_Kon_ObrMouseMove);
     connect(Im_Kon_Obr, &ImageView::Released, this, &TMDIChild::Im_Kon_ObrMouseUp);
     for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
@@ -253,12 +259,18 @@ bool TMDIChild::SaveProject(const QString& path) {
     return saved;
 }
 
-void TMDIChild::RestoreProject(const ProjectFileData& project, const QString& path) {
+bool TMDIChild::RestoreProject(const ProjectFileData& project, const QString& path) {
+    // Without its start picture the pairs would lie over the black squares
+    // as if loaded: the error is told and nothing opens.
+    bool started = project.startPicture.empty();
+    if (!started)
+        RunCommand(this, [&] {
+            takeStartImage(QFile::decodeName(project.startPicture.c_str()));
+            started = true;
+        });
+    if (!started) return false;
     files_.ProjectPath = QFileInfo(path).absoluteFilePath();
-    // Each picture on its own: one that is missing is told, and the rest
-    // still opens.
-    if (!project.startPicture.empty())
-        RunCommand(this, [&] { takeStartImage(QFile::decodeName(project.startPicture.c_str())); });
+    // A missing end picture is told; the start picture stands in for it.
     if (!project.endPicture.empty() && project.endPicture != project.startPicture &&
         project_.HasImages())
         RunCommand(this, [&] { takeEndImage(project.endPicture); });
@@ -267,9 +279,18 @@ void TMDIChild::RestoreProject(const ProjectFileData& project, const QString& pa
     ReloadViews();
     DrawPairs();
     FollowProject(true);
+    return true;
 }
 
 void TMDIChild::TakeFiles(const QStringList& paths) {
+    // The run writes into the project's buffers until it ends: files taken
+    // now would be overwritten by its result.
+    if (Running()) {
+        UserDialogs::Current().ShowNotice(
+            QStringLiteral("Během výpočtu nelze načítat soubory; zkuste to po jeho skončení."),
+            this);
+        return;
+    }
     int pictures = 0;
     for (const QString& path : paths) {
         if (IsProjectFile(path)) {
@@ -296,6 +317,7 @@ void TMDIChild::TakeFiles(const QStringList& paths) {
 }
 
 void TMDIChild::dragEnterEvent(QDragEnterEvent* event) {
+    if (Running()) return;  // refused until the run has ended
     if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
@@ -494,6 +516,13 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+bool TMDIChild::EndDrag() {
+    if (!editor_.Dragging()) return false;
+    editor_.Cancel();
+    FollowProject();
+    return true;
+}
+
 void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 
 // After each editor step the preview follows whatever the step changed
@@ -501,6 +530,12 @@ void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
     if (Running()) return;  // the pairs are the run's until it ends
     editor_.Press(View::Start, editorButton(button), X, Y);
+    FollowProject();
+}
+void TMDIChild::pressAt(View view, Qt::MouseButton button, int X, int Y, QPointF exact,
+                        bool shift) {
+    if (Running()) return;  // the pairs are the run's until it ends
+    editor_.PressAt(view, editorButton(button), X, Y, exact.x(), exact.y(), shift);
     FollowProject();
 }
 void TMDIChild::Im_Poc_ObrMouseMove(int X, int Y) {

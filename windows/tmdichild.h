@@ -61,10 +61,12 @@ public:
     // Saves the project (its pictures' files, pairs and the frame's
     // parameters for new pairs) to `path`; whether it was saved.
     bool SaveProject(const QString& path);
-    // Takes in an opened project file read from `path`: its pictures (one
-    // that cannot be read is told, the rest still opens), its pairs in their
-    // order; nothing to undo and nothing unsaved afterwards.
-    void RestoreProject(const zeltra::ProjectFileData& project, const QString& path);
+    // Takes in an opened project file read from `path`: its pictures (an end
+    // picture that cannot be read is told, the rest still opens), its pairs
+    // in their order; nothing to undo and nothing unsaved afterwards. A start
+    // picture that cannot be read is told and nothing is taken in: returns
+    // false, and the window is to go.
+    bool RestoreProject(const zeltra::ProjectFileData& project, const QString& path);
     // Files dropped on the window or named on the command line: the first
     // picture becomes the start (and end) picture, a second one the end
     // picture; vector files add their pairs; project files are handed on
@@ -104,6 +106,8 @@ public:
     bool Running() const { return runner_->Running(); }
     // Asks the run to stop at its next row; returns at once.
     void CancelRun() { runner_->Cancel(); }
+    // Ends a drag under way (a moved point goes back); whether there was one.
+    bool EndDrag();
 
     // Mouse handlers of the two views; positions in image pixels. Each
     // forwards to the editor.
@@ -143,6 +147,9 @@ protected:
 private:
     void FormClose();
     void FormKeyPress(QChar key);
+    // A press on a view as the view reports it (see ImageView::PressedAt).
+    void pressAt(zeltra::View view, Qt::MouseButton button, int X, int Y, QPointF exact,
+                 bool shift);
     // The window's size for a client area of w x h, as far as the frame has
     // room; scroll bars show the rest.
     void setClientSize(int w, int h);

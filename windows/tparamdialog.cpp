@@ -63,7 +63,8 @@ TParamDialog::TParamDialog(QWidget* parent, float& newA, float& newB, float& new
         auto* arrows = new UpDown(e, 0, maxima[i], this);
         arrows->setObjectName(QStringLiteral("UpDown_%1").arg(letters[i]));
         setTabOrder(previous, e);
-        previous = e;
+        setTabOrder(e, arrows);
+        previous = arrows;
     }
 
     Zrusit = new QPushButton(QStringLiteral("Zrušit"), this);

@@ -91,7 +91,8 @@ TPocSnimDlg::TPocSnimDlg(QWidget* parent, const std::int32_t& frameCount)
 
     setTabOrder(SpustBtn, ZrusBtn);
     setTabOrder(ZrusBtn, Hodnota_ps);
-    setTabOrder(Hodnota_ps, Hod_nazsni);
+    setTabOrder(Hodnota_ps, arrows);
+    setTabOrder(arrows, Hod_nazsni);
     setTabOrder(Hod_nazsni, VyberPrefix);
     setTabOrder(VyberPrefix, OutputKind);
     setTabOrder(OutputKind, VideoPath);

@@ -1,5 +1,6 @@
 #include "windows/updown.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +28,29 @@ UpDown::UpDown(QLineEdit* associate, int min, int max, QWidget* parent)
     }
     setFixedSize(15, associate->height());
     move(associate->x() + associate->width(), associate->y());
+    setFocusPolicy(Qt::StrongFocus);
+    associate->installEventFilter(this);
+}
+
+bool UpDown::stepFor(int key) {
+    if (key == Qt::Key_Up) {
+        StepUp();
+    } else if (key == Qt::Key_Down) {
+        StepDown();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void UpDown::keyPressEvent(QKeyEvent* event) {
+    if (!stepFor(event->key())) QWidget::keyPressEvent(event);
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == associate_ && event->type() == QEvent::KeyPress)
+        return stepFor(static_cast<QKeyEvent*>(event)->key());
+    return QWidget::eventFilter(watched, event);
 }
 
 void UpDown::write(long long value) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,6 +13,25 @@ namespace {
 UserDialogs defaultDialogs;
 UserDialogs* current = &defaultDialogs;
 }  // namespace
+
+QString ShortenedForBox(const QString& message) {
+    constexpr qsizetype kWord = 120, kKept = 60, kWhole = 2000;
+    QString shown;
+    qsizetype start = 0;
+    while (start < message.size() && shown.size() <= kWhole) {
+        qsizetype end = start;
+        while (end < message.size() && !message.at(end).isSpace()) ++end;
+        if (end - start > kWord) {
+            shown += message.mid(start, kKept) + QChar(0x2026) + message.mid(end - kKept, kKept);
+        } else {
+            shown += message.mid(start, end - start);
+        }
+        if (end < message.size()) shown += message.at(end);
+        start = end + 1;
+    }
+    if (shown.size() > kWhole) shown = shown.left(kWhole) + QChar(0x2026);
+    return shown;
+}
 
 UserDialogs& UserDialogs::Current() { return *current; }
 void UserDialogs::Install(UserDialogs* dialogs) { current = dialogs ? dialogs : &defaultDialogs; }
@@ -26,9 +46,19 @@ QString UserDialogs::Execute(FileDialog& dialog, QWidget* parent) {
     d.setDefaultSuffix(dialog.defaultSuffix);
     d.setOption(QFileDialog::ReadOnly, false);
     if (!dialog.fileName.isEmpty()) d.selectFile(dialog.fileName);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-    dialog.fileName = d.selectedFiles().first();
-    return dialog.fileName;
+    for (;;) {
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+        const QString chosen = d.selectedFiles().first();
+        if (dialog.kind == FileDialog::Save && dialog.askBeforeCreating &&
+            !QFileInfo::exists(chosen) &&
+            QMessageBox::question(
+                parent, QStringLiteral("Zeltra"),
+                QStringLiteral("Soubor %1 neexistuje. Vytvořit ho?").arg(chosen)) !=
+                QMessageBox::Yes)
+            continue;
+        dialog.fileName = chosen;
+        return dialog.fileName;
+    }
 }
 
 std::optional<QColor> UserDialogs::ChooseColor(QColor initial, QWidget* parent) {
@@ -38,11 +68,11 @@ std::optional<QColor> UserDialogs::ChooseColor(QColor initial, QWidget* parent) 
 }
 
 void UserDialogs::ShowError(const QString& message, QWidget* parent) {
-    QMessageBox::critical(parent, QStringLiteral("Zeltra"), message);
+    QMessageBox::critical(parent, QStringLiteral("Zeltra"), ShortenedForBox(message));
 }
 
 void UserDialogs::ShowNotice(const QString& message, QWidget* parent) {
-    QMessageBox::information(parent, QStringLiteral("Zeltra"), message);
+    QMessageBox::information(parent, QStringLiteral("Zeltra"), ShortenedForBox(message));
 }
 
 UnsavedAnswer UserDialogs::AskUnsaved(const QString& question, QWidget* parent) {

@@ -22,7 +22,15 @@ struct FileDialog {
     QStringList filters;    // "Bitmap files (*.bmp)" style, the first is preset
     QString defaultSuffix;  // added to a typed name without extension
     QString fileName;       // the last choice
+    // Save dialogs: a name that does not exist yet is confirmed first; a
+    // "no" returns to the dialog.
+    bool askBeforeCreating = false;
 };
+
+// A message as a box shows it: each word (a file name) over 120 characters
+// keeps its first and last 60 with "…" between, and the whole is cut at 2000
+// characters, so that a huge name cannot keep the box busy laying it out.
+QString ShortenedForBox(const QString& message);
 
 // The answers to the question asked before unsaved work is lost.
 enum class UnsavedAnswer { Save, Discard, Cancel };

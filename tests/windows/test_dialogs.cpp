@@ -1,4 +1,6 @@
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <cfloat>
@@ -140,6 +142,87 @@ private slots:
         });
         f.form->ParametryButton->click();
         QCOMPARE(shownA, QString("20"));
+    }
+
+    void tabReachesTheArrowsAndTheArrowKeysStep_data() {
+        QTest::addColumn<bool>("morph");
+        QTest::addColumn<QStringList>("order");  // the first ones in the tab order
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("arrows");
+        QTest::newRow("parameters")
+            << false << QStringList{"Nastav",   "Hodnota_A", "UpDown_A", "Hodnota_B",
+                                    "UpDown_B", "Hodnota_P", "UpDown_P", "Zrusit"}
+            << "Hodnota_B"
+            << "UpDown_B";
+        QTest::newRow("morph") << true
+                               << QStringList{"SpustBtn", "ZrusBtn", "Hodnota_ps", "UpDown1",
+                                              "Hod_nazsni"}
+                               << "Hodnota_ps"
+                               << "UpDown1";
+    }
+    void tabReachesTheArrowsAndTheArrowKeysStep() {
+        QFETCH(bool, morph);
+        QFETCH(QStringList, order);
+        QFETCH(QString, edit);
+        QFETCH(QString, arrows);
+        QDialog* d = morph ? static_cast<QDialog*>(f.form->PocSnimDlg)
+                           : static_cast<QDialog*>(f.form->ParamDialog);
+        QStringList chain;
+        QWidget* w = d->findChild<QWidget*>(order[0]);
+        QVERIFY(w);
+        while (chain.size() < order.size()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+                chain.append(w->objectName());
+            w = w->nextInFocusChain();
+        }
+        QCOMPARE(chain, order);
+
+        auto* box = d->findChild<QLineEdit*>(edit);
+        QWidget* updown = d->findChild<QWidget*>(arrows);
+        box->setText("7");
+        QTest::keyClick(updown, Qt::Key_Up);
+        QCOMPARE(box->text(), QString("8"));
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->text(), QString("6"));
+    }
+
+    // The real dialogs: a new name is confirmed; "no" goes back to the
+    // file dialog.
+    void theEndImagesSaveDialogAsksBeforeCreating() {
+        f.dialogs.reset();  // the real dialogs
+        FileDialog& save = f.form->SaveDialog;
+        save.fileName = f.dir.filePath("new.bmp");
+        QStringList seen;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, this, [&seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen.append("question");
+                // The first question is refused, the second accepted.
+                box->button(seen.count("question") == 1 ? QMessageBox::No : QMessageBox::Yes)
+                    ->click();
+            } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                seen.append("files");
+                QMetaObject::invokeMethod(files, "accept");
+            }
+        });
+        answer.start();
+        const QString chosen = UserDialogs::Current().Execute(save, f.form.get());
+        answer.stop();
+        QCOMPARE(seen, (QStringList{"files", "question", "files", "question"}));
+        QCOMPARE(chosen, f.dir.filePath("new.bmp"));
+    }
+
+    void longNamesAreShortenedInMessageBoxes() {
+        const QString name = "/d/" + QString(1 << 20, QChar('x')) + "end.bmp";
+        const QString shown = ShortenedForBox("Cannot load picture " + name + ": no such file");
+        QCOMPARE(shown, "Cannot load picture /d/" + QString(57, QChar('x')) + QChar(0x2026) +
+                            QString(52, QChar('x')) + "end.bmp: no such file");
+        const QString plain = "Cannot load picture /d/a.bmp: no such file";
+        QCOMPARE(ShortenedForBox(plain), plain);
+        QVERIFY(ShortenedForBox(QString(5000, QChar('a')).replace(1, 4998, ' ')).size() <= 2001);
     }
 
     void morphDialogKeepsCountAndPrefix() {

@@ -214,6 +214,28 @@ private slots:
         QCOMPARE(c->Model().Pairs->StartVec.Q, souradnice(40, 20));  // no move: unchanged
     }
 
+    void shiftOnALineMovesThePairsLinesOnBothViews_data() {
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("line") << false << "Posouvani vektoru";
+        QTest::newRow("pair") << true << "Posouvani paru vektoru";
+    }
+    void shiftOnALineMovesThePairsLinesOnBothViews() {
+        QFETCH(bool, shift);
+        QFETCH(QString, status);
+        TMDIChild* c = f.project(60, 40);
+        f.form->UpravaButton->click();
+        test::GuiFixture::addPair(c, {10, 20}, {40, 20});
+        QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier,
+                          QPoint(25, 21));
+        QCOMPARE(c->Model().Mode, emMoveLine);
+        QCOMPARE(f.form->StatusText(), status);
+        move(c->Im_Poc_Obr, {27, 26});
+        release(c->Im_Poc_Obr, {27, 26});
+        QCOMPARE(c->Model().Pairs->StartVec.P, souradnice(12, 25));
+        QCOMPARE(c->Model().Pairs->EndVec.P, shift ? souradnice(12, 25) : souradnice(10, 20));
+    }
+
     void escapeOrAnotherWindowEndsADrag() {
         TMDIChild* c = f.project(60, 40);
         const QImage bare = c->Im_Poc_Obr->Picture().copy();

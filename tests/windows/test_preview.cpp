@@ -52,6 +52,33 @@ private slots:
     void init() { f.start(); }
     void cleanup() { f.stop(); }
 
+    // The frame's keys stay the frame's while the frame-rate box has the
+    // focus: Ctrl+Z closes the window, Ctrl+X ends the program.
+    void theFramesKeysWinOverTheFrameRateBox_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("windowsLeft");
+        QTest::addColumn<bool>("programShown");
+        QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << 0 << true;
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << 1 << false;
+    }
+    void theFramesKeysWinOverTheFrameRateBox() {
+        QFETCH(int, key);
+        QFETCH(int, windowsLeft);
+        QFETCH(bool, programShown);
+        TMDIChild* c = f.project(40, 20);
+        c->ShowPreview(true);
+        QSpinBox* rate = c->Preview()->FrameRate;
+        QApplication::setActiveWindow(f.form.get());
+        rate->setFocus();
+        QTRY_VERIFY(rate->hasFocus());
+        const QString before = rate->text();
+        rate->selectAll();
+        QTest::keyClick(rate, static_cast<Qt::Key>(key), Qt::ControlModifier);
+        QTRY_COMPARE(f.form->ChildCount(), windowsLeft);
+        QCOMPARE(f.form->isVisible(), programShown);
+        if (windowsLeft) QCOMPARE(rate->text(), before);  // nothing cut
+    }
+
     // Off, the window keeps its two views and its size; on, the third view
     // follows at (2W + 30, 10) with the controls below; off again, as before.
     void theToggleAddsAThirdViewAndTakesItAway() {

@@ -107,9 +107,22 @@ private slots:
         QCOMPARE(f.form->ActiveChild()->Model().Output, s);
     }
 
-    void aMissingPictureIsToldAndTheRestOpens() {
+    void aMissingStartPictureOpensNothingAndAMissingEndIsTold_data() {
+        QTest::addColumn<bool>("startThere");
+        QTest::addColumn<bool>("endThere");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("start missing") << false << true << false;
+        QTest::newRow("end missing") << true << false << true;
+    }
+    void aMissingStartPictureOpensNothingAndAMissingEndIsTold() {
+        QFETCH(bool, startThere);
+        QFETCH(bool, endThere);
+        QFETCH(bool, opened);
         ProjectFileData data;
-        data.startPicture = f.dir.filePath("gone.bmp").toStdString();
+        data.startPicture =
+            (startThere ? f.writeBmp("s.bmp", 40, 20) : f.dir.filePath("gone.bmp")).toStdString();
+        data.endPicture =
+            (endThere ? writeEnd("e.bmp", 40, 20) : f.dir.filePath("gone.bmp")).toStdString();
         PairValues p;
         p.start = p.end = vektor({1, 2}, {3, 4});
         p.A = 5;
@@ -120,10 +133,13 @@ private slots:
         QCOMPARE(f.dialogs->errors.size(), 1);
         QVERIFY2(f.dialogs->errors[0].contains(f.dir.filePath("gone.bmp")),
                  qPrintable(f.dialogs->errors[0]));
+        QCOMPARE(f.form->ChildCount(), opened ? 1 : 0);
+        QCOMPARE(RecentProjects::List().size(), opened ? 1 : 0);
+        if (!opened) return;
         TMDIChild* c = f.form->ActiveChild();
-        QVERIFY(c);
         QCOMPARE(CountPairs(c->Model().Pairs), 2);
-        QCOMPARE(c->Model().Mode, emNoImage);
+        QCOMPARE(c->Model().Mode, emEnter);
+        QCOMPARE(bytes(c->Model().EndBmp), bytes(c->Model().StartBmp));
     }
 
     void aDamagedProjectOpensNothingAndSaysWhy() {

@@ -2,16 +2,19 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QUrl>
 
 #include "engine/engineoptions.h"
 #include "engine/morph.h"
@@ -327,6 +330,14 @@ private slots:
         f.form->NacteniVektoruClick();
         c->WarpingClick();
         f.form->CutBtn->click();
+        // Files dropped or handed on are refused, not taken under the run.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(f.writeBmp("dropped.bmp", 10, 10))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &enter);
+        QVERIFY(!enter.isAccepted());
+        c->TakeFiles({f.writeBmp("dropped.bmp", 10, 10)});
+        QCOMPARE(f.dialogs->notices.size(), 1);
         QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(50, 50));
         QTest::mouseMove(c->Im_Poc_Obr, QPoint(70, 60));
         QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(70, 60));
@@ -348,6 +359,37 @@ private slots:
         QVERIFY(f.form->WarpButton->isEnabled());
         QVERIFY(f.form->NacPocObr->isEnabled());
         QCOMPARE(c->Model().Mode, emDelete);  // the tool chosen meanwhile
+    }
+
+    void escapeGoesToTheDragOrTheRunItIsMeantFor() {
+        TMDIChild* c = slowProject(96, 96);
+        morphWith("400", f.dir.filePath("e"));
+        c->MorphingClick();
+        QVERIFY(c->Running());
+        QApplication::setActiveWindow(f.form.get());
+
+        // A drag in another window ends; the run goes on.
+        TMDIChild* other = f.project(40, 20);
+        QTest::mousePress(other->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(other->Im_Poc_Obr, QPoint(20, 10));
+        QCOMPARE(other->Model().Mode, emStretch);
+        QTest::keyClick(other, Qt::Key_Escape);
+        QCOMPARE(other->Model().Mode, emEnter);
+        QVERIFY(c->Running());
+        QTest::mouseRelease(other->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(other->Model().Pairs == nullptr);
+
+        // A menu closed with Escape leaves the menu bar in its keyboard
+        // state; the next Escape still stops the run.
+        QMenuBar* bar = f.form->menuBar();
+        bar->setActiveAction(bar->actions().first());
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QTest::keyClick(bar, Qt::Key_Escape);
+        waitForRun(c);
+        QVERIFY(f.form->StatusText().startsWith(QString::fromUtf8("Přerušeno")));
     }
 
     void closingTheWindowDuringARunStopsItFirst() {

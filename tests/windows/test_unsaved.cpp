@@ -130,6 +130,14 @@ private slots:
         f.form->NacteniVektoruClick();
         QCOMPARE(CountPairs(d->Model().Pairs), 1);
         QVERIFY(!d->HasUnsavedPairs());
+
+        // A drawn pair stays unsaved when a vector file is loaded beside it.
+        TMDIChild* e = f.project(40, 20);
+        drawPair(e, 12);
+        f.dialogs->paths.enqueue(path);
+        f.form->NacteniVektoruClick();
+        QCOMPARE(CountPairs(e->Model().Pairs), 2);
+        QVERIFY(e->HasUnsavedPairs());
     }
 
     void closingTheProgramAsksForEachWindowAndACancelKeepsAll() {

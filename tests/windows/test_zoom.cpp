@@ -68,21 +68,36 @@ private slots:
                  QPointF(pixelFrom));
         QCOMPARE(QPointF(c->Model().Pairs->EndVec.Q.x, c->Model().Pairs->EndVec.Q.y),
                  QPointF(pixelTo));
+    }
 
-        // The edit tool reaches 10 screen pixels: 9 below P hits, 10 before
-        // it does not (4 and 5 image pixels at 2, 18 and 20 at 0.5).
+    void pickReachIsTheSameOnEverySideOfAPoint_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<float>("px");
+        QTest::addColumn<int>("first");  // the screen columns that pick P
+        QTest::addColumn<int>("last");
+        // Below 10 screen pixels from P's drawn centre ((px + 0.5) * zoom),
+        // measured from the centre of the screen pixel under the pointer.
+        QTest::newRow("1") << 1.0 << 20.0f << 11 << 29;
+        QTest::newRow("2") << 2.0 << 20.0f << 31 << 50;
+        QTest::newRow("4, P between pixels") << 4.0 << 20.3f << 73 << 92;
+        QTest::newRow("0.5") << 0.5 << 20.0f << 0 << 19;
+    }
+    void pickReachIsTheSameOnEverySideOfAPoint() {
+        QFETCH(double, zoom);
+        QFETCH(float, px);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        TMDIChild* c = f.project(60, 40);
+        c->SetZoom(zoom);
         f.form->UpravaButton->click();
-        auto screen = [zoom](double x, double y) {
-            return QPoint(static_cast<int>(std::lround(x * zoom)),
-                          static_cast<int>(std::lround(y * zoom)));
-        };
-        const QPoint hit = screen(pixelFrom.x(), pixelFrom.y() + std::floor(9 / zoom / 2) * 2);
-        QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, hit);
-        QCOMPARE(c->Model().Mode, emMoveP);
-        QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, hit);
-        QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {},
-                          screen(pixelFrom.x() - std::ceil(10 / zoom), pixelFrom.y()));
-        QCOMPARE(c->Model().Mode, emEdit);
+        test::GuiFixture::addPair(c, {px, 10}, {px, 35});
+        const int row = static_cast<int>(std::floor(10.5 * zoom));
+        for (int x : {first - 1, first, last, last + 1}) {
+            QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(x, row));
+            const bool picked = c->Model().Mode == emMoveP;
+            QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(x, row));
+            QVERIFY2(picked == (x == first || x == last), qPrintable(QString::number(x)));
+        }
     }
 
     void zoomedViewsShowBlocksAndOnePixelLines() {

@@ -272,6 +272,7 @@ void PairViews::hoverAt(View v, int X, int Y) {
 
 void PairViews::paintOverlay(View v, QPainter& p) const {
     const ImageView* shown = ViewOf(v);
+    if (editor_ && frame_.VectorsShown()) paintSelection(v, p);
     const RadaVektoru* hovered = Hovered();
     if (hovered) {
         const vektor& line = v == View::Start ? hovered->StartVec : hovered->EndVec;
@@ -304,6 +305,27 @@ void PairViews::paintOverlay(View v, QPainter& p) const {
         p.fillRect(box, r == hovered ? QColor(90, 70, 0, 200) : QColor(0, 0, 0, 160));
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignCenter, text);
+    }
+}
+
+void PairViews::paintSelection(View v, QPainter& p) const {
+    const ImageView* shown = ViewOf(v);
+    // Thick and in a colour of their own over the lines drawn in the picture,
+    // with the start marked, so that the direction shows too.
+    const QPen pen(QColor(0, 200, 255), 3, Qt::SolidLine, Qt::RoundCap);
+    bool any = false;
+    for (const RadaVektoru* r = listedPairs(); r; r = r->Next) {
+        if (!editor_->Selection().Contains(r)) continue;
+        const vektor& line = v == View::Start ? r->StartVec : r->EndVec;
+        if (!drawable(line.P) || !drawable(line.Q)) continue;
+        if (!any) p.setRenderHint(QPainter::Antialiasing, true);
+        any = true;
+        const QPointF from = shown->ToScreen(std::trunc(line.P.x), std::trunc(line.P.y));
+        p.setPen(pen);
+        p.drawLine(from, shown->ToScreen(std::trunc(line.Q.x), std::trunc(line.Q.y)));
+        p.setBrush(QColor(0, 200, 255));
+        p.drawEllipse(from, 4, 4);
+        p.setBrush(Qt::NoBrush);
     }
 }
 

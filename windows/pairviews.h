@@ -113,6 +113,8 @@ private:
     void drawVectors(bool start, bool end);
     // The pair numbers and the highlighted pair, over one view.
     void paintOverlay(View v, QPainter& p) const;
+    // The selected pairs' lines, drawn apart.
+    void paintSelection(View v, QPainter& p) const;
     void hoverAt(View v, int X, int Y);
     void setHovered(const RadaVektoru* pair);
 

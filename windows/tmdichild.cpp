@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,6 +43,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
       views_(new PairViews(project_, frame, this)),
       editor_(project_, *views_),
       files_(project_),
+      selection_(new SelectionActions(project_, editor_, this)),
       runner_(std::make_unique<ProjectRunner>(project_)) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -65,6 +67,15 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     connect(Im_Kon_Obr, &ImageView::Pressed, this, &TMDIChild::Im_Kon_ObrMouseDown);
     connect(Im_Kon_Obr, &ImageView::Dragged, this, &TMDIChild::Im_Kon_ObrMouseMove);
     connect(Im_Kon_Obr, &ImageView::Released, this, &TMDIChild::Im_Kon_ObrMouseUp);
+    connect(Im_Poc_Obr, &ImageView::Hovered, this, [this] { editor_.PointerOn(View::Start); });
+    connect(Im_Kon_Obr, &ImageView::Hovered, this, [this] { editor_.PointerOn(View::End); });
+    connect(selection_, &SelectionActions::SelectionChanged, views_, &PairViews::UpdateOverlay);
+    connect(selection_, &SelectionActions::ProjectChanged, this, [this] {
+        ReloadViews();
+        if (frame_.VectorsShown()) DrawPairs();
+        views_->UpdateOverlay();
+        FollowProject();
+    });
     for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
         v->Canvas().PenColor = frame_.ActiveColorQ();
         v->Canvas().BrushColor = frame_.ActiveColorQ();
@@ -197,6 +208,7 @@ bool TMDIChild::SaveVectors() {
 }
 
 void TMDIChild::ShowLines(bool shown) {
+    views_->UpdateOverlay();  // the selection is drawn there
     // A running project shows or hides its lines when the run ends.
     if (project_.Pairs == nullptr || Running()) return;
     RunCommand(this, [&] {
@@ -426,10 +438,17 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (Running()) {
             CancelRun();
-        } else {
+        } else if (editor_.Dragging()) {
             editor_.Cancel();
             FollowProject();
+        } else {
+            // Outside a drag Escape lets go of the selected pairs.
+            selection_->Clear();
         }
+        event->accept();
+        return;
+    }
+    if (!Running() && selection_->HandleKey(*event)) {
         event->accept();
         return;
     }
@@ -438,12 +457,22 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+bool TMDIChild::pressSelects(View view, Qt::MouseButton button, int X, int Y) {
+    selection_->EndBurst();
+    if (button != Qt::LeftButton || !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+        return false;
+    // Ctrl+click gathers pairs and never starts a drag.
+    if (editor_.ToggleSelectionAt(view, X, Y)) views_->UpdateOverlay();
+    return true;
+}
+
 void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 
 // After each editor step the preview follows whatever the step changed
 // (pairs added, moved, deleted, given new parameters, or put back).
 void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
     if (Running()) return;  // the pairs are the run's until it ends
+    if (pressSelects(View::Start, button, X, Y)) return;
     editor_.Press(View::Start, editorButton(button), X, Y);
     FollowProject();
 }
@@ -459,6 +488,7 @@ void TMDIChild::Im_Poc_ObrMouseUp(Qt::MouseButton button, int, int) {
 }
 void TMDIChild::Im_Kon_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
     if (Running()) return;  // the pairs are the run's until it ends
+    if (pressSelects(View::End, button, X, Y)) return;
     editor_.Press(View::End, editorButton(button), X, Y);
     FollowProject();
 }

@@ -17,6 +17,7 @@
 #include "windows/projectfiles.h"
 #include "windows/projectrunner.h"
 #include "windows/projectwindowhost.h"
+#include "windows/selectionactions.h"
 
 class TMDIChild : public QWidget {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     void FormDeactivate();
     // The mouse tools of this window.
     zeltra::PairEditor& Editor() { return editor_; }
+    // The commands over the selected pairs (keys, Delete, copy a line).
+    zeltra::SelectionActions& Selection() { return *selection_; }
     // Asks for a picture and makes it the start and the end image.
     void LoadStartImage();
     // Loads the end image (both images when the project has none yet).
@@ -138,6 +141,9 @@ protected:
 private:
     void FormClose();
     void FormKeyPress(QChar key);
+    // A Ctrl+click toggles the pair under it in the selection; whether the
+    // press was one.
+    bool pressSelects(zeltra::View view, Qt::MouseButton button, int X, int Y);
     // The window's size for a client area of w x h, as far as the frame has
     // room; scroll bars show the rest.
     void setClientSize(int w, int h);
@@ -158,6 +164,7 @@ private:
     zeltra::PairViews* views_;
     zeltra::PairEditor editor_;
     zeltra::ProjectFiles files_;
+    zeltra::SelectionActions* selection_;
     // Declared after the project: its worker ends before the project goes.
     std::unique_ptr<zeltra::ProjectRunner> runner_;
     // The run's frame count and outputs, for the message of a cancelled morph.

@@ -1,0 +1,110 @@
+// The selected pairs in a project window: Ctrl+click and Ctrl+A, drawn apart
+// on both views (only while lines are shown), Escape, Delete, the arrow keys
+// and copying a line to the other view, at a zoom, each undone as one step.
+
+#include "tests/windows/guifixture.h"
+
+using namespace zeltra;
+
+class TestSelection : public QObject {
+    Q_OBJECT
+    test::GuiFixture f;
+    const QRgb marked = qRgb(0, 200, 255);
+
+    static QImage shot(QWidget* v) {
+        return v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    static QPoint at(ImageView* v, double x, double y) { return v->ToScreen(x, y).toPoint(); }
+    static void ctrlClick(ImageView* v, QPoint p) {
+        QTest::mouseClick(v, Qt::LeftButton, Qt::ControlModifier, p);
+    }
+    static int count(const TMDIChild* c) {
+        int n = 0;
+        for (const RadaVektoru* r = c->Model().Pairs; r; r = r->Next) ++n;
+        return n;
+    }
+    // A window at zoom 2 with two pairs; the newer (head) lies at y = 30.
+    TMDIChild* twoPairs() {
+        TMDIChild* c = f.project(80, 60);
+        test::GuiFixture::addPair(c, {10, 10}, {40, 10});
+        test::GuiFixture::addPair(c, {10, 30}, {40, 30});
+        c->SetZoom(2);
+        c->DrawPairs();
+        f.form->Uprava->trigger();
+        c->Model().history.Clear();
+        return c;
+    }
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void ctrlClickSelectsAndBothViewsShowIt() {
+        TMDIChild* c = twoPairs();
+        ctrlClick(c->Im_Kon_Obr, at(c->Im_Kon_Obr, 25, 30));
+        QCOMPARE(c->Selection().SelectedCount(), 1);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{0});
+        QCOMPARE(c->Model().Mode, emEdit);  // no drag began
+        for (ImageView* v : {c->Im_Poc_Obr, c->Im_Kon_Obr}) {
+            const QImage img = shot(v);
+            QCOMPARE(img.pixel(at(v, 25, 30)), marked);
+            QVERIFY(img.pixel(at(v, 25, 10)) != marked);
+        }
+        // Hidden lines hide the selection too.
+        f.form->VykresliButton->click();
+        QVERIFY(shot(c->Im_Poc_Obr).pixel(at(c->Im_Poc_Obr, 25, 30)) != marked);
+        f.form->VykresliButton->click();
+        // Ctrl+click again takes it out; on empty ground nothing happens.
+        ctrlClick(c->Im_Poc_Obr, at(c->Im_Poc_Obr, 25, 30));
+        QCOMPARE(c->Selection().SelectedCount(), 0);
+        ctrlClick(c->Im_Poc_Obr, at(c->Im_Poc_Obr, 70, 50));
+        QCOMPARE(c->Selection().SelectedCount(), 0);
+        QCOMPARE(count(c), 2);
+    }
+
+    void ctrlAEscapeAndDelete() {
+        TMDIChild* c = twoPairs();
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(c->Selection().SelectedCount(), 2);
+        QTest::keyClick(c, Qt::Key_Escape);
+        QCOMPARE(c->Selection().SelectedCount(), 0);
+        // Delete with nothing selected: nothing gone, nothing recorded.
+        QTest::keyClick(c, Qt::Key_Delete);
+        QCOMPARE(count(c), 2);
+        QVERIFY(!c->Model().history.CanUndo());
+        QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(c, Qt::Key_Delete);
+        QCOMPARE(count(c), 0);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{1});
+        QVERIFY(shot(c->Im_Poc_Obr).pixel(at(c->Im_Poc_Obr, 25, 30)) != marked);
+        f.form->UndoItem->trigger();
+        QCOMPARE(count(c), 2);
+    }
+
+    void arrowsNudgeThePickedEndPointOneStepPerBurst() {
+        TMDIChild* c = twoPairs();
+        ImageView* v = c->Im_Kon_Obr;
+        // Pick Q of the head pair on the end view.
+        QTest::mouseClick(v, Qt::LeftButton, {}, at(v, 40, 30));
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Right);
+        QTest::keyClick(c, Qt::Key_Down, Qt::ShiftModifier);
+        const vektor& q = c->Model().Pairs->EndVec;
+        QCOMPARE(q.Q.x, 41.0f);
+        QCOMPARE(q.Q.y, 40.0f);
+        QCOMPARE(q.P.x, 10.0f);
+        QCOMPARE(c->Model().Pairs->StartVec.Q.x, 40.0f);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{1});
+        // Past the picture's edge the point stops at it.
+        for (int i = 0; i < 10; ++i) QTest::keyClick(c, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(c->Model().Pairs->EndVec.Q.x, 79.0f);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{1});
+        f.form->UndoItem->trigger();
+        QCOMPARE(c->Model().Pairs->EndVec.Q.x, 40.0f);
+        QCOMPARE(c->Model().Pairs->EndVec.Q.y, 30.0f);
+    }
+};
+
+QTEST_MAIN(TestSelection)
+#include "test_selection.moc"

@@ -348,7 +348,19 @@ void PairViews::UpdateView(View v, const ViewUpdate& update) {
     if (update.now) shown->RepaintNow();
 }
 
-void PairViews::EditPairParameters(RadaVektoru& pair) { frame_.EditPairParameters(pair); }
+void PairViews::EditPairParameters(RadaVektoru& pair) {
+    frame_.EditPairParameters(pair, pairNumber(&pair));
+}
+
+int PairViews::pairNumber(const RadaVektoru* pair) const {
+    // Numbered as the labels are: the oldest pair is 1.
+    int number = 0, count = 0;
+    for (const RadaVektoru* p = listedPairs(); p; p = p->Next) {
+        ++count;
+        if (p == pair) number = count;
+    }
+    return number == 0 ? 0 : count - number + 1;
+}
 
 PairParameters PairViews::NewPairParameters() const { return frame_.NewPairParameters(); }
 
@@ -362,13 +374,7 @@ void PairViews::SelectionChanged() {
         frame_.ShowPairInfo({});
         return;
     }
-    // Numbered as the labels are: the oldest pair is 1.
-    int number = 0, count = 0;
-    for (const RadaVektoru* p = listedPairs(); p; p = p->Next) {
-        ++count;
-        if (p == r) number = count;
-    }
-    number = count - number + 1;
+    const int number = pairNumber(r);
     frame_.ShowPairInfo(QStringLiteral("Pár %1: A = %2, B = %3, P = %4")
                             .arg(number)
                             .arg(double{r->ParamA})

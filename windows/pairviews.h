@@ -100,6 +100,8 @@ private:
     // the pairs as they were before.
     const RadaVektoru* listedPairs() const;
     bool listed(const RadaVektoru* pair) const;
+    // A pair's number on the views (the oldest is 1); 0 when not listed.
+    int pairNumber(const RadaVektoru* pair) const;
     void layoutWithoutImage();
     // The preview's view at `left` (w x h) and its controls below the views;
     // the client area grows to hold them.

@@ -222,7 +222,9 @@ void TMainForm::onRunStateChanged() {
 
 PairParameters TMainForm::NewPairParameters() const { return {ParamA, ParamB, ParamP}; }
 
-void TMainForm::EditPairParameters(RadaVektoru& pair) { ParamDialog->ExecFor(&pair); }
+void TMainForm::EditPairParameters(RadaVektoru& pair, int number) {
+    ParamDialog->ExecFor(&pair, number);
+}
 
 bool TMainForm::VectorsShown() const { return VykresliButton->isChecked(); }
 
@@ -479,8 +481,20 @@ void TMainForm::Aktivnch1Click() {
     // Also leaves the active window's canvases with the new active colour.
     if (active) active->DrawPairs();
 }
-void TMainForm::ParametryButtonClick() { ParamDialog->exec(); }
-void TMainForm::ZmenaParamClick() { ParamDialog->exec(); }
+void TMainForm::ParametryButtonClick() { ZmenaParamClick(); }
+void TMainForm::ZmenaParamClick() {
+    // The active window's selected pairs when it has some, else the values
+    // for new pairs.
+    TMDIChild* c = ActiveChild();
+    const int count = c && !c->Running() ? c->Selection().SelectedCount() : 0;
+    if (count == 0) {
+        ParamDialog->exec();
+        return;
+    }
+    PairParameters v = c->Selection().SelectionParameters();
+    if (ParamDialog->ExecForSelection(v.A, v.B, v.P, count) == QDialog::Accepted)
+        c->Selection().SetSelectionParameters(v);
+}
 
 void TMainForm::WarpButtonClick() {
     TMDIChild* c = ActiveChild();

@@ -77,7 +77,7 @@ public:
 
     // The rest of what a project window asks of its frame.
     zeltra::PairParameters NewPairParameters() const override;
-    void EditPairParameters(RadaVektoru& pair) override;
+    void EditPairParameters(RadaVektoru& pair, int number) override;
     bool VectorsShown() const override;
     bool PairNumbersShown() const override;
     void ShowPairInfo(const QString& text) override;

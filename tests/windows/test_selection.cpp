@@ -2,7 +2,12 @@
 // on both views (only while lines are shown), Escape, Delete, the arrow keys
 // and copying a line to the other view, at a zoom, each undone as one step.
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "tests/windows/guifixture.h"
+#include "windows/tparamdialog.h"
 
 using namespace zeltra;
 
@@ -33,6 +38,22 @@ class TestSelection : public QObject {
         f.form->Uprava->trigger();
         c->Model().history.Clear();
         return c;
+    }
+
+    // Answers the parameter dialog with A = `a` (empty: cancels it) and
+    // keeps its caption.
+    void answer(const QString& a, QString* caption) {
+        TParamDialog* d = f.form->ParamDialog;
+        QTimer::singleShot(0, this, [d, a, caption] {
+            *caption = d->Cil->text();
+            if (a.isEmpty()) {
+                d->Zrusit->click();
+                return;
+            }
+            d->Hodnota_A->setText(a);
+            d->Nastav->click();
+        });
+        QTimer::singleShot(3000, d, [d] { d->done(QDialog::Rejected); });
     }
 
 private slots:
@@ -80,6 +101,36 @@ private slots:
         QVERIFY(shot(c->Im_Poc_Obr).pixel(at(c->Im_Poc_Obr, 25, 30)) != marked);
         f.form->UndoItem->trigger();
         QCOMPARE(count(c), 2);
+    }
+
+    void theParameterDialogSaysWhatItEdits() {
+        TMDIChild* c = twoPairs();
+        QString caption;
+        answer("", &caption);
+        f.form->ZmenaParam->trigger();
+        QCOMPARE(caption, QString("Výchozí hodnoty pro nové páry"));
+        // The right button on the newer pair: the second made.
+        answer("", &caption);
+        QTest::mousePress(c->Im_Poc_Obr, Qt::RightButton, {}, at(c->Im_Poc_Obr, 25, 30));
+        QCOMPARE(caption, QString("Pár 2"));
+        QTest::mouseRelease(c->Im_Poc_Obr, Qt::RightButton, {}, at(c->Im_Poc_Obr, 25, 30));
+        QVERIFY(!c->Model().history.CanUndo());
+        // The selection: every selected pair gets the values, in one step.
+        c->Selection().SelectAll();
+        answer("9", &caption);
+        f.form->ZmenaParam->trigger();
+        QCOMPARE(caption, QString("2 vybrané páry"));
+        QCOMPARE(c->Model().Pairs->ParamA, 9.0f);
+        QCOMPARE(c->Model().Pairs->Next->ParamA, 9.0f);
+        QCOMPARE(f.form->ParamA, 20.0f);  // the values for new pairs stay
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{1});
+        // Cancelled: nothing changes and nothing is recorded.
+        answer("", &caption);
+        f.form->ParametryButton->click();
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{1});
+        f.form->UndoItem->trigger();
+        QCOMPARE(c->Model().Pairs->ParamA, 20.0f);
+        QVERIFY(!f.form->ParamDialog->Napoveda->text().isEmpty());
     }
 
     void arrowsNudgeThePickedEndPointOneStepPerBurst() {

@@ -122,6 +122,7 @@ void MainControls::CreateActions(QMainWindow* frame) {
     CislaParu = make("CislaParu", QStringLiteral("Čísla párů"));
     CislaParu->setCheckable(true);
     CislaParu->setChecked(true);
+    KopirovatCaru = make("KopirovatCaru", QStringLiteral("Kopírovat čáru do druhého obrázku"));
 }
 
 void MainControls::CreateToolBar(QWidget* panel) {
@@ -192,6 +193,7 @@ void MainControls::CreateMenus(QMainWindow* frame) {
     colours->setObjectName("Zmnabarvy1");
     colours->addActions({ZmBarNak, Aktivnch1});
     edit->addAction(ZmenaParam);
+    edit->addAction(KopirovatCaru);
     // The zoom's submenu goes here, so that the menu bar stays as it is.
     ViewMenu = edit->addMenu(QStringLiteral("&Zobrazení"));
     ViewMenu->setObjectName("ViewMenu");
@@ -227,7 +229,7 @@ QList<QAction*> MainControls::NeedWindow() const {
     return {FileCloseItem,     FileSaveAsItem,     NacteniVektoru,    UlozeniVektoru,
             NacPocObr,         NacKonObr,          WindowCascadeItem, WindowTileItem,
             WindowArrangeItem, WindowMinimizeItem, SaveProjectItem,   ZoomInItem,
-            ZoomOutItem,       ZoomActualItem,     ZoomFitItem};
+            ZoomOutItem,       ZoomActualItem,     ZoomFitItem,       KopirovatCaru};
 }
 
 QList<QAction*> MainControls::ChangeProject() const {

@@ -65,6 +65,9 @@ struct MainControls {
     QAction* ZoomActualItem = nullptr;
     QAction* ZoomFitItem = nullptr;
     QAction* CislaParu = nullptr;
+    // The selected pairs' line of the view last pointed at, given to the
+    // other view.
+    QAction* KopirovatCaru = nullptr;
     QMenu* ViewMenu = nullptr;
     // The selected pair's A, B and P, a permanent field of the status bar.
     QLabel* PairInfo = nullptr;

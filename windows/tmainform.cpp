@@ -147,6 +147,7 @@ void TMainForm::connectCommands() {
         {Warping, &TMDIChild::WarpingClick},
         {Morphing, &TMDIChild::MorphingClick},
         {NahledMorphingu, &TMDIChild::NahledMorphinguClick},
+        {KopirovatCaru, &TMDIChild::KopirovatCaruClick},
     };
     for (const auto& [action, handler] : childItems)
         connect(action, &QAction::triggered, this, [this, handler = handler] {

@@ -303,6 +303,11 @@ void TMDIChild::VerticallyClick() { transform(Turn::Vertically); }
 void TMDIChild::Undo() { stepHistory(false); }
 void TMDIChild::Redo() { stepHistory(true); }
 
+void TMDIChild::KopirovatCaruClick() {
+    if (Running()) return;  // the pairs are the run's until it ends
+    selection_->CopyLine(editor_.LastView());
+}
+
 void TMDIChild::stepHistory(bool redo) {
     if (Running()) return;  // the run owns the pairs and pictures until it ends
     RunCommand(this, [&] {

@@ -85,6 +85,9 @@ public:
     void WarpingClick();
     void MorphingClick();
     void NahledMorphinguClick();
+    // The selected pairs' (or the picked pair's) line of the view the
+    // pointer was on last becomes their line on the other view.
+    void KopirovatCaruClick();
     // Takes back the newest change of the project, or does again the newest
     // one taken back, and shows the result.
     void Undo();

@@ -133,6 +133,25 @@ private slots:
         QVERIFY(!f.form->ParamDialog->Napoveda->text().isEmpty());
     }
 
+    void copyingALineGoesFromTheViewLastPointedAt() {
+        TMDIChild* c = twoPairs();
+        RadaVektoru* head = c->Model().Pairs;
+        head->EndVec = vektor({12, 34}, {50, 44});
+        // Nothing picked or selected: nothing copied, nothing recorded.
+        f.form->KopirovatCaru->trigger();
+        QVERIFY(!c->Model().history.CanUndo());
+        // Picked on the end view: the start view takes the end view's line.
+        QTest::mouseClick(c->Im_Kon_Obr, Qt::LeftButton, {}, at(c->Im_Kon_Obr, 31, 39));
+        f.form->KopirovatCaru->trigger();
+        QCOMPARE(head->StartVec.P.x, 12.0f);
+        QCOMPARE(head->StartVec.Q.y, 44.0f);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{1});
+        QCOMPARE(shot(c->Im_Poc_Obr).pixel(at(c->Im_Poc_Obr, 31, 39)), f.form->DrawnColorQ().rgb());
+        f.form->UndoItem->trigger();
+        QCOMPARE(head->StartVec.P.x, 10.0f);
+        QCOMPARE(head->StartVec.P.y, 30.0f);
+    }
+
     void arrowsNudgeThePickedEndPointOneStepPerBurst() {
         TMDIChild* c = twoPairs();
         ImageView* v = c->Im_Kon_Obr;

@@ -123,6 +123,8 @@ void MainControls::CreateActions(QMainWindow* frame) {
     CislaParu->setCheckable(true);
     CislaParu->setChecked(true);
     KopirovatCaru = make("KopirovatCaru", QStringLiteral("Kopírovat čáru do druhého obrázku"));
+    HelpItem = make("HelpItem", QStringLiteral("Nápověda"), {QKeySequence(Qt::Key_F1)});
+    frame->addAction(HelpItem);
 }
 
 void MainControls::CreateToolBar(QWidget* panel) {

@@ -68,6 +68,8 @@ struct MainControls {
     // The selected pairs' line of the view last pointed at, given to the
     // other view.
     QAction* KopirovatCaru = nullptr;
+    // F1: the help window; a key of the frame, the menu bar keeps "&O aplikaci".
+    QAction* HelpItem = nullptr;
     QMenu* ViewMenu = nullptr;
     // The selected pair's A, B and P, a permanent field of the status bar.
     QLabel* PairInfo = nullptr;

@@ -14,11 +14,13 @@
 
 #include "model/projectfile.h"
 #include "windows/commandguard.h"
+#include "windows/helpwindow.h"
 #include "windows/localpath.h"
 #include "windows/mdiwindows.h"
 #include "windows/numbertext.h"
 #include "windows/picturefilters.h"
 #include "windows/recentprojects.h"
+#include "windows/shortcutwatch.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
 #include "windows/toolicons.h"
@@ -120,9 +122,12 @@ void TMainForm::connectCommands() {
         {WindowArrangeItem, &TMainForm::WindowArrangeItemClick},
         {WindowMinimizeItem, &TMainForm::WindowMinimizeItemClick},
         {HelpAboutItem, &TMainForm::HelpAboutItemClick},
+        {HelpItem, &TMainForm::HelpItemClick},
         {CancelRunItem, &TMainForm::CancelRunClick},
     };
     for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
+    toolKeys_ = new ShortcutWatch(this);
+    for (QAction* a : {Zadavani, Uprava, CutItem}) toolKeys_->Watch(a);
     connect(CancelRunBtn, &QToolButton::clicked, this, &TMainForm::CancelRunClick);
     const std::pair<QToolButton*, void (TMainForm::*)()> buttons[] = {
         {OpenBtn, &TMainForm::FileNewItemClick},
@@ -429,6 +434,13 @@ void TMainForm::WindowMinimizeItemClick() { MinimizeAll(*MdiArea); }
 
 void TMainForm::HelpAboutItemClick() { About->exec(); }
 
+void TMainForm::HelpItemClick() {
+    if (!help_) help_ = new HelpWindow(this);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
 void TMainForm::applyTool(Tool tool, bool fromToolBar) {
     // A running project takes the tool when its run ends.
     if (TMDIChild* c = ActiveChild(); c && !c->Running()) c->Editor().ChooseTool(tool, fromToolBar);
@@ -453,15 +465,15 @@ void TMainForm::CutBtnClick() {
 }
 void TMainForm::ZadavaniClick() {
     selectTool(SipkyButton, Zadavani);
-    applyTool(Tool::Enter, false);
+    applyTool(Tool::Enter, toolKeys_->TakeByKey());
 }
 void TMainForm::UpravaClick() {
     selectTool(UpravaButton, Uprava);
-    applyTool(Tool::Edit, false);
+    applyTool(Tool::Edit, toolKeys_->TakeByKey());
 }
 void TMainForm::CutItemClick() {
     selectTool(CutBtn, CutItem);
-    applyTool(Tool::Delete, false);
+    applyTool(Tool::Delete, toolKeys_->TakeByKey());
 }
 
 void TMainForm::VykresliButtonClick() {

@@ -16,6 +16,10 @@
 class QMdiSubWindow;
 class TMDIChild;
 class TAbout;
+namespace zeltra {
+class HelpWindow;
+class ShortcutWatch;
+}  // namespace zeltra
 class TParamDialog;
 class TPocSnimDlg;
 
@@ -116,6 +120,9 @@ public:
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();
     void HelpAboutItemClick();
+    // Shows the help window (made at the first call).
+    void HelpItemClick();
+    zeltra::HelpWindow* Help() const { return help_; }
     void SipkyButtonClick();
     void UpravaButtonClick();
     void CutBtnClick();
@@ -155,6 +162,9 @@ private:
     // The actions that change the active project, refused during its run.
     QList<QAction*> changeProject_;
     QLabel* statusText_ = nullptr;
+    zeltra::HelpWindow* help_ = nullptr;
+    // Whether a tool item was triggered by its key (F2-F4).
+    zeltra::ShortcutWatch* toolKeys_ = nullptr;
 };
 
 // The one main window of the run.

@@ -61,6 +61,10 @@ QWidget* MainControls::CreateFrameLayout(QMainWindow* frame, QLabel*& statusText
     PairInfo = new QLabel(status);
     PairInfo->setObjectName("PairInfo");
     status->addPermanentWidget(PairInfo);
+    ZoomInfo = new QLabel(status);
+    ZoomInfo->setObjectName("ZoomInfo");
+    ZoomInfo->setToolTip(QStringLiteral("Zvětšení"));
+    status->addPermanentWidget(ZoomInfo);
     return speedPanel;
 }
 

@@ -73,6 +73,8 @@ struct MainControls {
     QMenu* ViewMenu = nullptr;
     // The selected pair's A, B and P, a permanent field of the status bar.
     QLabel* PairInfo = nullptr;
+    // The active window's zoom as a percentage, a permanent field too.
+    QLabel* ZoomInfo = nullptr;
     // The project window's menus, shown while one is active, and their items.
     QMenu* Rotate = nullptr;
     QMenu* Flip = nullptr;

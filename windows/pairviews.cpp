@@ -181,6 +181,7 @@ void PairViews::SetZoomAt(double scale, QPoint at) {
     else
         content_->setFixedSize(2 * shown.width() + 30, shown.height() + 20);
     area_->ScrollTo(before * ratio, at);
+    emit ZoomChanged(zoom_);
 }
 
 void PairViews::ZoomIn() { SetZoom(ZoomStepIn(zoom_)); }

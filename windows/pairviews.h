@@ -94,6 +94,8 @@ signals:
     void SizeWanted(int w, int h);
     // A left press on a project without images.
     void StartImageWanted();
+    // The zoom changed (screen pixels per image pixel).
+    void ZoomChanged(double scale);
 
 private:
     // The pairs the views list: while a pair's parameters are being edited,

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "model/projectfile.h"
 #include "windows/commandguard.h"
@@ -238,6 +239,11 @@ bool TMainForm::PairNumbersShown() const { return CislaParu->isChecked(); }
 
 void TMainForm::ShowPairInfo(const QString& text) { PairInfo->setText(text); }
 
+void TMainForm::showZoom() {
+    const TMDIChild* c = ActiveChild();
+    ZoomInfo->setText(c ? QStringLiteral("%1 %").arg(std::lround(c->Zoom() * 100)) : QString());
+}
+
 std::int32_t TMainForm::ToolMode() const {
     if (SipkyButton->isChecked()) return emEnter;
     if (UpravaButton->isChecked()) return emEdit;
@@ -255,6 +261,7 @@ void TMainForm::NewProject() {
     connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
     connect(child, &TMDIChild::RunStateChanged, this, &TMainForm::onRunStateChanged);
     connect(child, &TMDIChild::ProjectFileDropped, this, &TMainForm::OpenProject);
+    connect(&child->Views(), &PairViews::ZoomChanged, this, &TMainForm::showZoom);
     child->Model().history.onChange = [this] { UpdateUndoItems(); };
     ++ProjectCount;
     child->setWindowTitle(QString::number(ProjectCount));
@@ -271,6 +278,7 @@ void TMainForm::UpdateMenuItems() {
     const bool active = ActiveChild() != nullptr;
     for (QMenu* m : {Rotate, Flip, Spust}) m->menuAction()->setVisible(active);
     if (!active) PairInfo->clear();
+    showZoom();
     // One run at a time (it takes every core), and nothing changes the
     // project that a run is using.
     const bool going = RunGoing();

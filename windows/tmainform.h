@@ -151,6 +151,8 @@ private:
     void updateRecentMenu();
     void onSubWindowActivated(QMdiSubWindow* window);
     void onRunStateChanged();
+    // The active window's zoom in its status bar field.
+    void showZoom();
     // Step A of a tool command: the active window takes the idle Mode; from
     // the tool bar also the status text.
     void applyTool(zeltra::Tool tool, bool fromToolBar);

@@ -152,6 +152,21 @@ private slots:
         QCOMPARE(head->StartVec.P.y, 30.0f);
     }
 
+    void theZoomShowsAsAPercentage() {
+        TMDIChild* c = f.project(40, 30);
+        QLabel* zoom = f.form->ZoomInfo;
+        QCOMPARE(zoom->text(), QString("100 %"));
+        c->SetZoom(2);
+        QCOMPARE(zoom->text(), QString("200 %"));
+        f.form->ZoomOutItem->trigger();
+        QVERIFY(zoom->text() != QString("200 %"));
+        QVERIFY(zoom->text().endsWith(" %"));
+        c->SetZoom(1.0 / 3);
+        QCOMPARE(zoom->text(), QString("33 %"));
+        f.form->FileCloseItem->trigger();
+        QCOMPARE(zoom->text(), QString());
+    }
+
     void arrowsNudgeThePickedEndPointOneStepPerBurst() {
         TMDIChild* c = twoPairs();
         ImageView* v = c->Im_Kon_Obr;

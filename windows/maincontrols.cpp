@@ -127,6 +127,7 @@ void MainControls::CreateActions(QMainWindow* frame) {
     CislaParu->setCheckable(true);
     CislaParu->setChecked(true);
     KopirovatCaru = make("KopirovatCaru", QStringLiteral("Kopírovat čáru do druhého obrázku"));
+    UkazatPar = make("UkazatPar", QStringLiteral("Ukázat pár"));
     HelpItem = make("HelpItem", QStringLiteral("Nápověda"), {QKeySequence(Qt::Key_F1)});
     frame->addAction(HelpItem);
 }
@@ -203,7 +204,7 @@ void MainControls::CreateMenus(QMainWindow* frame) {
     // The zoom's submenu goes here, so that the menu bar stays as it is.
     ViewMenu = edit->addMenu(QStringLiteral("&Zobrazení"));
     ViewMenu->setObjectName("ViewMenu");
-    ViewMenu->addActions({ZoomInItem, ZoomOutItem, ZoomActualItem, ZoomFitItem});
+    ViewMenu->addActions({ZoomInItem, ZoomOutItem, ZoomActualItem, ZoomFitItem, UkazatPar});
     edit->addAction(CislaParu);
 
     // The project window's own menus join the bar here while one is active.
@@ -235,7 +236,8 @@ QList<QAction*> MainControls::NeedWindow() const {
     return {FileCloseItem,     FileSaveAsItem,     NacteniVektoru,    UlozeniVektoru,
             NacPocObr,         NacKonObr,          WindowCascadeItem, WindowTileItem,
             WindowArrangeItem, WindowMinimizeItem, SaveProjectItem,   ZoomInItem,
-            ZoomOutItem,       ZoomActualItem,     ZoomFitItem,       KopirovatCaru};
+            ZoomOutItem,       ZoomActualItem,     ZoomFitItem,       KopirovatCaru,
+            UkazatPar};
 }
 
 QList<QAction*> MainControls::ChangeProject() const {

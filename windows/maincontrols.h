@@ -68,6 +68,8 @@ struct MainControls {
     // The selected pairs' line of the view last pointed at, given to the
     // other view.
     QAction* KopirovatCaru = nullptr;
+    // Scrolls the active window to the picked (or first selected) pair.
+    QAction* UkazatPar = nullptr;
     // F1: the help window; a key of the frame, the menu bar keeps "&O aplikaci".
     QAction* HelpItem = nullptr;
     QMenu* ViewMenu = nullptr;

@@ -184,6 +184,15 @@ void PairViews::SetZoomAt(double scale, QPoint at) {
     emit ZoomChanged(zoom_);
 }
 
+void PairViews::ShowPair(const RadaVektoru& pair, View v) {
+    const vektor& line = v == View::Start ? pair.StartVec : pair.EndVec;
+    const double mx = (double{line.P.x} + line.Q.x) / 2, my = (double{line.P.y} + line.Q.y) / 2;
+    if (!std::isfinite(mx) || !std::isfinite(my)) return;
+    const ImageView* shown = ViewOf(v);
+    const QPointF inView = shown->ToScreen(mx, my);
+    area_->ScrollTo(inView + QPointF(shown->pos()), area_->viewport()->rect().center());
+}
+
 void PairViews::ZoomIn() { SetZoom(ZoomStepIn(zoom_)); }
 void PairViews::ZoomOut() { SetZoom(ZoomStepOut(zoom_)); }
 void PairViews::ZoomActual() { SetZoom(1.0); }

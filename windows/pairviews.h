@@ -73,6 +73,10 @@ public:
     // The largest zoom at which both views fit the window.
     void ZoomFit();
 
+    // Scrolls so that the middle of the pair's line on view `v` comes to the
+    // middle of the window (as far as the scroll bars go).
+    void ShowPair(const RadaVektoru& pair, View v);
+
     // The pair under the pointer, or null.
     const RadaVektoru* Hovered() const;
     // The overlay of both views changed (labels shown or hidden).

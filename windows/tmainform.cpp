@@ -154,6 +154,7 @@ void TMainForm::connectCommands() {
         {Morphing, &TMDIChild::MorphingClick},
         {NahledMorphingu, &TMDIChild::NahledMorphinguClick},
         {KopirovatCaru, &TMDIChild::KopirovatCaruClick},
+        {UkazatPar, &TMDIChild::UkazatParClick},
     };
     for (const auto& [action, handler] : childItems)
         connect(action, &QAction::triggered, this, [this, handler = handler] {

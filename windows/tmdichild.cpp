@@ -308,6 +308,17 @@ void TMDIChild::KopirovatCaruClick() {
     selection_->CopyLine(editor_.LastView());
 }
 
+void TMDIChild::UkazatParClick() {
+    const RadaVektoru* pair = editor_.Selected();
+    if (!pair) {
+        const std::vector<int> selected = editor_.Selection().Positions(project_.ListedPairs());
+        if (selected.empty()) return;
+        pair = project_.ListedPairs();
+        for (int i = 0; i < selected.front(); ++i) pair = pair->Next;
+    }
+    views_->ShowPair(*pair, editor_.LastView());
+}
+
 void TMDIChild::stepHistory(bool redo) {
     if (Running()) return;  // the run owns the pairs and pictures until it ends
     RunCommand(this, [&] {

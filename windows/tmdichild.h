@@ -88,6 +88,9 @@ public:
     // The selected pairs' (or the picked pair's) line of the view the
     // pointer was on last becomes their line on the other view.
     void KopirovatCaruClick();
+    // Scrolls to the picked pair (else the first selected one) on the view
+    // the pointer was on last.
+    void UkazatParClick();
     // Takes back the newest change of the project, or does again the newest
     // one taken back, and shows the result.
     void Undo();

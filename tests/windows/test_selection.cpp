@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "tests/windows/guifixture.h"
 #include "windows/tparamdialog.h"
@@ -165,6 +166,26 @@ private slots:
         QCOMPARE(zoom->text(), QString("33 %"));
         f.form->FileCloseItem->trigger();
         QCOMPARE(zoom->text(), QString());
+    }
+
+    void showPairScrollsItToTheMiddle() {
+        TMDIChild* c = f.project(400, 300);
+        test::GuiFixture::addPair(c, {300, 250}, {340, 250});
+        test::GuiFixture::addPair(c, {10, 10}, {20, 10});
+        c->SetZoom(4);
+        c->Area()->horizontalScrollBar()->setValue(0);
+        c->Area()->verticalScrollBar()->setValue(0);
+        // Nothing picked or selected: it stays.
+        f.form->UkazatPar->trigger();
+        QCOMPARE(c->Area()->horizontalScrollBar()->value(), 0);
+        c->Editor().Selection().Toggle(c->Model().Pairs->Next);
+        c->Editor().PointerOn(View::End);
+        f.form->UkazatPar->trigger();
+        ImageView* v = c->Im_Kon_Obr;
+        const QPoint middle = v->mapTo(c->Area()->viewport(), at(v, 320, 250));
+        const QPoint centre = c->Area()->viewport()->rect().center();
+        QVERIFY2(std::abs(middle.x() - centre.x()) <= 2 && std::abs(middle.y() - centre.y()) <= 2,
+                 qPrintable(QString("%1,%2").arg(middle.x()).arg(middle.y())));
     }
 
     void arrowsNudgeThePickedEndPointOneStepPerBurst() {

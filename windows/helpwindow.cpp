@@ -113,7 +113,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     Text->setObjectName("HelpText");
     Text->setOpenLinks(false);
     Text->document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pole.png")),
-                                  FieldPicture(240, 120, 10, 1.5, 0.5));
+                                  FieldPicture(240, 120, 30, 1.2, 0.5));
     Text->setHtml(QString::fromUtf8(kHelpHtml));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Text);

@@ -1,5 +1,6 @@
 #include "windows/selectionactions.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include "editing/selectioncommands.h"
@@ -54,6 +55,22 @@ bool SelectionActions::HandleKey(const QKeyEvent& event) {
     // Modifier keys alone (Shift held for a bigger step) keep the burst.
     if (key != Qt::Key_Shift && key != Qt::Key_Control) EndBurst();
     return false;
+}
+
+bool SelectionActions::CtrlPress(View view, bool left, int X, int Y) {
+    EndBurst();
+    if (!left || !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) return false;
+    if (editor_.ToggleSelectionAt(view, X, Y)) emit SelectionChanged();
+    return true;
+}
+
+const RadaVektoru* SelectionActions::PairToShow() const {
+    if (const RadaVektoru* picked = editor_.Selected()) return picked;
+    const std::vector<int> selected = editor_.Selection().Positions(project_.ListedPairs());
+    if (selected.empty()) return nullptr;
+    const RadaVektoru* r = project_.ListedPairs();
+    for (int i = 0; i < selected.front(); ++i) r = r->Next;
+    return r;
 }
 
 void SelectionActions::SelectAll() {

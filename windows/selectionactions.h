@@ -41,6 +41,13 @@ public:
     // becomes their line on `from`.
     bool CopyLine(View from);
 
+    // A press on a view: with Ctrl held a left press toggles the pair under
+    // it in the selection and never starts a drag; whether it was one. Any
+    // press ends a burst of arrows.
+    bool CtrlPress(View view, bool left, int X, int Y);
+    // The picked pair, else the first selected one, else null.
+    const RadaVektoru* PairToShow() const;
+
     int SelectedCount() const;
     // The first selected pair's A, B and P.
     PairParameters SelectionParameters() const;

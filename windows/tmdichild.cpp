@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -309,14 +308,8 @@ void TMDIChild::KopirovatCaruClick() {
 }
 
 void TMDIChild::UkazatParClick() {
-    const RadaVektoru* pair = editor_.Selected();
-    if (!pair) {
-        const std::vector<int> selected = editor_.Selection().Positions(project_.ListedPairs());
-        if (selected.empty()) return;
-        pair = project_.ListedPairs();
-        for (int i = 0; i < selected.front(); ++i) pair = pair->Next;
-    }
-    views_->ShowPair(*pair, editor_.LastView());
+    if (const RadaVektoru* pair = selection_->PairToShow())
+        views_->ShowPair(*pair, editor_.LastView());
 }
 
 void TMDIChild::stepHistory(bool redo) {
@@ -473,22 +466,13 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-bool TMDIChild::pressSelects(View view, Qt::MouseButton button, int X, int Y) {
-    selection_->EndBurst();
-    if (button != Qt::LeftButton || !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
-        return false;
-    // Ctrl+click gathers pairs and never starts a drag.
-    if (editor_.ToggleSelectionAt(view, X, Y)) views_->UpdateOverlay();
-    return true;
-}
-
 void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 
 // After each editor step the preview follows whatever the step changed
 // (pairs added, moved, deleted, given new parameters, or put back).
 void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
     if (Running()) return;  // the pairs are the run's until it ends
-    if (pressSelects(View::Start, button, X, Y)) return;
+    if (selection_->CtrlPress(View::Start, button == Qt::LeftButton, X, Y)) return;
     editor_.Press(View::Start, editorButton(button), X, Y);
     FollowProject();
 }
@@ -504,7 +488,7 @@ void TMDIChild::Im_Poc_ObrMouseUp(Qt::MouseButton button, int, int) {
 }
 void TMDIChild::Im_Kon_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
     if (Running()) return;  // the pairs are the run's until it ends
-    if (pressSelects(View::End, button, X, Y)) return;
+    if (selection_->CtrlPress(View::End, button == Qt::LeftButton, X, Y)) return;
     editor_.Press(View::End, editorButton(button), X, Y);
     FollowProject();
 }

@@ -147,9 +147,6 @@ protected:
 private:
     void FormClose();
     void FormKeyPress(QChar key);
-    // A Ctrl+click toggles the pair under it in the selection; whether the
-    // press was one.
-    bool pressSelects(zeltra::View view, Qt::MouseButton button, int X, int Y);
     // The window's size for a client area of w x h, as far as the frame has
     // room; scroll bars show the rest.
     void setClientSize(int w, int h);

@@ -81,7 +81,7 @@ TParamDialog::TParamDialog(QWidget* parent, float& newA, float& newB, float& new
     Zrusit->setGeometry(136 + dx, 215, 75, 25);
 
     Napoveda =
-        new QLabel(QStringLiteral("A dosah čáry, B útlum se vzdáleností, P váha délky"), this);
+        new QLabel(QStringLiteral("A: dosah · B: útlum se vzdáleností · P: váha délky"), this);
     Napoveda->setObjectName("Napoveda");
     Napoveda->setAlignment(Qt::AlignCenter);
     Napoveda->setGeometry(5, 172, 290, 34);

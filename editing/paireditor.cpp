@@ -42,6 +42,35 @@ void PairEditor::redrawBoth() {
     host_.UpdateView(View::End, {true, nullptr, false});
 }
 
+bool PairEditor::ToggleSelectionAt(View view, int X, int Y) {
+    lastView_ = view;
+    if (Dragging() || project_.Mode == emPairParams) return false;
+    const RadaVektoru* pair = PairNear(project_, view, X, Y, reach_, scale_);
+    if (pair == nullptr) return false;
+    selection_.Toggle(pair);
+    redrawBoth();
+    return true;
+}
+
+std::optional<NudgeTarget> PairEditor::NudgeTargetNow() const {
+    if (Dragging() || project_.Mode == emPairParams || project_.Mode == emNoImage)
+        return std::nullopt;
+    NudgeTarget t;
+    t.positions = selection_.Positions(project_.Pairs);
+    if (!t.positions.empty()) {
+        t.view = lastView_;
+        return t;
+    }
+    const RadaVektoru* picked = Selected();
+    if (picked == nullptr) return std::nullopt;
+    int i = 0;
+    for (const RadaVektoru* r = project_.Pairs; r != picked; r = r->Next) ++i;
+    t.positions = {i};
+    t.view = pickedView_;
+    t.part = pickedPart_;
+    return t;
+}
+
 void PairEditor::Press(View view, MouseButton button, int X, int Y, bool shift) {
     PressAt(view, button, X, Y, X, Y, shift);
 }
@@ -50,6 +79,7 @@ void PairEditor::PressAt(View view, MouseButton button, int X, int Y, double x, 
                          bool shift) {
     pickX_ = x;
     pickY_ = y;
+    lastView_ = view;
     if (button == MouseButton::Right) {
         editPairParameters(view);
         return;
@@ -127,6 +157,8 @@ void PairEditor::pickEndpointToMove(View view, int X, int Y, bool shift) {
         return;
     }
     select(hit.pair);
+    pickedView_ = view;
+    pickedPart_ = hit.isP ? NudgeTarget::Part::P : NudgeTarget::Part::Q;
     movedFrom_ = MovedFrom{hit.pair->StartVec, hit.pair->EndVec, hit.position - 1};
     project_.NewStartVec = &hit.pair->StartVec;
     project_.NewEndVec = &hit.pair->EndVec;
@@ -143,6 +175,8 @@ void PairEditor::pickLineToMove(View view, int X, int Y, bool shift) {
     const PairHit hit = PickPair(project_, view, pickX_, pickY_, reach_, scale_);
     if (!hit.pair) return;
     select(hit.pair);
+    pickedView_ = view;
+    pickedPart_ = NudgeTarget::Part::Line;
     movedFrom_ = MovedFrom{hit.pair->StartVec, hit.pair->EndVec, hit.position - 1, X, Y, shift};
     project_.NewStartVec = &hit.pair->StartVec;
     project_.NewEndVec = &hit.pair->EndVec;
@@ -173,11 +207,13 @@ void PairEditor::moveLine(View view, int X, int Y) {
 void PairEditor::deletePairAt(View view) {
     const PairHit hit = PickPair(project_, view, pickX_, pickY_, reach_, scale_);
     if (!hit.pair) return;
+    selection_.Toggle(selection_.Contains(hit.pair) ? hit.pair : nullptr);
     project_.history.Do(project_, PairDeletion(hit.position - 1));
     redrawBoth();
 }
 
 void PairEditor::Move(View view, int X, int Y) {
+    lastView_ = view;
     const souradnice at(static_cast<float>(X), static_cast<float>(Y));
     switch (project_.Mode) {
         case emStretch:
@@ -312,6 +348,8 @@ void PairEditor::Activate() {
 void PairEditor::ImagesLoaded() { project_.Mode = host_.ToolMode(); }
 
 void PairEditor::HistoryStepped() {
+    // Pairs the step took out leave the selection.
+    selection_.Prune(project_.Pairs);
     if (!project_.HasImages())
         project_.Mode = emNoImage;
     else if (project_.Mode == emNoImage)

@@ -53,7 +53,9 @@
 
 #include "editing/editorhost.h"
 #include "editing/mousebutton.h"
+#include "editing/pairselection.h"
 #include "editing/pick.h"
+#include "editing/selectioncommands.h"
 #include "editing/tools.h"
 #include "model/project.h"
 
@@ -116,6 +118,19 @@ public:
 
     bool Dragging() const;
 
+    // The gathered pairs (Ctrl+click, select all), apart from Selected().
+    PairSelection& Selection() { return selection_; }
+    const PairSelection& Selection() const { return selection_; }
+    // A Ctrl+click: the pair under (X, Y) joins the selection or leaves it.
+    // Outside a drag only; whether a pair was hit.
+    bool ToggleSelectionAt(View view, int X, int Y);
+    // The view the pointer was last on (a press, a move, a hover).
+    View LastView() const { return lastView_; }
+    void PointerOn(View view) { lastView_ = view; }
+    // What the arrow keys move now: the selected pairs' lines on the last
+    // view, else the end point or line picked last; nothing during a drag.
+    std::optional<NudgeTarget> NudgeTargetNow() const;
+
 private:
     void editPairParameters(View view);
     void startNewPair(int X, int Y);
@@ -136,6 +151,11 @@ private:
     double pickX_ = 0;
     double pickY_ = 0;
     const RadaVektoru* selected_ = nullptr;
+    PairSelection selection_;
+    View lastView_ = View::Start;
+    // Which part of the selected pair was picked last, and on which view.
+    View pickedView_ = View::Start;
+    NudgeTarget::Part pickedPart_ = NudgeTarget::Part::Line;
     // The picked pair's two vektors as they were at the press of a move, its
     // position in the list (from 0); for a whole line also where it was
     // grabbed and whether both views follow.

@@ -193,6 +193,38 @@ std::unique_ptr<Edit> PairsLoading(std::vector<PairValues> pairs) {
     return std::make_unique<HeadPairsLoaded>(std::move(pairs));
 }
 
+namespace {
+
+class EditsGrouped : public Edit {
+public:
+    EditsGrouped(std::string name, std::vector<std::unique_ptr<Edit>> edits)
+        : name_(std::move(name)), edits_(std::move(edits)) {}
+    void Redo(Project& p) override {
+        std::size_t done = 0;
+        try {
+            for (; done < edits_.size(); ++done) edits_[done]->Redo(p);
+        } catch (...) {
+            // The group is all or nothing: what was done is taken back.
+            while (done-- > 0) edits_[done]->Undo(p);
+            throw;
+        }
+    }
+    void Undo(Project& p) override {
+        for (std::size_t i = edits_.size(); i-- > 0;) edits_[i]->Undo(p);
+    }
+    std::string Name() const override { return name_; }
+
+private:
+    std::string name_;
+    std::vector<std::unique_ptr<Edit>> edits_;
+};
+
+}  // namespace
+
+std::unique_ptr<Edit> EditGroup(std::string name, std::vector<std::unique_ptr<Edit>> edits) {
+    return std::make_unique<EditsGrouped>(std::move(name), std::move(edits));
+}
+
 std::unique_ptr<Edit> Transform(std::string name, ProjectCommand forward, ProjectCommand inverse) {
     return std::make_unique<TransformDone>(std::move(name), forward, inverse);
 }

@@ -45,6 +45,10 @@ std::unique_ptr<Edit> PairChange(std::string name, int index, const PairValues& 
 // Puts pairs read from a file at the head of the list, `pairs` from the head.
 std::unique_ptr<Edit> PairsLoading(std::vector<PairValues> pairs);
 
+// Several edits done as one step: done in their order, taken back in the
+// reverse order (so each sees the list as it was when it was made).
+std::unique_ptr<Edit> EditGroup(std::string name, std::vector<std::unique_ptr<Edit>> edits);
+
 // A rotation or flip of the whole project done by `forward`; `inverse`
 // gives the pictures back and the pairs are set from what they were.
 using ProjectCommand = void (*)(Project&);
@@ -73,6 +77,10 @@ inline constexpr const char* kAdd = "přidání páru";
 inline constexpr const char* kDelete = "smazání páru";
 inline constexpr const char* kMove = "posunutí bodu";
 inline constexpr const char* kParams = "změna parametrů páru";
+inline constexpr const char* kParamsSelected = "změna parametrů vybraných párů";
+inline constexpr const char* kDeleteSelected = "smazání vybraných párů";
+inline constexpr const char* kNudge = "posunutí šipkami";
+inline constexpr const char* kCopyLine = "kopírování čáry do druhého obrázku";
 inline constexpr const char* kLoadVectors = "načtení vektorů";
 inline constexpr const char* kRotateClockwise = "otočení po směru hodinových ručiček";
 inline constexpr const char* kRotateCounterClockwise = "otočení proti směru hodinových ručiček";

@@ -62,6 +62,10 @@ QWidget* MainControls::CreateFrameLayout(QMainWindow* frame, QLabel*& statusText
     PairInfo = new QLabel(status);
     PairInfo->setObjectName("PairInfo");
     status->addPermanentWidget(PairInfo);
+    ZoomInfo = new QLabel(status);
+    ZoomInfo->setObjectName("ZoomInfo");
+    ZoomInfo->setToolTip(QStringLiteral("Zvětšení"));
+    status->addPermanentWidget(ZoomInfo);
     return speedPanel;
 }
 
@@ -124,6 +128,10 @@ void MainControls::CreateActions(QMainWindow* frame) {
     CislaParu = make("CislaParu", QStringLiteral("Čísla párů"));
     CislaParu->setCheckable(true);
     CislaParu->setChecked(true);
+    KopirovatCaru = make("KopirovatCaru", QStringLiteral("Kopírovat čáru do druhého obrázku"));
+    UkazatPar = make("UkazatPar", QStringLiteral("Ukázat pár"));
+    HelpItem = make("HelpItem", QStringLiteral("Nápověda"), {QKeySequence(Qt::Key_F1)});
+    frame->addAction(HelpItem);
 }
 
 void MainControls::CreateToolBar(QWidget* panel) {
@@ -200,10 +208,11 @@ void MainControls::CreateMenus(QMainWindow* frame) {
         FacePairsItem->setStatusTip(
             QStringLiteral("Program byl sestaven bez knihovny dlib: obličeje hledat neumí."));
     }
+    edit->addAction(KopirovatCaru);
     // The zoom's submenu goes here, so that the menu bar stays as it is.
     ViewMenu = edit->addMenu(QStringLiteral("&Zobrazení"));
     ViewMenu->setObjectName("ViewMenu");
-    ViewMenu->addActions({ZoomInItem, ZoomOutItem, ZoomActualItem, ZoomFitItem});
+    ViewMenu->addActions({ZoomInItem, ZoomOutItem, ZoomActualItem, ZoomFitItem, UkazatPar});
     edit->addAction(CislaParu);
 
     // The project window's own menus join the bar here while one is active.
@@ -235,7 +244,8 @@ QList<QAction*> MainControls::NeedWindow() const {
     return {FileCloseItem,     FileSaveAsItem,     NacteniVektoru,    UlozeniVektoru,
             NacPocObr,         NacKonObr,          WindowCascadeItem, WindowTileItem,
             WindowArrangeItem, WindowMinimizeItem, SaveProjectItem,   ZoomInItem,
-            ZoomOutItem,       ZoomActualItem,     ZoomFitItem};
+            ZoomOutItem,       ZoomActualItem,     ZoomFitItem,       KopirovatCaru,
+            UkazatPar};
 }
 
 QList<QAction*> MainControls::ChangeProject() const {

@@ -66,9 +66,18 @@ struct MainControls {
     QAction* ZoomActualItem = nullptr;
     QAction* ZoomFitItem = nullptr;
     QAction* CislaParu = nullptr;
+    // The selected pairs' line of the view last pointed at, given to the
+    // other view.
+    QAction* KopirovatCaru = nullptr;
+    // Scrolls the active window to the picked (or first selected) pair.
+    QAction* UkazatPar = nullptr;
+    // F1: the help window; a key of the frame, the menu bar keeps "&O aplikaci".
+    QAction* HelpItem = nullptr;
     QMenu* ViewMenu = nullptr;
     // The selected pair's A, B and P, a permanent field of the status bar.
     QLabel* PairInfo = nullptr;
+    // The active window's zoom as a percentage, a permanent field too.
+    QLabel* ZoomInfo = nullptr;
     // The project window's menus, shown while one is active, and their items.
     QMenu* Rotate = nullptr;
     QMenu* Flip = nullptr;

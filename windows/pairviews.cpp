@@ -181,6 +181,16 @@ void PairViews::SetZoomAt(double scale, QPoint at) {
     else
         content_->setFixedSize(2 * shown.width() + 30, shown.height() + 20);
     area_->ScrollTo(before * ratio, at);
+    emit ZoomChanged(zoom_);
+}
+
+void PairViews::ShowPair(const RadaVektoru& pair, View v) {
+    const vektor& line = v == View::Start ? pair.StartVec : pair.EndVec;
+    const double mx = (double{line.P.x} + line.Q.x) / 2, my = (double{line.P.y} + line.Q.y) / 2;
+    if (!std::isfinite(mx) || !std::isfinite(my)) return;
+    const ImageView* shown = ViewOf(v);
+    const QPointF inView = shown->ToScreen(mx, my);
+    area_->ScrollTo(inView + QPointF(shown->pos()), area_->viewport()->rect().center());
 }
 
 void PairViews::ZoomIn() { SetZoom(ZoomStepIn(zoom_)); }
@@ -272,6 +282,7 @@ void PairViews::hoverAt(View v, int X, int Y) {
 
 void PairViews::paintOverlay(View v, QPainter& p) const {
     const ImageView* shown = ViewOf(v);
+    if (editor_ && frame_.VectorsShown()) paintSelection(v, p);
     const RadaVektoru* hovered = Hovered();
     if (hovered) {
         const vektor& line = v == View::Start ? hovered->StartVec : hovered->EndVec;
@@ -307,6 +318,27 @@ void PairViews::paintOverlay(View v, QPainter& p) const {
     }
 }
 
+void PairViews::paintSelection(View v, QPainter& p) const {
+    const ImageView* shown = ViewOf(v);
+    // Thick and in a colour of their own over the lines drawn in the picture,
+    // with the start marked, so that the direction shows too.
+    const QPen pen(QColor(0, 200, 255), 3, Qt::SolidLine, Qt::RoundCap);
+    bool any = false;
+    for (const RadaVektoru* r = listedPairs(); r; r = r->Next) {
+        if (!editor_->Selection().Contains(r)) continue;
+        const vektor& line = v == View::Start ? r->StartVec : r->EndVec;
+        if (!drawable(line.P) || !drawable(line.Q)) continue;
+        if (!any) p.setRenderHint(QPainter::Antialiasing, true);
+        any = true;
+        const QPointF from = shown->ToScreen(std::trunc(line.P.x), std::trunc(line.P.y));
+        p.setPen(pen);
+        p.drawLine(from, shown->ToScreen(std::trunc(line.Q.x), std::trunc(line.Q.y)));
+        p.setBrush(QColor(0, 200, 255));
+        p.drawEllipse(from, 4, 4);
+        p.setBrush(Qt::NoBrush);
+    }
+}
+
 // ---- The editor's host ----
 
 void PairViews::SetStatusText(std::string_view text) { frame_.SetStatusText(fromUtf8(text)); }
@@ -326,7 +358,19 @@ void PairViews::UpdateView(View v, const ViewUpdate& update) {
     if (update.now) shown->RepaintNow();
 }
 
-void PairViews::EditPairParameters(RadaVektoru& pair) { frame_.EditPairParameters(pair); }
+void PairViews::EditPairParameters(RadaVektoru& pair) {
+    frame_.EditPairParameters(pair, pairNumber(&pair));
+}
+
+int PairViews::pairNumber(const RadaVektoru* pair) const {
+    // Numbered as the labels are: the oldest pair is 1.
+    int number = 0, count = 0;
+    for (const RadaVektoru* p = listedPairs(); p; p = p->Next) {
+        ++count;
+        if (p == pair) number = count;
+    }
+    return number == 0 ? 0 : count - number + 1;
+}
 
 PairParameters PairViews::NewPairParameters() const { return frame_.NewPairParameters(); }
 
@@ -340,13 +384,7 @@ void PairViews::SelectionChanged() {
         frame_.ShowPairInfo({});
         return;
     }
-    // Numbered as the labels are: the oldest pair is 1.
-    int number = 0, count = 0;
-    for (const RadaVektoru* p = listedPairs(); p; p = p->Next) {
-        ++count;
-        if (p == r) number = count;
-    }
-    number = count - number + 1;
+    const int number = pairNumber(r);
     frame_.ShowPairInfo(QStringLiteral("Pár %1: A = %2, B = %3, P = %4")
                             .arg(number)
                             .arg(double{r->ParamA})

@@ -73,6 +73,10 @@ public:
     // The largest zoom at which both views fit the window.
     void ZoomFit();
 
+    // Scrolls so that the middle of the pair's line on view `v` comes to the
+    // middle of the window (as far as the scroll bars go).
+    void ShowPair(const RadaVektoru& pair, View v);
+
     // The pair under the pointer, or null.
     const RadaVektoru* Hovered() const;
     // The overlay of both views changed (labels shown or hidden).
@@ -94,12 +98,16 @@ signals:
     void SizeWanted(int w, int h);
     // A left press on a project without images.
     void StartImageWanted();
+    // The zoom changed (screen pixels per image pixel).
+    void ZoomChanged(double scale);
 
 private:
     // The pairs the views list: while a pair's parameters are being edited,
     // the pairs as they were before.
     const RadaVektoru* listedPairs() const;
     bool listed(const RadaVektoru* pair) const;
+    // A pair's number on the views (the oldest is 1); 0 when not listed.
+    int pairNumber(const RadaVektoru* pair) const;
     void layoutWithoutImage();
     // The preview's view at `left` (w x h) and its controls below the views;
     // the client area grows to hold them.
@@ -113,6 +121,8 @@ private:
     void drawVectors(bool start, bool end);
     // The pair numbers and the highlighted pair, over one view.
     void paintOverlay(View v, QPainter& p) const;
+    // The selected pairs' lines, drawn apart.
+    void paintSelection(View v, QPainter& p) const;
     void hoverAt(View v, int X, int Y);
     void setHovered(const RadaVektoru* pair);
 

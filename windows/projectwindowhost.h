@@ -27,8 +27,9 @@ public:
     virtual std::int32_t ToolMode() const = 0;
     // A, B and P for pairs drawn from now on.
     virtual PairParameters NewPairParameters() const = 0;
-    // The parameter dialog, modal, for one pair.
-    virtual void EditPairParameters(RadaVektoru& pair) = 0;
+    // The parameter dialog, modal, for one pair; `number` is the pair's
+    // number on the views.
+    virtual void EditPairParameters(RadaVektoru& pair, int number) = 0;
     // Whether the show-vectors toggle is down.
     virtual bool VectorsShown() const = 0;
     // Whether the pairs carry their numbers on the views.

@@ -11,15 +11,18 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "model/projectfile.h"
 #include "windows/commandguard.h"
 #include "windows/frameshortcuts.h"
+#include "windows/helpwindow.h"
 #include "windows/localpath.h"
 #include "windows/mdiwindows.h"
 #include "windows/numbertext.h"
 #include "windows/picturefilters.h"
 #include "windows/recentprojects.h"
+#include "windows/shortcutwatch.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
 #include "windows/toolicons.h"
@@ -124,8 +127,11 @@ void TMainForm::connectCommands() {
         {WindowMinimizeItem, &TMainForm::WindowMinimizeItemClick},
         {HelpAboutItem, &TMainForm::HelpAboutItemClick},
         {CancelRunItem, &TMainForm::EscapeClick},
+        {HelpItem, &TMainForm::HelpItemClick},
     };
     for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
+    toolKeys_ = new ShortcutWatch(this);
+    for (QAction* a : {Zadavani, Uprava, CutItem}) toolKeys_->Watch(a);
     connect(CancelRunBtn, &QToolButton::clicked, this, &TMainForm::CancelRunClick);
     const std::pair<QToolButton*, void (TMainForm::*)()> buttons[] = {
         {OpenBtn, &TMainForm::FileNewItemClick},
@@ -151,6 +157,8 @@ void TMainForm::connectCommands() {
         {Morphing, &TMDIChild::MorphingClick},
         {NahledMorphingu, &TMDIChild::NahledMorphinguClick},
         {FacePairsItem, &TMDIChild::SuggestFacePairsClick},
+        {KopirovatCaru, &TMDIChild::KopirovatCaruClick},
+        {UkazatPar, &TMDIChild::UkazatParClick},
     };
     for (const auto& [action, handler] : childItems)
         connect(action, &QAction::triggered, this, [this, handler = handler] {
@@ -234,13 +242,20 @@ void TMainForm::onRunStateChanged() {
 
 PairParameters TMainForm::NewPairParameters() const { return {ParamA, ParamB, ParamP}; }
 
-void TMainForm::EditPairParameters(RadaVektoru& pair) { ParamDialog->ExecFor(&pair); }
+void TMainForm::EditPairParameters(RadaVektoru& pair, int number) {
+    ParamDialog->ExecFor(&pair, number);
+}
 
 bool TMainForm::VectorsShown() const { return VykresliButton->isChecked(); }
 
 bool TMainForm::PairNumbersShown() const { return CislaParu->isChecked(); }
 
 void TMainForm::ShowPairInfo(const QString& text) { PairInfo->setText(text); }
+
+void TMainForm::showZoom() {
+    const TMDIChild* c = ActiveChild();
+    ZoomInfo->setText(c ? QStringLiteral("%1 %").arg(std::lround(c->Zoom() * 100)) : QString());
+}
 
 std::int32_t TMainForm::ToolMode() const {
     if (SipkyButton->isChecked()) return emEnter;
@@ -259,6 +274,7 @@ void TMainForm::NewProject() {
     connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
     connect(child, &TMDIChild::RunStateChanged, this, &TMainForm::onRunStateChanged);
     connect(child, &TMDIChild::ProjectFileDropped, this, &TMainForm::OpenProject);
+    connect(&child->Views(), &PairViews::ZoomChanged, this, &TMainForm::showZoom);
     child->Model().history.onChange = [this] { UpdateUndoItems(); };
     ++ProjectCount;
     child->setWindowTitle(QString::number(ProjectCount));
@@ -275,6 +291,7 @@ void TMainForm::UpdateMenuItems() {
     const bool active = ActiveChild() != nullptr;
     for (QMenu* m : {Rotate, Flip, Spust}) m->menuAction()->setVisible(active);
     if (!active) PairInfo->clear();
+    showZoom();
     // One run at a time (it takes every core), and nothing changes the
     // project that a run is using.
     const bool going = RunGoing();
@@ -442,6 +459,13 @@ void TMainForm::WindowMinimizeItemClick() { MinimizeAll(*MdiArea); }
 
 void TMainForm::HelpAboutItemClick() { About->exec(); }
 
+void TMainForm::HelpItemClick() {
+    if (!help_) help_ = new HelpWindow(this);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
 void TMainForm::applyTool(Tool tool, bool fromToolBar) {
     // A running project takes the tool when its run ends.
     if (TMDIChild* c = ActiveChild(); c && !c->Running()) c->Editor().ChooseTool(tool, fromToolBar);
@@ -466,15 +490,15 @@ void TMainForm::CutBtnClick() {
 }
 void TMainForm::ZadavaniClick() {
     selectTool(SipkyButton, Zadavani);
-    applyTool(Tool::Enter, false);
+    applyTool(Tool::Enter, toolKeys_->TakeByKey());
 }
 void TMainForm::UpravaClick() {
     selectTool(UpravaButton, Uprava);
-    applyTool(Tool::Edit, false);
+    applyTool(Tool::Edit, toolKeys_->TakeByKey());
 }
 void TMainForm::CutItemClick() {
     selectTool(CutBtn, CutItem);
-    applyTool(Tool::Delete, false);
+    applyTool(Tool::Delete, toolKeys_->TakeByKey());
 }
 
 void TMainForm::VykresliButtonClick() {
@@ -495,8 +519,20 @@ void TMainForm::Aktivnch1Click() {
     // Also leaves the active window's canvases with the new active colour.
     if (active) active->DrawPairs();
 }
-void TMainForm::ParametryButtonClick() { ParamDialog->exec(); }
-void TMainForm::ZmenaParamClick() { ParamDialog->exec(); }
+void TMainForm::ParametryButtonClick() { ZmenaParamClick(); }
+void TMainForm::ZmenaParamClick() {
+    // The active window's selected pairs when it has some, else the values
+    // for new pairs.
+    TMDIChild* c = ActiveChild();
+    const int count = c && !c->Running() ? c->Selection().SelectedCount() : 0;
+    if (count == 0) {
+        ParamDialog->exec();
+        return;
+    }
+    PairParameters v = c->Selection().SelectionParameters();
+    if (ParamDialog->ExecForSelection(v.A, v.B, v.P, count) == QDialog::Accepted)
+        c->Selection().SetSelectionParameters(v);
+}
 
 void TMainForm::WarpButtonClick() {
     TMDIChild* c = ActiveChild();

@@ -16,6 +16,10 @@
 class QMdiSubWindow;
 class TMDIChild;
 class TAbout;
+namespace zeltra {
+class HelpWindow;
+class ShortcutWatch;
+}  // namespace zeltra
 class TParamDialog;
 class TPocSnimDlg;
 
@@ -78,7 +82,7 @@ public:
 
     // The rest of what a project window asks of its frame.
     zeltra::PairParameters NewPairParameters() const override;
-    void EditPairParameters(RadaVektoru& pair) override;
+    void EditPairParameters(RadaVektoru& pair, int number) override;
     bool VectorsShown() const override;
     bool PairNumbersShown() const override;
     void ShowPairInfo(const QString& text) override;
@@ -117,6 +121,9 @@ public:
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();
     void HelpAboutItemClick();
+    // Shows the help window (made at the first call).
+    void HelpItemClick();
+    zeltra::HelpWindow* Help() const { return help_; }
     void SipkyButtonClick();
     void UpravaButtonClick();
     void CutBtnClick();
@@ -148,6 +155,8 @@ private:
     void updateRecentMenu();
     void onSubWindowActivated(QMdiSubWindow* window);
     void onRunStateChanged();
+    // The active window's zoom in its status bar field.
+    void showZoom();
     // Step A of a tool command: the active window takes the idle Mode; from
     // the tool bar also the status text.
     void applyTool(zeltra::Tool tool, bool fromToolBar);
@@ -159,6 +168,9 @@ private:
     // The actions that change the active project, refused during its run.
     QList<QAction*> changeProject_;
     QLabel* statusText_ = nullptr;
+    zeltra::HelpWindow* help_ = nullptr;
+    // Whether a tool item was triggered by its key (F2-F4).
+    zeltra::ShortcutWatch* toolKeys_ = nullptr;
 };
 
 // The one main window of the run.

@@ -44,6 +44,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
       views_(new PairViews(project_, frame, this)),
       editor_(project_, *views_),
       files_(project_),
+      selection_(new SelectionActions(project_, editor_, this)),
       runner_(std::make_unique<ProjectRunner>(project_)),
       faces_(new FaceSuggester(this)) {
     setFocusPolicy(Qt::StrongFocus);
@@ -74,6 +75,15 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     connect(Im_Poc_Obr, &ImageView::Released, this, &TMDIChild::Im_Poc_ObrMouseUp);
     connect(Im_Kon_Obr, &ImageView::Dragged, this, &TMDIChild::Im_Kon_ObrMouseMove);
     connect(Im_Kon_Obr, &ImageView::Released, this, &TMDIChild::Im_Kon_ObrMouseUp);
+    connect(Im_Poc_Obr, &ImageView::Hovered, this, [this] { editor_.PointerOn(View::Start); });
+    connect(Im_Kon_Obr, &ImageView::Hovered, this, [this] { editor_.PointerOn(View::End); });
+    connect(selection_, &SelectionActions::SelectionChanged, views_, &PairViews::UpdateOverlay);
+    connect(selection_, &SelectionActions::ProjectChanged, this, [this] {
+        ReloadViews();
+        if (frame_.VectorsShown()) DrawPairs();
+        views_->UpdateOverlay();
+        FollowProject();
+    });
     for (ImageView* v : {Im_Poc_Obr, Im_Kon_Obr}) {
         v->Canvas().PenColor = frame_.ActiveColorQ();
         v->Canvas().BrushColor = frame_.ActiveColorQ();
@@ -239,6 +249,7 @@ bool TMDIChild::SaveVectors() {
 }
 
 void TMDIChild::ShowLines(bool shown) {
+    views_->UpdateOverlay();  // the selection is drawn there
     // A running project shows or hides its lines when the run ends.
     if (project_.Pairs == nullptr || Running()) return;
     RunCommand(this, [&] {
@@ -349,6 +360,16 @@ void TMDIChild::VerticallyClick() { transform(Turn::Vertically); }
 
 void TMDIChild::Undo() { stepHistory(false); }
 void TMDIChild::Redo() { stepHistory(true); }
+
+void TMDIChild::KopirovatCaruClick() {
+    if (Running()) return;  // the pairs are the run's until it ends
+    selection_->CopyLine(editor_.LastView());
+}
+
+void TMDIChild::UkazatParClick() {
+    if (const RadaVektoru* pair = selection_->PairToShow())
+        views_->ShowPair(*pair, editor_.LastView());
+}
 
 void TMDIChild::stepHistory(bool redo) {
     if (Running()) return;  // the run owns the pairs and pictures until it ends
@@ -504,10 +525,17 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (Running()) {
             CancelRun();
-        } else {
+        } else if (editor_.Dragging()) {
             editor_.Cancel();
             FollowProject();
+        } else {
+            // Outside a drag Escape lets go of the selected pairs.
+            selection_->Clear();
         }
+        event->accept();
+        return;
+    }
+    if (!Running() && selection_->HandleKey(*event)) {
         event->accept();
         return;
     }
@@ -529,12 +557,14 @@ void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 // (pairs added, moved, deleted, given new parameters, or put back).
 void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
     if (Running()) return;  // the pairs are the run's until it ends
+    if (selection_->CtrlPress(View::Start, button == Qt::LeftButton, X, Y)) return;
     editor_.Press(View::Start, editorButton(button), X, Y);
     FollowProject();
 }
 void TMDIChild::pressAt(View view, Qt::MouseButton button, int X, int Y, QPointF exact,
                         bool shift) {
     if (Running()) return;  // the pairs are the run's until it ends
+    if (selection_->CtrlPress(view, button == Qt::LeftButton, X, Y)) return;
     editor_.PressAt(view, editorButton(button), X, Y, exact.x(), exact.y(), shift);
     FollowProject();
 }
@@ -550,6 +580,7 @@ void TMDIChild::Im_Poc_ObrMouseUp(Qt::MouseButton button, int, int) {
 }
 void TMDIChild::Im_Kon_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
     if (Running()) return;  // the pairs are the run's until it ends
+    if (selection_->CtrlPress(View::End, button == Qt::LeftButton, X, Y)) return;
     editor_.Press(View::End, editorButton(button), X, Y);
     FollowProject();
 }

@@ -18,6 +18,7 @@
 #include "windows/projectfiles.h"
 #include "windows/projectrunner.h"
 #include "windows/projectwindowhost.h"
+#include "windows/selectionactions.h"
 
 class TMDIChild : public QWidget {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     void FormDeactivate();
     // The mouse tools of this window.
     zeltra::PairEditor& Editor() { return editor_; }
+    // The commands over the selected pairs (keys, Delete, copy a line).
+    zeltra::SelectionActions& Selection() { return *selection_; }
     // Asks for a picture and makes it the start and the end image.
     void LoadStartImage();
     // Loads the end image (both images when the project has none yet).
@@ -89,6 +92,12 @@ public:
     // they are added as one step, or the user is told why none were.
     void SuggestFacePairsClick();
     bool SuggestingPairs() const { return faces_->Running(); }
+    // The selected pairs' (or the picked pair's) line of the view the
+    // pointer was on last becomes their line on the other view.
+    void KopirovatCaruClick();
+    // Scrolls to the picked pair (else the first selected one) on the view
+    // the pointer was on last.
+    void UkazatParClick();
     // Takes back the newest change of the project, or does again the newest
     // one taken back, and shows the result.
     void Undo();
@@ -174,6 +183,7 @@ private:
     zeltra::PairViews* views_;
     zeltra::PairEditor editor_;
     zeltra::ProjectFiles files_;
+    zeltra::SelectionActions* selection_;
     // Declared after the project: its worker ends before the project goes.
     std::unique_ptr<zeltra::ProjectRunner> runner_;
     zeltra::FaceSuggester* faces_;

@@ -17,7 +17,9 @@ TParamDialog::TParamDialog(QWidget* parent, float& newA, float& newB, float& new
     setWindowTitle(QStringLiteral("Změna parametrů"));
     // No close box and no system menu: the dialog is left through its buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(238, 195);
+    setFixedSize(300, 250);
+    // Everything of the old 238 wide layout moves right by this much.
+    constexpr int dx = 31;
 
     auto* title = new QLabel(QStringLiteral("Parametry"), this);
     title->setObjectName("Label4");
@@ -26,11 +28,19 @@ TParamDialog::TParamDialog(QWidget* parent, float& newA, float& newB, float& new
     big.setUnderline(true);
     title->setFont(big);
     title->adjustSize();
-    title->move(74, 8);
+    title->move(74 + dx, 8);
+
+    Cil = new QLabel(this);
+    Cil->setObjectName("Cil");
+    Cil->setAlignment(Qt::AlignCenter);
+    Cil->setGeometry(10, 44, 280, 18);
+    QFont boldCaption = Cil->font();
+    boldCaption.setBold(true);
+    Cil->setFont(boldCaption);
 
     Nastav = new QPushButton(QStringLiteral("Nastav"), this);
     Nastav->setObjectName("Nastav");
-    Nastav->setGeometry(30, 160, 75, 25);
+    Nastav->setGeometry(30 + dx, 215, 75, 25);
 
     QLineEdit** edits[] = {&Hodnota_A, &Hodnota_B, &Hodnota_P};
     const char* names[] = {"Hodnota_A", "Hodnota_B", "Hodnota_P"};
@@ -46,17 +56,17 @@ TParamDialog::TParamDialog(QWidget* parent, float& newA, float& newB, float& new
     };
     QWidget* previous = Nastav;
     for (int i = 0; i < 3; ++i) {
-        const int y = 56 + 32 * i;
+        const int y = 70 + 32 * i;
         auto* l = new QLabel(QString::fromLatin1(letters[i]), this);
         l->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         QFont bold = l->font();
         bold.setBold(true);
         l->setFont(bold);
         l->adjustSize();
-        l->move(72, y);
+        l->move(72 + dx, y);
         auto* e = new QLineEdit(QStringLiteral("0"), this);
         e->setObjectName(QString::fromLatin1(names[i]));
-        e->setGeometry(101, y, 49, 21);
+        e->setGeometry(101 + dx, y, 49, 21);
         e->setToolTip(QString::fromUtf8(tips[i]));
         l->setToolTip(e->toolTip());
         *edits[i] = e;
@@ -69,7 +79,16 @@ TParamDialog::TParamDialog(QWidget* parent, float& newA, float& newB, float& new
 
     Zrusit = new QPushButton(QStringLiteral("Zrušit"), this);
     Zrusit->setObjectName("Zrusit");
-    Zrusit->setGeometry(136, 160, 75, 25);
+    Zrusit->setGeometry(136 + dx, 215, 75, 25);
+
+    Napoveda =
+        new QLabel(QStringLiteral("A: dosah · B: útlum se vzdáleností · P: váha délky"), this);
+    Napoveda->setObjectName("Napoveda");
+    Napoveda->setAlignment(Qt::AlignCenter);
+    Napoveda->setGeometry(5, 172, 290, 34);
+    Napoveda->setWordWrap(true);
+    Napoveda->setToolTip(QString::fromUtf8(tips[0]) + '\n' + QString::fromUtf8(tips[1]) + '\n' +
+                         QString::fromUtf8(tips[2]));
     setTabOrder(previous, Zrusit);
     // Neither button answers Enter by itself.
     for (QPushButton* b : {Nastav, Zrusit}) {
@@ -80,22 +99,40 @@ TParamDialog::TParamDialog(QWidget* parent, float& newA, float& newB, float& new
     connect(Zrusit, &QPushButton::clicked, this, &TParamDialog::ZrusitClick);
 }
 
-TParamDialog::Target TParamDialog::target() const {
-    if (pair_) return {&pair_->ParamA, &pair_->ParamB, &pair_->ParamP};
-    return newPairs_;
+namespace {
+
+QString selectionCaption(int count) {
+    if (count == 1) return QStringLiteral("1 vybraný pár");
+    if (count >= 2 && count <= 4) return QStringLiteral("%1 vybrané páry").arg(count);
+    return QStringLiteral("%1 vybraných párů").arg(count);
 }
 
-int TParamDialog::ExecFor(RadaVektoru* pair) {
-    pair_ = pair;
-    const int result = exec();
-    pair_ = nullptr;
+}  // namespace
+
+TParamDialog::Target TParamDialog::target() const { return other_ ? *other_ : newPairs_; }
+
+int TParamDialog::execOn(const Target& target, const QString& caption) {
+    other_ = target;
+    Cil->setText(caption);
+    FormActivate();
+    Nastav->setFocus();
+    const int result = QDialog::exec();
+    other_.reset();
     return result;
 }
 
+int TParamDialog::ExecFor(RadaVektoru* pair, int number) {
+    if (!pair) return exec();
+    return execOn({&pair->ParamA, &pair->ParamB, &pair->ParamP},
+                  number > 0 ? QStringLiteral("Pár %1").arg(number) : QStringLiteral("Pár"));
+}
+
+int TParamDialog::ExecForSelection(float& a, float& b, float& p, int count) {
+    return execOn({&a, &b, &p}, selectionCaption(count));
+}
+
 int TParamDialog::exec() {
-    FormActivate();
-    Nastav->setFocus();
-    return QDialog::exec();
+    return execOn(newPairs_, QStringLiteral("Výchozí hodnoty pro nové páry"));
 }
 
 void TParamDialog::FormActivate() {

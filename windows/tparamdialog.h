@@ -1,10 +1,12 @@
 #pragma once
 // The parameter dialog: A, B and P for the pairs drawn from now on (the
-// values it is made with), or for one pair it is given. Left only through its
-// two buttons.
+// values it is made with), for one pair it is given, or for the selected
+// pairs; its caption says which. Left only through its two buttons.
 
 #include <QDialog>
+#include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class RadaVektoru;
@@ -21,6 +23,8 @@ public:
     QLineEdit* Hodnota_P;
     QPushButton* Nastav;
     QPushButton* Zrusit;
+    QLabel* Cil;       // what the values are for
+    QLabel* Napoveda;  // what A, B and P do, in one line
 
     void FormActivate();
     void NastavClick();
@@ -28,8 +32,12 @@ public:
 
     // Shows the values for new pairs.
     int exec() override;
-    // Shows the values of `pair` instead (null: those for new pairs).
-    int ExecFor(RadaVektoru* pair);
+    // Shows the values of `pair` instead (null: those for new pairs);
+    // `number` is the pair's number on the views (0: not told).
+    int ExecFor(RadaVektoru* pair, int number = 0);
+    // Shows `a`, `b` and `p` for `count` selected pairs and sets them when
+    // confirmed.
+    int ExecForSelection(float& a, float& b, float& p, int count);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -42,6 +50,7 @@ private:
         float* p;
     };
     Target target() const;
+    int execOn(const Target& target, const QString& caption);
     Target newPairs_;
-    RadaVektoru* pair_ = nullptr;
+    std::optional<Target> other_;
 };

@@ -1,0 +1,73 @@
+#pragma once
+// The commands over the selected pairs of a project window: select all,
+// clear, delete, nudge with the arrow keys, copy a line to the other view,
+// and the parameters of the selection. Each change goes through the
+// project's history as one step; the window redraws on ProjectChanged.
+
+#include <QObject>
+#include <QTimer>
+
+#include "editing/editorhost.h"
+#include "editing/paireditor.h"
+#include "model/project.h"
+
+class QKeyEvent;
+
+namespace zeltra {
+
+class SelectionActions : public QObject {
+    Q_OBJECT
+public:
+    // A burst of arrow presses ends after this pause.
+    static constexpr int kBurstPauseMs = 1000;
+
+    // Both must outlive this part.
+    SelectionActions(Project& project, PairEditor& editor, QObject* parent = nullptr);
+
+    // Ctrl+A, Delete and the arrows (Shift: ten pixels); whether the key was
+    // one of them. Any other key ends a burst of arrows.
+    bool HandleKey(const QKeyEvent& event);
+
+    void SelectAll();
+    // Whether anything was selected.
+    bool Clear();
+    // The selected pairs go, as one step; nothing selected: nothing.
+    bool DeleteSelected();
+    // The selection's lines on the view the pointer was on last, or the
+    // picked end point or line, by (dx, dy) image pixels.
+    bool Nudge(int dx, int dy);
+    void EndBurst() { nudger_.EndBurst(); }
+    // The selected pairs' (or else the picked pair's) line on the other view
+    // becomes their line on `from`.
+    bool CopyLine(View from);
+
+    // A press on a view: with Ctrl held a left press toggles the pair under
+    // it in the selection and never starts a drag; whether it was one. Any
+    // press ends a burst of arrows.
+    bool CtrlPress(View view, bool left, int X, int Y);
+    // The picked pair, else the first selected one, else null.
+    const RadaVektoru* PairToShow() const;
+
+    int SelectedCount() const;
+    // The first selected pair's A, B and P.
+    PairParameters SelectionParameters() const;
+    // Gives every selected pair these values, as one step.
+    bool SetSelectionParameters(const PairParameters& values);
+
+signals:
+    // The pairs changed: the views must be drawn again.
+    void ProjectChanged();
+    // The selection changed (the overlay shows it).
+    void SelectionChanged();
+
+private:
+    // The selection's positions, or else the picked pair's.
+    std::vector<int> targets() const;
+
+    Project& project_;
+    PairEditor& editor_;
+    Nudger nudger_;
+    QTimer pause_;
+};
+
+}  // namespace zeltra

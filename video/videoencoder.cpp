@@ -89,6 +89,9 @@ const std::string& validated(const std::string& path, std::int32_t w, std::int32
 
 struct VideoEncoder::Impl {
     Impl(const std::string& p, std::int32_t w, std::int32_t h, const VideoSettings& settings);
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     [[noreturn]] void fail(const std::string& what) const {
         throw Error("Cannot write video " + path + ": " + what);
@@ -126,6 +129,8 @@ struct VideoEncoder::Impl {
     std::vector<std::uint8_t> padded;  // top-down BGR, encoded size
     std::int64_t frames = 0;
     bool stopped = false;  // failed or finished
+    bool headerWritten = false;
+    bool trailerWritten = false;
 };
 
 VideoEncoder::Impl::Impl(const std::string& p, std::int32_t w, std::int32_t h,
@@ -247,6 +252,7 @@ void VideoEncoder::Impl::open(const VideoSettings& settings) {
     stream->time_base = codec->time_base;
     stream->avg_frame_rate = codec->framerate;
     check(avformat_write_header(muxer.get(), nullptr), "cannot start the file");
+    headerWritten = true;
 
     frame.reset(av_frame_alloc());
     paletted.reset(av_frame_alloc());
@@ -299,6 +305,15 @@ void VideoEncoder::Impl::fillPadded(const std::uint8_t* pixels) {
         std::memcpy(dst, src, row);
         for (std::size_t x = row; x < paddedRow; x += 3) std::memcpy(dst + x, src + row - 3, 3);
     }
+}
+
+// A GIF given up after its header (a failure, a stop) still ends the
+// muxer with its trailer: the GIF muxer holds its last packet until then and
+// has no other way to free it. What it writes goes into the pending file,
+// which is never committed.
+VideoEncoder::Impl::~Impl() {
+    if (format == VideoFormat::Gif && headerWritten && !trailerWritten && muxer)
+        av_write_trailer(muxer.get());
 }
 
 VideoEncoder::VideoEncoder(const std::string& path, std::int32_t width, std::int32_t height,
@@ -356,6 +371,7 @@ void VideoEncoder::Finish(const std::function<void()>& checkpoint) {
     check();
     d.encode(nullptr);
     check();
+    d.trailerWritten = true;
     d.check(av_write_trailer(d.muxer.get()), "cannot complete the file");
     avio_flush(d.io.get());
     d.check(d.io->error, "cannot complete the file");

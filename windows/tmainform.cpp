@@ -351,8 +351,12 @@ void TMainForm::OpenProject(const QString& path) {
         ParamP = opened.newP;
         NewProject();
         if (!ActiveChild()->RestoreProject(opened, path)) {
-            // Its pairs without the picture would only look loaded.
-            delete MdiArea->activeSubWindow();
+            // Its pairs without the picture would only look loaded. Taken
+            // off the area's list first: the menus are updated while it dies
+            // and must not find it there half destroyed.
+            QMdiSubWindow* made = MdiArea->activeSubWindow();
+            MdiArea->removeSubWindow(made);
+            delete made;
             return;
         }
         RecentProjects::Add(path);

@@ -27,8 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MemoryStream& s = *p.StartBmp;
     ZELTRA_FUZZ_CHECK(s.Size() >= kBmpHeaderSize + 3 * std::size_t(W) * std::size_t(H));
     ZELTRA_FUZZ_CHECK(s.Bytes().subspan(0, kBmpHeaderSize).size() == kBmpHeaderSize);
-    ZELTRA_FUZZ_CHECK(std::memcmp(s.Data(), data, kOffWidth) == 0);
-    ZELTRA_FUZZ_CHECK(std::memcmp(s.Data() + kOffHeight, data + kOffHeight, 32) == 0);
+    // The header is the file's, but for the width and, when the picture was
+    // widened, the file and image sizes, which then describe the new rows.
+    const bool widened = W != look.width;
+    const auto sameBytes = [&](std::size_t from, std::size_t to) {
+        return std::memcmp(s.Data() + from, data + from, to - from) == 0;
+    };
+    ZELTRA_FUZZ_CHECK(sameBytes(0, 2));
+    ZELTRA_FUZZ_CHECK(widened || sameBytes(2, 6));
+    ZELTRA_FUZZ_CHECK(sameBytes(6, kOffWidth));
+    ZELTRA_FUZZ_CHECK(sameBytes(kOffHeight, 34));
+    ZELTRA_FUZZ_CHECK(widened || sameBytes(34, 38));
+    ZELTRA_FUZZ_CHECK(sameBytes(38, kBmpHeaderSize));
+    if (widened) {
+        ZELTRA_FUZZ_CHECK(s.ReadUInt32At(2) == s.Size());
+        ZELTRA_FUZZ_CHECK(s.ReadUInt32At(34) == 3 * std::size_t(W) * std::size_t(H));
+    }
     // Every original pixel is where the file had it.
     const std::size_t fileRow = (3 * std::size_t(look.width) + 3) & ~std::size_t{3};
     for (std::int32_t i = 0; i < H; ++i)

@@ -1,6 +1,7 @@
 #include "windows/projectopener.h"
 
 #include <QAction>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 
@@ -29,8 +30,12 @@ void ProjectOpener::OpenProject(const std::string& file) {
         host_.TakeNewPairParameters({opened.newA, opened.newB, opened.newP});
         TMDIChild& window = host_.NewProject();
         if (!window.RestoreProject(opened, file)) {
-            // Its pairs without the picture would only look loaded.
-            delete qobject_cast<QMdiSubWindow*>(window.parentWidget());
+            // Its pairs without the picture would only look loaded. Taken
+            // out of the area first: the frame's menus are updated while it
+            // dies, and must not find it listed.
+            auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+            sub->mdiArea()->removeSubWindow(sub);
+            delete sub;
             return;
         }
         RecentProjects::Add(file);

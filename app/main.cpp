@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <string>
+#include <vector>
 
 #include "windows/tmainform.h"
 
@@ -21,9 +23,11 @@ int main(int argc, char* argv[]) {
     mainForm.showMaximized();
     // zeltra FILE...: project files, pictures and vector files, opened once
     // the frame has its maximised size, so that their windows are laid out
-    // for the room it really has.
-    const QStringList files = QApplication::arguments().mid(1);
-    if (!files.isEmpty())
+    // for the room it really has. The names are argv's own bytes (Qt has
+    // taken its options out of argv): QApplication::arguments() decodes them,
+    // and a name that is not UTF-8 would then name another file.
+    const std::vector<std::string> files(argv + 1, argv + argc);
+    if (!files.empty())
         QTimer::singleShot(200, &mainForm, [&mainForm, files] { mainForm.OpenFiles(files); });
     return QApplication::exec();
 }

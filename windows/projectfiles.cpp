@@ -1,8 +1,5 @@
 #include "windows/projectfiles.h"
 
-#include <QFileInfo>
-#include <QMimeData>
-#include <QUrl>
 #include <new>
 
 #include "editing/undoablecommands.h"
@@ -16,30 +13,13 @@
 
 namespace zeltra {
 
-namespace {
+bool IsProjectFile(const std::string& file) { return HasSuffix(file, "zeltra"); }
 
-bool hasSuffix(const QString& path, const char* suffix) {
-    return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
-bool IsProjectFile(const QString& path) { return hasSuffix(path, "zeltra"); }
-
-bool IsVectorFile(const QString& path) { return hasSuffix(path, "vek"); }
-
-QStringList LocalFiles(const QMimeData* mime) {
-    QStringList files;
-    if (!mime || !mime->hasUrls()) return files;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) files.append(url.toLocalFile());
-    return files;
-}
+bool IsVectorFile(const std::string& file) { return HasSuffix(file, "vek"); }
 
 ProjectFiles::ProjectFiles(Project& project) : project_(project) {}
 
-ProjectFiles::Decoded ProjectFiles::TakeStartPicture(const QString& path) {
-    const std::string file = LocalPath(path);
+ProjectFiles::Decoded ProjectFiles::TakeStartPicture(const std::string& file) {
     // Everything that can fail (reading, converting, memory for the buffers
     // and the two pictures) happens before the project or a view changes.
     Project staged;
@@ -75,20 +55,20 @@ void ProjectFiles::TakeEndPicture(const std::string& file, MemoryStream picture,
     ReplaceEndPicture(project_, std::move(picture), file);
 }
 
-void ProjectFiles::SaveEndPicture(const QString& path) const {
-    SaveBmpBuffer(LocalPath(path), *project_.EndBmp, project_.ImgWidth, project_.ImgHeight);
+void ProjectFiles::SaveEndPicture(const std::string& file) const {
+    SaveBmpBuffer(file, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight);
 }
 
-void ProjectFiles::SaveVectors(const QString& path) {
-    SaveVectorFile(LocalPath(path), project_.Pairs);
+void ProjectFiles::SaveVectors(const std::string& file) {
+    SaveVectorFile(file, project_.Pairs);
     MarkPairsSaved();
 }
 
-void ProjectFiles::LoadVectors(const QString& path) {
+void ProjectFiles::LoadVectors(const std::string& file) {
     // The file's pairs join those already there: they are saved only if
     // those were, or pairs drawn before the load would be lost unasked.
     const bool wasSaved = !HasUnsavedPairs();
-    LoadPairsFromFile(project_, LocalPath(path));
+    LoadPairsFromFile(project_, file);
     if (wasSaved) MarkPairsSaved();
 }
 
@@ -109,9 +89,9 @@ ProjectFileData ProjectFiles::ProjectData(const PairParameters& newPairs) const 
     return saved;
 }
 
-void ProjectFiles::SaveProject(const QString& path, const PairParameters& newPairs) {
-    SaveProjectFile(LocalPath(path), ProjectData(newPairs));
-    ProjectPath = QFileInfo(path).absoluteFilePath();
+void ProjectFiles::SaveProject(const std::string& file, const PairParameters& newPairs) {
+    SaveProjectFile(file, ProjectData(newPairs));
+    ProjectPath = AbsoluteName(file);
     MarkPairsSaved();
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 // The files of one project window, without dialogs: pictures taken in as
 // the start or end image, the end image and the pairs saved, the project
-// file written and taken in, the files dropped on the window, and whether
-// the pairs are saved. Failures throw Error (or std::bad_alloc) before the
-// project changes; the caller tells the user.
+// file written and taken in, and whether the pairs are saved. Files are
+// named by the file system's bytes (see localpath.h). Failures throw Error
+// (or std::bad_alloc) before the project changes; the caller tells the user.
 
 #include <QImage>
 #include <QSize>
-#include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,16 +17,12 @@
 #include "model/project.h"
 #include "model/projectfile.h"
 
-class QMimeData;
-
 namespace zeltra {
 
 // Whether the file is a project file (by its extension ".zeltra").
-bool IsProjectFile(const QString& path);
+bool IsProjectFile(const std::string& file);
 // Whether the file is a vector file (by its extension ".vek").
-bool IsVectorFile(const QString& path);
-// The local files of a drag, in their order.
-QStringList LocalFiles(const QMimeData* mime);
+bool IsVectorFile(const std::string& file);
 
 class ProjectFiles {
 public:
@@ -39,7 +33,7 @@ public:
     struct Decoded {
         QImage start, end;
     };
-    Decoded TakeStartPicture(const QString& path);
+    Decoded TakeStartPicture(const std::string& file);
     // The picture as the end image (the project has images).
     void TakeEndPicture(const std::string& file);
     // The same in two steps, so that a picture of another size can be asked
@@ -51,12 +45,12 @@ public:
     std::optional<QSize> ForeignSize(const MemoryStream& picture) const;
     void TakeEndPicture(const std::string& file, MemoryStream picture, std::optional<Fit> fit);
     // The end image as a BMP file (pads rows that a rotation left unaligned).
-    void SaveEndPicture(const QString& path) const;
+    void SaveEndPicture(const std::string& file) const;
     // The pairs to and from a vector file. Saving leaves them saved; loading
     // too unless there were unsaved pairs before. A failure part way through
     // reading keeps the pairs read so far.
-    void SaveVectors(const QString& path);
-    void LoadVectors(const QString& path);
+    void SaveVectors(const std::string& file);
+    void LoadVectors(const std::string& file);
 
     // Whether the pairs differ from what was last saved or loaded (a vector
     // file, a project). Undoing back to that state makes them saved again.
@@ -64,13 +58,13 @@ public:
     void MarkPairsSaved();
 
     // The project file this window was opened from or saved to last; empty
-    // for none.
-    QString ProjectPath;
+    // for none. Absolute.
+    std::string ProjectPath;
     // What a project file holds of this window, with the frame's parameters
     // for new pairs.
     ProjectFileData ProjectData(const PairParameters& newPairs) const;
     // Writes the project file; it becomes the window's and the pairs saved.
-    void SaveProject(const QString& path, const PairParameters& newPairs);
+    void SaveProject(const std::string& file, const PairParameters& newPairs);
     // The pairs of an opened project, in their order; nothing to undo and
     // nothing unsaved afterwards.
     void TakeProjectPairs(const ProjectFileData& project);

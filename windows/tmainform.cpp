@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -13,15 +12,11 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "model/projectfile.h"
-#include "windows/commandguard.h"
 #include "windows/frameshortcuts.h"
 #include "windows/helpwindow.h"
-#include "windows/localpath.h"
 #include "windows/mdiwindows.h"
 #include "windows/numbertext.h"
 #include "windows/picturefilters.h"
-#include "windows/recentprojects.h"
 #include "windows/shortcutwatch.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
@@ -65,11 +60,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     SaveDialogVek.defaultSuffix = QStringLiteral("vek");
     OpenVekDlg.kind = FileDialog::Open;
     OpenVekDlg.filters = {QStringLiteral("Soubor vektorů (*.vek)")};
-    OpenProjectDlg.kind = FileDialog::Open;
-    OpenProjectDlg.filters = {QStringLiteral("Projekty Zeltra (*.zeltra)")};
-    SaveProjectDlg.kind = FileDialog::Save;
-    SaveProjectDlg.filters = OpenProjectDlg.filters;
-    SaveProjectDlg.defaultSuffix = QStringLiteral("zeltra");
 
     QWidget* speedPanel = CreateFrameLayout(this, statusText_);
     CreateActions(this);
@@ -177,7 +167,8 @@ void TMainForm::connectCommands() {
     connect(CislaParu, &QAction::toggled, this, [this] {
         for (int i = 0; i < ChildCount(); ++i) Child(i)->Views().UpdateOverlay();
     });
-    connect(RecentProjectsMenu, &QMenu::aboutToShow, this, &TMainForm::updateRecentMenu);
+    connect(RecentProjectsMenu, &QMenu::aboutToShow, this,
+            [this] { opener_.FillRecentMenu(*RecentProjectsMenu); });
     connect(WindowMenu, &QMenu::aboutToShow, this, &TMainForm::updateWindowMenu);
 }
 
@@ -263,7 +254,7 @@ std::int32_t TMainForm::ToolMode() const {
     return emDelete;
 }
 
-void TMainForm::NewProject() {
+TMDIChild& TMainForm::NewProject() {
     auto* sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
@@ -282,6 +273,7 @@ void TMainForm::NewProject() {
     sub->show();
     MdiArea->setActiveSubWindow(sub);
     child->setFocus();
+    return *child;
 }
 
 void TMainForm::UpdateMenuItems() {
@@ -316,73 +308,10 @@ void TMainForm::UpdateUndoItems() {
                               : QStringLiteral("Znovu"));
 }
 
-void TMainForm::updateRecentMenu() {
-    RecentProjectsMenu->clear();
-    const QStringList files = RecentProjects::List();
-    for (const QString& file : files) {
-        QAction* a = RecentProjectsMenu->addAction(file);
-        connect(a, &QAction::triggered, this, [this, file] {
-            if (!QFileInfo::exists(file)) {
-                RecentProjects::Remove(file);
-                UserDialogs::Current().ShowNotice(
-                    QStringLiteral("Projekt %1 už neexistuje; byl odebrán ze seznamu.").arg(file),
-                    this);
-                return;
-            }
-            OpenProject(file);
-        });
-    }
-    if (files.isEmpty())
-        RecentProjectsMenu->addAction(QStringLiteral("(žádné)"))->setEnabled(false);
-}
-
-void TMainForm::OpenProjectItemClick() {
-    const QString path = UserDialogs::Current().Execute(OpenProjectDlg, this);
-    if (!path.isEmpty()) OpenProject(path);
-}
-
-void TMainForm::OpenProject(const QString& path) {
-    RunCommand(this, [&] {
-        // Read and checked before any window is made; its parameters for
-        // new pairs become the frame's.
-        const ProjectFileData opened = LoadProjectFile(LocalPath(path));
-        ParamA = opened.newA;
-        ParamB = opened.newB;
-        ParamP = opened.newP;
-        NewProject();
-        if (!ActiveChild()->RestoreProject(opened, path)) {
-            // Its pairs without the picture would only look loaded. Taken
-            // off the area's list first: the menus are updated while it dies
-            // and must not find it there half destroyed.
-            QMdiSubWindow* made = MdiArea->activeSubWindow();
-            MdiArea->removeSubWindow(made);
-            delete made;
-            return;
-        }
-        RecentProjects::Add(path);
-        UpdateUndoItems();
-    });
-}
+void TMainForm::OpenProjectItemClick() { opener_.OpenChosenProject(); }
 
 void TMainForm::SaveProjectItemClick() {
-    TMDIChild* c = ActiveChild();
-    if (!c) return;
-    if (!c->ProjectPath().isEmpty()) SaveProjectDlg.fileName = c->ProjectPath();
-    const QString path = UserDialogs::Current().Execute(SaveProjectDlg, this);
-    if (!path.isEmpty()) c->SaveProject(path);
-}
-
-void TMainForm::OpenFiles(const QStringList& paths) {
-    QStringList rest;
-    for (const QString& path : paths) {
-        if (IsProjectFile(path))
-            OpenProject(path);
-        else
-            rest.append(path);
-    }
-    if (rest.isEmpty()) return;
-    NewProject();
-    ActiveChild()->TakeFiles(rest);
+    if (TMDIChild* c = ActiveChild()) opener_.SaveChosenProject(*c);
 }
 
 void TMainForm::UndoItemClick() {

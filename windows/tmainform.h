@@ -10,6 +10,7 @@
 
 #include "editing/tools.h"
 #include "windows/maincontrols.h"
+#include "windows/projectopener.h"
 #include "windows/projectwindowhost.h"
 #include "windows/userdialogs.h"
 
@@ -25,7 +26,8 @@ class TPocSnimDlg;
 
 class TMainForm : public QMainWindow,
                   public zeltra::MainControls,
-                  public zeltra::ProjectWindowHost {
+                  public zeltra::ProjectWindowHost,
+                  public zeltra::OpenerHost {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -47,8 +49,6 @@ public:
     zeltra::FileDialog SaveDialog;
     zeltra::FileDialog SaveDialogVek;
     zeltra::FileDialog OpenVekDlg;
-    zeltra::FileDialog OpenProjectDlg;
-    zeltra::FileDialog SaveProjectDlg;
 
     TAbout* About;
     TParamDialog* ParamDialog;
@@ -91,10 +91,16 @@ public:
     zeltra::FileDialog& VectorOpenDialog() override { return OpenVekDlg; }
     zeltra::FileDialog& VectorSaveDialog() override { return SaveDialogVek; }
 
-    void NewProject();
+    // A new project window, the active one.
+    TMDIChild& NewProject() override;
     void UpdateMenuItems();
     // Undo and redo items for the active window's history.
-    void UpdateUndoItems();
+    void UpdateUndoItems() override;
+    void TakeNewPairParameters(const zeltra::PairParameters& p) override {
+        ParamA = p.A;
+        ParamB = p.B;
+        ParamP = p.P;
+    }
 
     // Command handlers.
     void FileNewItemClick();
@@ -106,10 +112,11 @@ public:
     void SaveProjectItemClick();
     // Opens a project file in a new project window; a file that cannot be
     // read is told and opens nothing.
-    void OpenProject(const QString& path);
-    // Files from the command line: each project file in its own window, the
-    // pictures and vector files together in one new window.
-    void OpenFiles(const QStringList& paths);
+    void OpenProject(const std::string& file) { opener_.OpenProject(file); }
+    // Files from the command line, named by the bytes of the arguments: each
+    // project file in its own window, the pictures and vector files together
+    // in one new window.
+    void OpenFiles(const std::vector<std::string>& files) { opener_.OpenFiles(files); }
     void UndoItemClick();
     void RedoItemClick();
     void NacPocObrClick();
@@ -152,7 +159,6 @@ private:
     // What the actions, buttons and menus do.
     void connectCommands();
     void updateWindowMenu();
-    void updateRecentMenu();
     void onSubWindowActivated(QMdiSubWindow* window);
     void onRunStateChanged();
     // The active window's zoom in its status bar field.
@@ -163,6 +169,7 @@ private:
     // Step B: the radio group of buttons and check marks.
     void selectTool(QToolButton* button, QAction* item);
 
+    zeltra::ProjectOpener opener_{*this, *this};
     QPointer<QMdiSubWindow> lastActivated_;
     QList<QAction*> needWindow_;
     // The actions that change the active project, refused during its run.

@@ -1,7 +1,7 @@
 #include "windows/tmdichild.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +13,7 @@
 #include "model/atomicfile.h"
 #include "model/transform.h"
 #include "windows/commandguard.h"
+#include "windows/droppedfiles.h"
 #include "windows/fitquestion.h"
 #include "windows/localpath.h"
 #include "windows/recentprojects.h"
@@ -165,8 +166,8 @@ void TMDIChild::FormDeactivate() {
 
 // ---- Pictures and vector files, through the frame's dialogs ----
 
-void TMDIChild::takeStartImage(const QString& path) {
-    ProjectFiles::Decoded shown = files_.TakeStartPicture(path);
+void TMDIChild::takeStartImage(const std::string& file) {
+    ProjectFiles::Decoded shown = files_.TakeStartPicture(file);
     Im_Poc_Obr->SetPicture(std::move(shown.start));
     Im_Kon_Obr->SetPicture(std::move(shown.end));
     LayoutForImage();
@@ -191,7 +192,7 @@ void TMDIChild::LoadStartImage() {
     RunCommand(this, [&] {
         const QString path = UserDialogs::Current().Execute(frame_.ImageOpenDialog(), this);
         if (path.isEmpty()) return;
-        takeStartImage(path);
+        takeStartImage(LocalPath(path));
     });
 }
 
@@ -201,7 +202,7 @@ void TMDIChild::LoadEndImage() {
         const QString path = UserDialogs::Current().Execute(frame_.ImageOpenDialog(), this);
         if (path.isEmpty()) return;
         if (!project_.HasImages()) {
-            takeStartImage(path);
+            takeStartImage(LocalPath(path));
             return;
         }
         // The end image has the view's size, so showing it needs no memory.
@@ -221,7 +222,7 @@ void TMDIChild::SaveEndImage() {
         }
         const QString path = UserDialogs::Current().Execute(frame_.ImageSaveDialog(), this);
         if (path.isEmpty()) return;
-        files_.SaveEndPicture(path);
+        files_.SaveEndPicture(LocalPath(path));
     });
 }
 
@@ -231,7 +232,7 @@ void TMDIChild::LoadVectors() {
         const QString path = UserDialogs::Current().Execute(frame_.VectorOpenDialog(), this);
         if (path.isEmpty()) return;
         // A failure part way keeps the pairs read so far and skips the drawing.
-        files_.LoadVectors(path);
+        files_.LoadVectors(LocalPath(path));
         FollowProject();
         if (frame_.VectorsShown()) DrawPairs();
     });
@@ -242,7 +243,7 @@ bool TMDIChild::SaveVectors() {
     RunCommand(this, [&] {
         const QString path = UserDialogs::Current().Execute(frame_.VectorSaveDialog(), this);
         if (path.isEmpty()) return;
-        files_.SaveVectors(path);
+        files_.SaveVectors(LocalPath(path));
         saved = true;
     });
     return saved;
@@ -260,27 +261,27 @@ void TMDIChild::ShowLines(bool shown) {
 
 // ---- Project files and dropped files ----
 
-bool TMDIChild::SaveProject(const QString& path) {
+bool TMDIChild::SaveProject(const std::string& file) {
     bool saved = false;
     RunCommand(this, [&] {
-        files_.SaveProject(path, frame_.NewPairParameters());
-        RecentProjects::Add(path);
+        files_.SaveProject(file, frame_.NewPairParameters());
+        RecentProjects::Add(file);
         saved = true;
     });
     return saved;
 }
 
-bool TMDIChild::RestoreProject(const ProjectFileData& project, const QString& path) {
+bool TMDIChild::RestoreProject(const ProjectFileData& project, const std::string& file) {
     // Without its start picture the pairs would lie over the black squares
     // as if loaded: the error is told and nothing opens.
     bool started = project.startPicture.empty();
     if (!started)
         RunCommand(this, [&] {
-            takeStartImage(QFile::decodeName(project.startPicture.c_str()));
+            takeStartImage(project.startPicture);
             started = true;
         });
     if (!started) return false;
-    files_.ProjectPath = QFileInfo(path).absoluteFilePath();
+    files_.ProjectPath = AbsoluteName(file);
     // A missing end picture is told; the start picture stands in for it.
     if (!project.endPicture.empty() && project.endPicture != project.startPicture &&
         project_.HasImages())
@@ -293,7 +294,7 @@ bool TMDIChild::RestoreProject(const ProjectFileData& project, const QString& pa
     return true;
 }
 
-void TMDIChild::TakeFiles(const QStringList& paths) {
+void TMDIChild::TakeFiles(const std::vector<std::string>& files) {
     // The run writes into the project's buffers until it ends: files taken
     // now would be overwritten by its result.
     if (Running()) {
@@ -303,7 +304,7 @@ void TMDIChild::TakeFiles(const QStringList& paths) {
         return;
     }
     int pictures = 0;
-    for (const QString& path : paths) {
+    for (const std::string& path : files) {
         if (IsProjectFile(path)) {
             emit ProjectFileDropped(path);
         } else if (IsVectorFile(path)) {
@@ -316,7 +317,7 @@ void TMDIChild::TakeFiles(const QStringList& paths) {
                     takeStartImage(path);
                     return;
                 }
-                takeEndImage(LocalPath(path));
+                takeEndImage(path);
             });
         }
     }
@@ -329,12 +330,12 @@ void TMDIChild::TakeFiles(const QStringList& paths) {
 
 void TMDIChild::dragEnterEvent(QDragEnterEvent* event) {
     if (Running()) return;  // refused until the run has ended
-    if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void TMDIChild::dropEvent(QDropEvent* event) {
-    const QStringList files = LocalFiles(event->mimeData());
-    if (files.isEmpty()) return;
+    const std::vector<std::string> files = LocalFiles(event->mimeData());
+    if (files.empty()) return;
     event->acceptProposedAction();
     TakeFiles(files);
 }

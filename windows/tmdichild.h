@@ -60,21 +60,21 @@ public:
     void MarkPairsSaved() { files_.MarkPairsSaved(); }
     // The project file this window was opened from or saved to last; empty
     // for none.
-    const QString& ProjectPath() const { return files_.ProjectPath; }
+    const std::string& ProjectPath() const { return files_.ProjectPath; }
     // Saves the project (its pictures' files, pairs and the frame's
     // parameters for new pairs) to `path`; whether it was saved.
-    bool SaveProject(const QString& path);
-    // Takes in an opened project file read from `path`: its pictures (an end
+    bool SaveProject(const std::string& file);
+    // Takes in an opened project file read from `file`: its pictures (an end
     // picture that cannot be read is told, the rest still opens), its pairs
     // in their order; nothing to undo and nothing unsaved afterwards. A start
     // picture that cannot be read is told and nothing is taken in: returns
     // false, and the window is to go.
-    bool RestoreProject(const zeltra::ProjectFileData& project, const QString& path);
+    bool RestoreProject(const zeltra::ProjectFileData& project, const std::string& file);
     // Files dropped on the window or named on the command line: the first
     // picture becomes the start (and end) picture, a second one the end
     // picture; vector files add their pairs; project files are handed on
     // (ProjectFileDropped).
-    void TakeFiles(const QStringList& paths);
+    void TakeFiles(const std::vector<std::string>& files);
 
     // Before unsaved pairs are lost: asks to save them, to give them up or
     // to keep the window; whether the window may go.
@@ -145,7 +145,7 @@ signals:
     // A run of this window has started or ended.
     void RunStateChanged(bool running);
     // A project file was dropped on the window; it opens in a window of its own.
-    void ProjectFileDropped(const QString& path);
+    void ProjectFileDropped(const std::string& file);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -169,7 +169,7 @@ private:
     void stepHistory(bool redo);
     // Loads the chosen picture as both images (start image load, steps after
     // the dialog).
-    void takeStartImage(const QString& path);
+    void takeStartImage(const std::string& file);
     // Takes the picture as the end image; one of another size is brought to
     // the project's size as the user chooses. Whether it was taken (not
     // when the user cancelled).

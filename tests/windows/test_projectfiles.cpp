@@ -6,11 +6,13 @@
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QUrl>
+#include <filesystem>
 
 #include "model/bmpimage.h"
 #include "model/projectfile.h"
 #include "model/vectorfile.h"
 #include "tests/windows/guifixture.h"
+#include "windows/droppedfiles.h"
 #include "windows/recentprojects.h"
 
 using namespace zeltra;
@@ -43,13 +45,73 @@ class TestProjectFiles : public QObject {
         QApplication::sendEvent(target, &dropped);
     }
 
+    // A drop as a file manager makes it: the names' bytes percent-encoded.
+    void dropBytes(QWidget* target, const std::vector<std::string>& files) {
+        QByteArray list;
+        for (const std::string& file : files)
+            list += "file://" + QByteArray::fromStdString(file).toPercentEncoding("/") + "\r\n";
+        QMimeData mime;
+        mime.setData("text/uri-list", list);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+    }
+    // In a folder named with `name`: a project "p-<name>.zeltra" with two
+    // pairs over "s.bmp" and "e.bmp" beside it (named relative to the
+    // folder), a picture "pic-<name>.bmp" and a vector file "v-<name>.vek".
+    struct OddNames {
+        std::string folder, project, start, end, picture, vectors;
+    };
+    OddNames writeOddNames(const std::string& name) {
+        OddNames n;
+        n.folder = f.dir.path().toStdString() + "/d-" + name;
+        std::filesystem::create_directory(n.folder);
+        n.start = n.folder + "/s.bmp";
+        n.end = n.folder + "/e.bmp";
+        test::WriteFile(n.start, test::CoordinateBmp(40, 20));
+        std::vector<std::uint8_t> mirrored = test::CoordinateBmp(40, 20);
+        std::reverse(mirrored.begin() + kBmpHeaderSize, mirrored.end());
+        test::WriteFile(n.end, mirrored);
+        ProjectFileData data;
+        data.startPicture = n.start;
+        data.endPicture = n.end;
+        PairValues p;
+        p.start = p.end = vektor({1, 2}, {30, 4});
+        data.pairs = {p, p};
+        data.pairs[0].A = 9;
+        n.project = n.folder + "/p-" + name + ".zeltra";
+        SaveProjectFile(n.project, data);
+        n.picture = n.folder + "/pic-" + name + ".bmp";
+        test::WriteFile(n.picture, test::CoordinateBmp(32, 10));
+        RadaVektoru* head = nullptr;
+        PushPair(head, vektor({1, 5}, {20, 5}), vektor({1, 5}, {20, 5}));
+        n.vectors = n.folder + "/v-" + name + ".vek";
+        SaveVectorFile(n.vectors, head);
+        FreePairList(head);
+        return n;
+    }
+    // The window holding the project of `file`, or null.
+    TMDIChild* windowOf(const std::string& file) {
+        for (int i = 0; i < f.form->ChildCount(); ++i)
+            if (f.form->Child(i)->ProjectPath() == file) return f.form->Child(i);
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() {
         f.start();
-        for (const QString& p : RecentProjects::List()) RecentProjects::Remove(p);
+        for (const std::string& p : RecentProjects::List()) RecentProjects::Remove(p);
     }
-    void cleanup() { f.stop(); }
+    void cleanup() {
+        f.stop();
+        // The temporary folder cannot remove names that are not UTF-8.
+        for (const auto& entry : std::filesystem::directory_iterator(f.dir.path().toStdString()))
+            if (entry.path().filename().string().starts_with("d-"))
+                std::filesystem::remove_all(entry.path());
+    }
 
     void aSavedProjectOpensAsItWas() {
         TMDIChild* a = f.project(40, 20);
@@ -63,7 +125,7 @@ private slots:
         f.form->SaveProjectItemClick();
         QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join("\n")));
         QVERIFY(!a->HasUnsavedPairs());
-        QCOMPARE(a->ProjectPath(), path);
+        QCOMPARE(a->ProjectPath(), path.toStdString());
 
         f.form->ParamA = 20;
         f.dialogs->paths.enqueue(path);
@@ -82,7 +144,7 @@ private slots:
         QVERIFY(!f.form->UndoItem->isEnabled());
         // The pairs are drawn on the pictures.
         QCOMPARE(b->Im_Poc_Obr->Picture().pixel(15, 12), qRgb(0, 255, 0));
-        QCOMPARE(RecentProjects::List(), QStringList{path});
+        QCOMPARE(RecentProjects::List(), std::vector{path.toStdString()});
         // Default output settings are left out of the file.
         QVERIFY(!LoadProjectFile(path.toStdString()).output);
         QCOMPARE(b->Model().Output, OutputSettings{});
@@ -102,7 +164,7 @@ private slots:
         f.dialogs->paths.enqueue(path);
         f.form->SaveProjectItemClick();
         QCOMPARE(LoadProjectFile(path.toStdString()).output, std::optional<OutputSettings>(s));
-        f.form->OpenProject(path);
+        f.form->OpenProject(path.toStdString());
         QVERIFY(f.form->ActiveChild() != a);
         QCOMPARE(f.form->ActiveChild()->Model().Output, s);
     }
@@ -129,7 +191,7 @@ private slots:
         data.pairs = {p, p};
         const QString path = f.dir.filePath("m.zeltra");
         SaveProjectFile(path.toStdString(), data);
-        f.form->OpenProject(path);
+        f.form->OpenProject(path.toStdString());
         QCOMPARE(f.dialogs->errors.size(), 1);
         QVERIFY2(f.dialogs->errors[0].contains(f.dir.filePath("gone.bmp")),
                  qPrintable(f.dialogs->errors[0]));
@@ -145,7 +207,7 @@ private slots:
     void aDamagedProjectOpensNothingAndSaysWhy() {
         const QString path = f.dir.filePath("bad.zeltra");
         test::WriteFile(path.toStdString(), {'{', '}'});
-        f.form->OpenProject(path);
+        f.form->OpenProject(path.toStdString());
         QCOMPARE(f.dialogs->errors, QStringList{"Cannot open project " + path +
                                                 ": not a project file (no \"zeltra\" version)"});
         QCOMPARE(f.form->ChildCount(), 0);
@@ -154,7 +216,7 @@ private slots:
     void aRecentProjectThatIsGoneIsRemovedWithANotice() {
         const QString path = f.dir.filePath("old.zeltra");
         SaveProjectFile(path.toStdString(), ProjectFileData{});
-        RecentProjects::Add(path);
+        RecentProjects::Add(path.toStdString());
         QFile::remove(path);
         emit f.form->RecentProjectsMenu->aboutToShow();
         const QList<QAction*> items = f.form->RecentProjectsMenu->actions();
@@ -163,7 +225,7 @@ private slots:
         items[0]->trigger();
         QCOMPARE(f.dialogs->notices.size(), 1);
         QVERIFY(f.dialogs->notices[0].contains(path));
-        QVERIFY(RecentProjects::List().isEmpty());
+        QVERIFY(RecentProjects::List().empty());
         QCOMPARE(f.form->ChildCount(), 0);
     }
 
@@ -188,13 +250,112 @@ private slots:
         QCOMPARE(c->Model().history.UndoCount(), 3u);
     }
 
+    // Names whose bytes are not UTF-8 (and a UTF-8 name beside them) open
+    // those very files, from the command line and from a drop alike.
+    void aNameThatIsNotUtf8OpensThatVeryFile_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("not UTF-8, command line") << QByteArray("name-\xff\xfe") << false;
+        QTest::newRow("not UTF-8, dropped") << QByteArray("name-\xff\xfe") << true;
+        QTest::newRow("UTF-8, command line") << QByteArray("jméno-ž") << false;
+        QTest::newRow("UTF-8, dropped") << QByteArray("jméno-ž") << true;
+    }
+    void aNameThatIsNotUtf8OpensThatVeryFile() {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, dropped);
+        const OddNames n = writeOddNames(name.toStdString());
+        TMDIChild* rest = nullptr;
+        if (dropped) {
+            rest = f.project();
+            dropBytes(rest, {n.project, n.picture, n.vectors});
+        } else {
+            f.form->OpenFiles({n.project, n.picture, n.vectors});
+            rest = f.form->Child(1);
+        }
+        QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join("\n")));
+        QCOMPARE(f.form->ChildCount(), 2);
+        TMDIChild* opened = windowOf(n.project);
+        QVERIFY(opened && opened != rest);
+        // The project's pictures resolve from its folder, bytes and all.
+        QCOMPARE(opened->Model().StartFile, n.start);
+        QCOMPARE(bytes(opened->Model().StartBmp), test::ReadFile(n.start));
+        QCOMPARE(bytes(opened->Model().EndBmp), test::ReadFile(n.end));
+        QCOMPARE(CountPairs(opened->Model().Pairs), 2);
+        QCOMPARE(opened->Model().Pairs->ParamA, 9.0f);
+        QCOMPARE(RecentProjects::List(), std::vector{n.project});
+        QCOMPARE(rest->Model().StartFile, n.picture);
+        QCOMPARE(bytes(rest->Model().StartBmp), test::ReadFile(n.picture));
+        QCOMPARE(CountPairs(rest->Model().Pairs), 1);
+        QCOMPARE(rest->Im_Poc_Obr->Picture().pixel(10, 5), qRgb(0, 255, 0));
+    }
+
+    // A project opened by such a name is saved to that name when the save
+    // dialog's proposal is kept, and the recent list reopens it; only what
+    // is shown has replacement characters.
+    void aProjectOpenedBySuchANameIsSavedAndReopenedByIt() {
+        const OddNames n = writeOddNames("name-\xff\xfe");
+        f.form->OpenFiles({n.project});
+        TMDIChild* c = f.form->ActiveChild();
+        QVERIFY(c && c->ProjectPath() == n.project);
+        test::GuiFixture::addPair(c, {2, 15}, {35, 15});
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(n.project));
+        QVERIFY(shown.contains(QChar(0xFFFD)));
+        f.dialogs->paths.enqueue(shown);
+        f.form->SaveProjectItemClick();
+        QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join("\n")));
+        QVERIFY(!c->HasUnsavedPairs());
+        const ProjectFileData saved = LoadProjectFile(n.project);
+        QCOMPARE(saved.pairs.size(), 3u);
+        QCOMPARE(saved.startPicture, n.start);
+        QCOMPARE(test::FileNames(n.folder),
+                 (std::set<std::string>{"s.bmp", "e.bmp", "p-name-\xff\xfe.zeltra",
+                                        "pic-name-\xff\xfe.bmp", "v-name-\xff\xfe.vek"}));
+
+        RecentProjects::Add(f.dir.filePath("other.zeltra").toStdString());
+        QCOMPARE(RecentProjects::List(),
+                 (std::vector{f.dir.filePath("other.zeltra").toStdString(), n.project}));
+        emit f.form->RecentProjectsMenu->aboutToShow();
+        const QList<QAction*> items = f.form->RecentProjectsMenu->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[1]->text(), shown);
+        items[1]->trigger();
+        QCOMPARE(f.form->ChildCount(), 2);
+        TMDIChild* again = f.form->ActiveChild();
+        QVERIFY(again != c);
+        QCOMPARE(again->ProjectPath(), n.project);
+        QCOMPARE(SerializePairs(again->Model().Pairs), SerializePairs(c->Model().Pairs));
+    }
+
+    // Only local file URLs are taken, their bytes percent-decoded.
+    void aDropTakesTheLocalFileUrlsAsBytes_data() {
+        QTest::addColumn<QByteArray>("uriList");
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::newRow("bytes") << QByteArray("file:///tmp/a%20b-%FF%FE.bmp\r\n")
+                               << QList<QByteArray>{"/tmp/a b-\xff\xfe.bmp"};
+        QTest::newRow("localhost, bare line end")
+            << QByteArray("file://localhost/t/a.bmp\nfile:///t/b.vek")
+            << QList<QByteArray>{"/t/a.bmp", "/t/b.vek"};
+        QTest::newRow("others left out")
+            << QByteArray(
+                   "# from a browser\r\nhttp://host/a.bmp\r\nfile://elsewhere/b.bmp\r\n"
+                   "file:///c%00d.bmp\r\n\r\nfile:///e.bmp?x#y\r\n")
+            << QList<QByteArray>{"/e.bmp"};
+    }
+    void aDropTakesTheLocalFileUrlsAsBytes() {
+        QFETCH(QByteArray, uriList);
+        QFETCH(QList<QByteArray>, files);
+        std::vector<std::string> expected;
+        for (const QByteArray& file : files) expected.push_back(file.toStdString());
+        QCOMPARE(FilesOfUriList(uriList), expected);
+    }
+
     void theCommandLineOpensProjectsAndOneWindowForTheRest() {
         const QString project = f.dir.filePath("c.zeltra");
         SaveProjectFile(project.toStdString(), ProjectFileData{});
         const QString picture = f.writeBmp("c.bmp", 40, 20);
-        f.form->OpenFiles({project, picture});
+        f.form->OpenFiles({project.toStdString(), picture.toStdString()});
         QCOMPARE(f.form->ChildCount(), 2);
-        QCOMPARE(f.form->Child(0)->ProjectPath(), project);
+        QCOMPARE(f.form->Child(0)->ProjectPath(), project.toStdString());
         QCOMPARE(f.form->Child(1)->Model().StartFile, picture.toStdString());
     }
 };

@@ -336,7 +336,7 @@ private slots:
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(c, &enter);
         QVERIFY(!enter.isAccepted());
-        c->TakeFiles({f.writeBmp("dropped.bmp", 10, 10)});
+        c->TakeFiles({f.writeBmp("dropped.bmp", 10, 10).toStdString()});
         QCOMPARE(f.dialogs->notices.size(), 1);
         QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(50, 50));
         QTest::mouseMove(c->Im_Poc_Obr, QPoint(70, 60));

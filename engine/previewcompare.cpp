@@ -40,8 +40,8 @@ std::vector<std::uint8_t> DifferenceOfPictures(const std::vector<std::uint8_t>& 
     checkSameSize(a.size(), b.pixels.size());
     std::vector<std::uint8_t> out(a.size());
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<std::uint8_t>(a[i] > b.pixels[i] ? a[i] - b.pixels[i]
-                                                              : b.pixels[i] - a[i]);
+        out[i] =
+            static_cast<std::uint8_t>(a[i] > b.pixels[i] ? a[i] - b.pixels[i] : b.pixels[i] - a[i]);
     return out;
 }
 
@@ -51,8 +51,8 @@ bool WarpPicture(const PreviewPicture& start, const PairList& pairs, const Engin
         out = start.pixels;
         return true;
     }
-    checkSameSize(start.pixels.size(),
-                  3 * static_cast<std::size_t>(start.width) * static_cast<std::size_t>(start.height));
+    checkSameSize(start.pixels.size(), 3 * static_cast<std::size_t>(start.width) *
+                                           static_cast<std::size_t>(start.height));
     out.assign(start.pixels.size(), 0);
     if (out.empty()) return true;
     // The warp writes its scratch into the pairs; the caller's stay as they are.

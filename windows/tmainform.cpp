@@ -28,6 +28,7 @@
 #include "windows/toolicons.h"
 #include "windows/tparamdialog.h"
 #include "windows/tpocsnimdlg.h"
+#include "windows/viewtoggles.h"
 
 using namespace zeltra;
 
@@ -130,6 +131,13 @@ void TMainForm::connectCommands() {
         {HelpItem, &TMainForm::HelpItemClick},
     };
     for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
+    viewToggles_ = new ViewToggles(
+        PropojitPosun, PuvodniKonec,
+        [this] {
+            TMDIChild* c = ActiveChild();
+            return c ? &c->Views() : nullptr;
+        },
+        this);
     toolKeys_ = new ShortcutWatch(this);
     for (QAction* a : {Zadavani, Uprava, CutItem}) toolKeys_->Watch(a);
     connect(CancelRunBtn, &QToolButton::clicked, this, &TMainForm::CancelRunClick);
@@ -305,6 +313,7 @@ void TMainForm::UpdateMenuItems() {
 }
 
 void TMainForm::UpdateUndoItems() {
+    if (viewToggles_) viewToggles_->Follow();
     TMDIChild* c = ActiveChild();
     const bool canUndo = c && !c->Running() && c->Model().history.CanUndo();
     const bool canRedo = c && !c->Running() && c->Model().history.CanRedo();

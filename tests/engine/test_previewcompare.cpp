@@ -48,8 +48,7 @@ std::vector<std::uint8_t> pixelsOf(const MemoryStream& bmp, const Project& p) {
 TEST(PreviewCompare, OnionSkinBlendsEachByteAsAMorphFrame) {
     const PreviewPicture a = picture(2, 1, {200, 0, 255, 10, 100, 7});
     const PreviewPicture b = picture(2, 1, {100, 255, 0, 10, 101, 250});
-    EXPECT_EQ(BlendPictures(a, b, 0.25f),
-              (std::vector<std::uint8_t>{175, 63, 191, 10, 100, 67}));
+    EXPECT_EQ(BlendPictures(a, b, 0.25f), (std::vector<std::uint8_t>{175, 63, 191, 10, 100, 67}));
     EXPECT_EQ(BlendPictures(a, b, 0.0f), a.pixels);
     EXPECT_EQ(BlendPictures(a, b, 1.0f), b.pixels);
     // Smooth ease keeps 1/2 where it is and moves 1/4 to 0.15625.
@@ -96,8 +95,7 @@ TEST(PreviewCompare, WarpedPictureIsTheProjectsWarp) {
             std::vector<std::uint8_t> warped;
             ASSERT_TRUE(WarpPicture(start, pairs, o, warped));
             RunWarp(p, {}, o);
-            EXPECT_EQ(warped, pixelsOf(*p.EndBmp, p))
-                << NameOf(sampling) << " " << NameOf(edges);
+            EXPECT_EQ(warped, pixelsOf(*p.EndBmp, p)) << NameOf(sampling) << " " << NameOf(edges);
             EXPECT_NE(warped, start.pixels);
         }
     Project p;

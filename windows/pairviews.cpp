@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "editing/paireditor.h"
@@ -215,18 +216,13 @@ void PairViews::ShowPair(const RadaVektoru& pair, View v) {
 
 void PairViews::SetLinkedScrolling(bool linked) {
     if (linked == linked_) return;
+    const QPointF aim = shownMiddle();
     linked_ = linked;
-    QWidget* views[] = {Im_Poc_Obr, Im_Kon_Obr, preview_->View};
-    for (int i = 0; i < SplitViews::kAreas; ++i) {
-        if (linked)
-            views[i]->setParent(content_);
-        else
-            split_->Take(i, views[i]);
-    }
+    const std::array<QWidget*, SplitViews::kAreas> views{Im_Poc_Obr, Im_Kon_Obr, preview_->View};
     if (linked)
-        preview_->Controls->setParent(content_);
+        split_->GiveBack(views, preview_->Controls, content_);
     else
-        split_->TakeControls(preview_->Controls);
+        split_->Take(views, preview_->Controls);
     // A new parent hides a widget.
     Im_Poc_Obr->show();
     Im_Kon_Obr->show();
@@ -235,6 +231,25 @@ void PairViews::SetLinkedScrolling(bool linked) {
     area_->setVisible(linked);
     split_->setVisible(!linked);
     relayout(true);
+    layout()->activate();
+    split_->layout()->activate();
+    // Each view goes on showing the part of its picture that was in the
+    // middle: apart, all of them the same part.
+    if (linked)
+        area_->ScrollTo(aim + QPointF(Im_Poc_Obr->pos()), area_->viewport()->rect().center());
+    else
+        for (int i = 0; i < SplitViews::kAreas; ++i) split_->Centre(i, aim + QPointF(10, 10));
+}
+
+QPointF PairViews::shownMiddle() const {
+    if (!linked_) return split_->ContentAt(0, nullptr) - QPointF(10, 10);
+    const QPoint middle =
+        area_->viewport()->rect().center() +
+        QPoint(area_->horizontalScrollBar()->value(), area_->verticalScrollBar()->value());
+    for (const QWidget* v :
+         {static_cast<const QWidget*>(Im_Kon_Obr), static_cast<const QWidget*>(preview_->View)})
+        if (v->isVisibleTo(content_) && v->geometry().contains(middle)) return middle - v->pos();
+    return middle - Im_Poc_Obr->pos();
 }
 
 void PairViews::ShowOriginalEnd(bool on) {
@@ -262,7 +277,7 @@ void PairViews::ZoomFit() {
         down = double(room.height() - 20 - below) / picture.height();
     } else {
         const QSize room = split_->Room();
-        across = double(room.width() - 20 * n) / (n * picture.width());
+        across = double(room.width() - 20) / picture.width();
         down = double(room.height() - 20) / picture.height();
     }
     // A hair below the exact fit, so that rounding the shown sizes cannot

@@ -137,6 +137,9 @@ private:
     // of split area `area`) in place, the middles elsewhere.
     void zoomAt(double scale, int area, std::optional<QPoint> at);
     double stepped(int steps) const;
+    // The point of the pictures in the middle of what is shown (on whichever
+    // view it lies), in view coordinates.
+    QPointF shownMiddle() const;
     QSize shownImageSize() const;
     static void setCanvasColours(ImageView* view, const QColor& colour);
     void drawVectors(bool start, bool end);

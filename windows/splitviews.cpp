@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zeltra {
 
@@ -29,21 +30,29 @@ SplitViews::SplitViews(QWidget* parent) : QWidget(parent) {
         areas_[static_cast<std::size_t>(i)] = area;
         holders_[static_cast<std::size_t>(i)] = holder;
     }
+    // The controls keep the margin they have below the linked views.
+    below_ = new QHBoxLayout;
+    below_->setContentsMargins(10, 5, 10, 5);
+    column->addLayout(below_);
 }
 
-void SplitViews::Take(int i, QWidget* view) {
-    view->setParent(holders_[static_cast<std::size_t>(i)]);
-    view->move(10, 10);
-    Area(i)->PanWith(view);
-}
-
-void SplitViews::TakeControls(QWidget* controls) {
+void SplitViews::Take(const std::array<QWidget*, kAreas>& views, QWidget* controls) {
+    for (int i = 0; i < kAreas; ++i) {
+        QWidget* view = views[static_cast<std::size_t>(i)];
+        view->setParent(holders_[static_cast<std::size_t>(i)]);
+        view->move(10, 10);
+        Area(i)->PanWith(view);
+    }
     controls_ = controls;
-    if (!controls) return;
-    controls->setParent(this);
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    column->addWidget(controls);
-    column->setStretch(1, 0);
+    below_->addWidget(controls);
+}
+
+void SplitViews::GiveBack(const std::array<QWidget*, kAreas>& views, QWidget* controls,
+                          QWidget* content) {
+    for (QWidget* view : views) view->setParent(content);
+    below_->removeWidget(controls);
+    controls->setParent(content);
+    controls_ = nullptr;
 }
 
 void SplitViews::SetCanPan(const std::function<bool()>& canPan) {
@@ -57,10 +66,7 @@ QSize SplitViews::Arrange(QSize shown, bool preview) {
         holders_[static_cast<std::size_t>(i)]->setFixedSize(each);
         Area(i)->setVisible(i < n);
     }
-    if (controls_) {
-        controls_->setVisible(preview);
-        if (auto* column = static_cast<QVBoxLayout*>(layout())) column->invalidate();
-    }
+    if (controls_) controls_->setVisible(preview);
     const int below = preview && controls_ ? controls_->sizeHint().height() + 10 : 0;
     return {n * each.width(), each.height() + below};
 }
@@ -68,7 +74,8 @@ QSize SplitViews::Arrange(QSize shown, bool preview) {
 QPointF SplitViews::ContentAt(int i, const QPoint* at) const {
     const ZoomArea* a = Area(i);
     const QPoint p = at ? *at : a->viewport()->rect().center();
-    return QPointF(a->horizontalScrollBar()->value() + p.x(), a->verticalScrollBar()->value() + p.y());
+    return QPointF(a->horizontalScrollBar()->value() + p.x(),
+                   a->verticalScrollBar()->value() + p.y());
 }
 
 void SplitViews::KeepAt(int i, QPointF before, double ratio, const QPoint* at) {
@@ -81,9 +88,10 @@ void SplitViews::Centre(int i, QPointF content) {
 }
 
 QSize SplitViews::Room() const {
-    int w = 0;
-    for (int i = 0; i < kAreas; ++i)
-        if (Area(i)->isVisibleTo(this)) w += Area(i)->maximumViewportSize().width();
+    // The narrowest area: the row's width does not always split evenly.
+    int w = Area(0)->maximumViewportSize().width();
+    for (int i = 1; i < kAreas; ++i)
+        if (Area(i)->isVisibleTo(this)) w = std::min(w, Area(i)->maximumViewportSize().width());
     return {w, Area(0)->maximumViewportSize().height()};
 }
 

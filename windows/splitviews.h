@@ -12,6 +12,8 @@
 #include <array>
 #include <functional>
 
+class QHBoxLayout;
+
 #include "windows/zoomarea.h"
 
 namespace zeltra {
@@ -25,10 +27,11 @@ public:
     explicit SplitViews(QWidget* parent = nullptr);
 
     ZoomArea* Area(int i) const { return areas_[static_cast<std::size_t>(i)]; }
-    // Puts `view` into area i (at the margin) and lets it pan there.
-    void Take(int i, QWidget* view);
-    // The preview's controls below the areas (null: none).
-    void TakeControls(QWidget* controls);
+    // Puts the views (start, end, preview) into their areas (at the margin),
+    // where they pan, and the preview's controls below the areas.
+    void Take(const std::array<QWidget*, kAreas>& views, QWidget* controls);
+    // Gives them back to `content`, the linked area's.
+    void GiveBack(const std::array<QWidget*, kAreas>& views, QWidget* controls, QWidget* content);
     // Each area's content for views of `shown` size; the preview's area only
     // while `preview`. Returns what all of them need side by side.
     QSize Arrange(QSize shown, bool preview);
@@ -44,14 +47,15 @@ public:
     void KeepAt(int i, QPointF before, double ratio, const QPoint* at);
     // Scrolls area i so that its content point comes to its middle.
     void Centre(int i, QPointF content);
-    // What the areas have for views (each area's viewport without scroll
-    // bars), for the zoom that fits.
+    // What each area has for its view (the narrowest area's viewport without
+    // scroll bars), for the zoom that fits.
     QSize Room() const;
 
 private:
     std::array<ZoomArea*, kAreas> areas_{};
     std::array<QWidget*, kAreas> holders_{};
     QWidget* controls_ = nullptr;
+    QHBoxLayout* below_;
 };
 
 }  // namespace zeltra

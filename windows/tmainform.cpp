@@ -131,13 +131,7 @@ void TMainForm::connectCommands() {
         {HelpItem, &TMainForm::HelpItemClick},
     };
     for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
-    viewToggles_ = new ViewToggles(
-        PropojitPosun, PuvodniKonec,
-        [this] {
-            TMDIChild* c = ActiveChild();
-            return c ? &c->Views() : nullptr;
-        },
-        this);
+    viewToggles_ = new ViewToggles(PropojitPosun, PuvodniKonec, MdiArea, this);
     toolKeys_ = new ShortcutWatch(this);
     for (QAction* a : {Zadavani, Uprava, CutItem}) toolKeys_->Watch(a);
     connect(CancelRunBtn, &QToolButton::clicked, this, &TMainForm::CancelRunClick);

@@ -6,9 +6,9 @@
 // second is enabled only while that window has such a picture to show.
 
 #include <QObject>
-#include <functional>
 
 class QAction;
+class QMdiArea;
 
 namespace zeltra {
 
@@ -17,9 +17,8 @@ class PairViews;
 class ViewToggles : public QObject {
     Q_OBJECT
 public:
-    // `active` gives the active window's views, or null.
-    ViewToggles(QAction* linked, QAction* originalEnd, std::function<PairViews*()> active,
-                QObject* parent);
+    // The items act on the active project window of `windows`.
+    ViewToggles(QAction* linked, QAction* originalEnd, QMdiArea* windows, QObject* parent);
     // The items as the active window has them (after a change of the active
     // window or of its project).
     void Follow();
@@ -27,7 +26,8 @@ public:
 private:
     QAction* linked_;
     QAction* originalEnd_;
-    std::function<PairViews*()> active_;
+    PairViews* active() const;
+    QMdiArea* windows_;
 };
 
 }  // namespace zeltra

@@ -157,7 +157,8 @@ private slots:
             ImageView* view;
             QPointF middle;
         };
-        for (const Case& k : {Case{0, c->Im_Poc_Obr, {30, 20}}, Case{1, c->Im_Kon_Obr, {260, 175}}}) {
+        for (const Case& k :
+             {Case{0, c->Im_Poc_Obr, {30, 20}}, Case{1, c->Im_Kon_Obr, {260, 175}}}) {
             // The middle of the line in the middle of the area, as far as the
             // bars go.
             ZoomArea* area = split->Area(k.area);
@@ -166,8 +167,8 @@ private slots:
             const QPoint centre = area->viewport()->rect().center();
             for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
                 const bool across = bar == area->horizontalScrollBar();
-                const int want = static_cast<int>(std::lround(across ? content.x() - centre.x()
-                                                                    : content.y() - centre.y()));
+                const int want = static_cast<int>(
+                    std::lround(across ? content.x() - centre.x() : content.y() - centre.y()));
                 QCOMPARE(bar->value(), std::clamp(want, 0, bar->maximum()));
             }
         }
@@ -335,7 +336,8 @@ private slots:
         QCOMPARE(c->Im_Kon_Obr->Picture().pixel(6, 2), f.form->DrawnColorQ().rgb());
         QCOMPARE(c->Im_Kon_Obr->Picture().pixel(20, 20), loaded.pixel(20, 20));
         item->trigger();
-        QCOMPARE(c->Im_Kon_Obr->Picture().pixel(20, 20), DecodePicture(*c->Model().EndBmp).pixel(20, 20));
+        QCOMPARE(c->Im_Kon_Obr->Picture().pixel(20, 20),
+                 DecodePicture(*c->Model().EndBmp).pixel(20, 20));
 
         // An undo of the warp turns it off for good.
         item->trigger();

@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
     form.resize(1280, 760);
     form.show();
     QCoreApplication::processEvents();
-    std::printf("preview play at 60 frames/s asked, %d s each; frames shown per second\n",
-                seconds);
+    std::printf("preview play at 60 frames/s asked, %d s each; frames shown per second\n", seconds);
     std::printf("  %-9s %-5s %-9s %10s %10s %12s\n", "size", "zoom", "scrolling", "exact/s",
                 "first/s", "paint ms");
     for (const int size : {512, 800}) {

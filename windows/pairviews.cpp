@@ -77,7 +77,7 @@ void PairViews::UseEditor(PairEditor& editor) {
     split_->SetCanPan(area_->CanPan);
 }
 
-QSize PairViews::ContentSize() const { return content_->size(); }
+QSize PairViews::ContentSize() const { return linked_ ? content_->size() : splitSize_; }
 
 // ---- Layout ----
 
@@ -109,7 +109,10 @@ void PairViews::layoutWithoutImage() { relayout(true); }
 
 void PairViews::relayout(bool resizeWindow) {
     const QSize need = arrange();
-    if (linked_) content_->setFixedSize(need);
+    if (linked_)
+        content_->setFixedSize(need);
+    else
+        splitSize_ = need;
     if (resizeWindow) emit SizeWanted(need.width(), need.height());
 }
 

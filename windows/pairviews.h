@@ -37,7 +37,8 @@ public:
     SplitViews* Split() const { return split_; }
     // The editor whose drags and pick reach the views follow; set once.
     void UseEditor(PairEditor& editor);
-    // What the views and the preview take at the current zoom.
+    // What the views and the preview take at the current zoom (side by side
+    // when they scroll apart).
     QSize ContentSize() const;
 
     // Line display: every pair's start vektor on the start view and end
@@ -159,6 +160,8 @@ private:
     MorphPreviewPanel* preview_;
     OriginalEnd originalEnd_;
     bool linked_ = true;
+    // What the views need side by side when they scroll apart.
+    QSize splitSize_;
     double zoom_ = 1.0;
     const RadaVektoru* hovered_ = nullptr;
 };

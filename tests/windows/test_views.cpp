@@ -223,6 +223,21 @@ private slots:
             QCOMPARE(wide->Views().Split()->Area(i)->horizontalScrollBar()->maximum(), 0);
     }
 
+    // A maximised window keeps the whole frame when the preview comes or
+    // the views go apart.
+    void aMaximisedWindowKeepsTheFrame() {
+        TMDIChild* c = f.project(60, 40);
+        auto* sub = qobject_cast<QMdiSubWindow*>(c->parentWidget());
+        sub->showMaximized();
+        QApplication::processEvents();
+        const QSize whole = sub->size();
+        c->ShowPreview(true);
+        unlink();
+        QApplication::processEvents();
+        QVERIFY(sub->isMaximized());
+        QCOMPARE(sub->size(), whole);
+    }
+
     // A big picture's first look (a reduced frame) shows at the picture's
     // size times the zoom, as the exact frame after it.
     void aReducedFirstFrameShowsAtTheRightSize() {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QWheelEvent>
 
 #include "engine/previewcompare.h"
 #include "model/bmpimage.h"
@@ -122,6 +123,20 @@ private slots:
         QTest::mouseRelease(c->Im_Poc_Obr, Qt::MiddleButton, {}, QPoint(80, 100));
         QCOMPARE(startX->value(), 50);
         QCOMPARE(endX->value(), endBefore);
+
+        // Ctrl+wheel over the end area zooms, keeping the point under the
+        // pointer there; the start area keeps its middle.
+        QWidget* port = split->Area(1)->viewport();
+        const QPointF at(60, 50);
+        const QPointF under(endX->value() + at.x(), endY->value() + at.y());
+        QWheelEvent wheel(at, port->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &wheel);
+        QCOMPARE(c->Zoom(), 4.0);
+        QCOMPARE(c->Im_Poc_Obr->size(), QSize(800, 600));
+        QCOMPARE(endX->value(), static_cast<int>(std::lround(under.x() * 4 / 3 - at.x())));
+        QCOMPARE(endY->value(), static_cast<int>(std::lround(under.y() * 4 / 3 - at.y())));
+        c->SetZoom(3);
 
         // Another window is linked; the item follows the active one.
         TMDIChild* other = f.project(50, 40);

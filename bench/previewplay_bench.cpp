@@ -2,7 +2,9 @@
 // the window on a real display (run it under xvfb-run): the preview plays at
 // 60 frames per second asked, and the frames that reach its view in a few
 // seconds are counted (exact ones and first looks apart), with the time of
-// one paint of the preview's view (the part in sight). For 512 x 512 and 800 x 800 with 28 pairs
+// one paint of the preview's view (the part in sight). Then flat out: each
+// shown frame asks at once for the next t, and the frames and the paints of
+// the view that follow in as many seconds are counted. For 512 x 512 and 800 x 800 with 28 pairs
 // (the pictures and pairs of zeltra-bench), at zoom 1, 2 and 3, the views
 // linked and each on its own.
 //
@@ -10,8 +12,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -46,6 +50,14 @@ int intArg(int argc, char** argv, const char* name, int fallback) {
     return fallback;
 }
 
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 void spin(int ms) {
     QElapsedTimer t;
     t.start();
@@ -64,8 +76,8 @@ int main(int argc, char** argv) {
     form.show();
     QCoreApplication::processEvents();
     std::printf("preview play at 60 frames/s asked, %d s each; frames shown per second\n", seconds);
-    std::printf("  %-9s %-5s %-9s %10s %10s %12s\n", "size", "zoom", "scrolling", "exact/s",
-                "first/s", "paint ms");
+    std::printf("  %-9s %-5s %-9s %10s %10s %12s %12s %12s\n", "size", "zoom", "scrolling",
+                "exact/s", "first/s", "paint ms", "flat out/s", "paints/s");
     for (const int size : {512, 800}) {
         zeltra::Project generated;
         zeltra::bench::MakeProject(generated, size, 28);
@@ -114,9 +126,25 @@ int main(int argc, char** argv) {
                     paints.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
                 }
                 std::sort(paints.begin(), paints.end());
-                std::printf("  %4d^2    %-5.0f %-9s %10.1f %10.1f %12.2f\n", size, zoom,
-                            linked ? "linked" : "apart", exact / double(seconds),
-                            reduced / double(seconds), paints[paints.size() / 2]);
+
+                int flat = 0;
+                PaintCounter painted;
+                p->View->installEventFilter(&painted);
+                int direction = 1;
+                auto next = QObject::connect(p, &zeltra::MorphPreviewPanel::FrameShown, [&] {
+                    ++flat;
+                    int v = p->Slider->value() + direction * 20;
+                    if (v >= 1000 || v <= 0) direction = -direction;
+                    p->Slider->setValue(std::clamp(v, 0, 1000));
+                });
+                p->Slider->setValue(p->Slider->value() == 500 ? 520 : 500);
+                spin(seconds * 1000);
+                QObject::disconnect(next);
+                p->View->removeEventFilter(&painted);
+                std::printf("  %4d^2    %-5.0f %-9s %10.1f %10.1f %12.2f %12.1f %12.1f\n", size,
+                            zoom, linked ? "linked" : "apart", exact / double(seconds),
+                            reduced / double(seconds), paints[paints.size() / 2],
+                            flat / double(seconds), painted.count / double(seconds));
                 std::fflush(stdout);
             }
         }

@@ -10,6 +10,7 @@
 
 #include "editing/paireditor.h"
 #include "editing/pick.h"
+#include "engine/morphframe.h"
 #include "windows/linedisplay.h"
 
 namespace zeltra {
@@ -202,19 +203,34 @@ void PairViews::zoomAt(double scale, int area, std::optional<QPoint> at) {
 }
 
 void PairViews::ShowPair(const RadaVektoru& pair, View v) {
-    auto middle = [&](View of) -> std::optional<QPointF> {
-        const vektor& line = of == View::Start ? pair.StartVec : pair.EndVec;
-        const double mx = (double{line.P.x} + line.Q.x) / 2, my = (double{line.P.y} + line.Q.y) / 2;
+    // The middle of the pair's line drawn at `t` (0: the start line, 1: the
+    // end line) on `shown`, in the content of its area.
+    auto middle = [&pair](const ImageView* shown, double t) -> std::optional<QPointF> {
+        auto along = [t](float a, float b) { return (1 - t) * double{a} + t * double{b}; };
+        const double mx = (along(pair.StartVec.P.x, pair.EndVec.P.x) +
+                           along(pair.StartVec.Q.x, pair.EndVec.Q.x)) /
+                          2;
+        const double my = (along(pair.StartVec.P.y, pair.EndVec.P.y) +
+                           along(pair.StartVec.Q.y, pair.EndVec.Q.y)) /
+                          2;
         if (!std::isfinite(mx) || !std::isfinite(my)) return std::nullopt;
-        const ImageView* shown = ViewOf(of);
         return shown->ToScreen(mx, my) + QPointF(shown->pos());
     };
     if (linked_) {
-        if (const auto at = middle(v)) area_->ScrollTo(*at, area_->viewport()->rect().center());
+        if (const auto at = middle(ViewOf(v), v == View::Start ? 0 : 1))
+            area_->ScrollTo(*at, area_->viewport()->rect().center());
         return;
     }
     for (View of : {View::Start, View::End})
-        if (const auto at = middle(of)) split_->Centre(of == View::Start ? 0 : 1, *at);
+        if (const auto at = middle(ViewOf(of), of == View::Start ? 0 : 1))
+            split_->Centre(of == View::Start ? 0 : 1, *at);
+    // The preview where its frame has the line: the morph and the onion skin
+    // at t, the difference on the end lines.
+    if (!preview_->Shown()) return;
+    const double t = preview_->Mode() == PreviewMode::Difference
+                         ? 1.0
+                         : double{FrameWeightsAt(preview_->T(), project_.Output.ease).t};
+    if (const auto at = middle(preview_->View, t)) split_->Centre(2, *at);
 }
 
 void PairViews::SetLinkedScrolling(bool linked) {

@@ -81,7 +81,8 @@ public:
 
     // Scrolls so that the middle of the pair's line on view `v` comes to the
     // middle of the window (as far as the scroll bars go). Unlinked, each
-    // view is centred on the pair's line on that view.
+    // view is centred on the pair's line on that view (the preview on the
+    // line where its frame has it).
     void ShowPair(const RadaVektoru& pair, View v);
 
     // Linked (the default): the views and the preview in one scrolling area,

@@ -161,6 +161,8 @@ private slots:
         TMDIChild* c = f.project(300, 200);
         RadaVektoru* r = test::GuiFixture::addPair(c, {20, 20}, {40, 20});
         r->EndVec = vektor(souradnice(250, 170), souradnice(270, 180));
+        c->ShowPreview(true);
+        c->Preview()->Slider->setValue(250);
         c->SetZoom(3);
         unlink();
         c->Editor().Selection().Toggle(r);
@@ -172,8 +174,9 @@ private slots:
             ImageView* view;
             QPointF middle;
         };
-        for (const Case& k :
-             {Case{0, c->Im_Poc_Obr, {30, 20}}, Case{1, c->Im_Kon_Obr, {260, 175}}}) {
+        // The preview at t = 0.25: a quarter of the way from one to the other.
+        for (const Case& k : {Case{0, c->Im_Poc_Obr, {30, 20}}, Case{1, c->Im_Kon_Obr, {260, 175}},
+                              Case{2, c->Preview()->View, {87.5, 58.75}}}) {
             // The middle of the line in the middle of the area, as far as the
             // bars go.
             ZoomArea* area = split->Area(k.area);
@@ -188,6 +191,7 @@ private slots:
             }
         }
         QVERIFY(split->Area(1)->horizontalScrollBar()->value() > 300);
+        QVERIFY(split->Area(2)->horizontalScrollBar()->value() > 0);
         const int endX = split->Area(1)->horizontalScrollBar()->value();
         QVERIFY(endX > 0);
         r->EndVec.P.x = std::numeric_limits<float>::quiet_NaN();

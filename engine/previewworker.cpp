@@ -47,12 +47,13 @@ PreviewWorker::~PreviewWorker() {
 
 std::uint64_t PreviewWorker::Request(std::shared_ptr<const PreviewPicture> start,
                                      std::shared_ptr<const PreviewPicture> end,
-                                     std::shared_ptr<const PairList> pairs, float t) {
+                                     std::shared_ptr<const PairList> pairs, float t,
+                                     PreviewMode mode) {
     std::uint64_t id;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         id = ++latest_;
-        pending_ = Job{id, std::move(start), std::move(end), std::move(pairs), t};
+        pending_ = Job{id, std::move(start), std::move(end), std::move(pairs), t, mode};
     }
     wake_.notify_all();
     return id;
@@ -99,8 +100,39 @@ void PreviewWorker::run() {
     idle_.notify_all();
 }
 
+void PreviewWorker::serveComparison(const Job& job) {
+    PreviewFrame frame;
+    frame.request = job.id;
+    frame.t = job.t;
+    frame.width = job.start->width;
+    frame.height = job.start->height;
+    if (job.mode == PreviewMode::Onion) {
+        frame.pixels = BlendPictures(*job.start, *job.end, job.t, settings_.engine.ease);
+    } else {
+        // One warp per pictures and pairs; moving t asks again and gets the
+        // same difference.
+        if (job.start != warpedFrom_ || !warpedPairs_ || !job.pairs->SamePairs(*warpedPairs_)) {
+            warpedFrom_ = nullptr;
+            if (!WarpPicture(*job.start, *job.pairs, settings_.engine, warped_,
+                             [&] { return superseded(job.id); })) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++abandoned_;
+                return;
+            }
+            warpedFrom_ = job.start;
+            warpedPairs_ = job.pairs;
+        }
+        frame.pixels = DifferenceOfPictures(warped_, *job.end);
+    }
+    deliver_(std::move(frame));
+}
+
 void PreviewWorker::serve(const Job& job) {
     if (!job.start || !job.end || !job.pairs) return;
+    if (job.mode != PreviewMode::Morph) {
+        serveComparison(job);
+        return;
+    }
     if (job.start != exactStart_ || job.end != exactEnd_) {
         exactStart_ = nullptr;
         exact_.SetPictures(job.start, job.end);

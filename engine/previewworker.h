@@ -18,6 +18,7 @@
 #include "engine/engineoptions.h"
 #include "engine/morphpreview.h"
 #include "engine/pairlist.h"
+#include "engine/previewcompare.h"
 
 namespace zeltra {
 
@@ -60,9 +61,12 @@ public:
     // and returns the request's number (counting from 1). Pass the same
     // shared pictures again as long as they have not changed: new ones cost a
     // map pass, and so do pairs that differ from the last ones.
+    // The other modes show what PreviewMode says instead of the morph (the
+    // difference ignores t); they have no first look.
     std::uint64_t Request(std::shared_ptr<const PreviewPicture> start,
                           std::shared_ptr<const PreviewPicture> end,
-                          std::shared_ptr<const PairList> pairs, float t);
+                          std::shared_ptr<const PairList> pairs, float t,
+                          PreviewMode mode = PreviewMode::Morph);
 
     // Waits until every request has been answered or abandoned.
     void WaitIdle();
@@ -75,9 +79,11 @@ private:
         std::shared_ptr<const PreviewPicture> start, end;
         std::shared_ptr<const PairList> pairs;
         float t = 0.0f;
+        PreviewMode mode = PreviewMode::Morph;
     };
     void run();
     void serve(const Job& job);
+    void serveComparison(const Job& job);
     bool superseded(std::uint64_t id) const;
     bool renderReduced(const Job& job, double passMs);
 
@@ -101,6 +107,11 @@ private:
     std::shared_ptr<const PreviewPicture> reducedFromEnd_;
     std::int32_t reducedFactor_ = 0;
     std::shared_ptr<const PairList> reducedPairsFrom_;
+    // The start picture warped onto the end lines, for the difference, and
+    // what it was warped from.
+    std::vector<std::uint8_t> warped_;
+    std::shared_ptr<const PreviewPicture> warpedFrom_;
+    std::shared_ptr<const PairList> warpedPairs_;
     // Measured milliseconds per million pixel-pair mappings of an exact pass.
     double msPerMega_ = 1.0;
 

@@ -44,38 +44,40 @@ void RunWarp(Project& p, const ProgressFn& progress, int threads) {
     RunWarp(p, progress, EngineOptions{threads, Isa::Best});
 }
 
-void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& options) {
-    if (!p.HasImages() || p.Pairs == nullptr) return;
-    p.CheckBuffers();
-    const std::int32_t W = p.ImgWidth;
-    const std::int32_t H = p.ImgHeight;
-    const std::uint8_t* start = p.StartBmp->Data();
-    std::uint8_t* end = p.EndBmp->Data();
-
-    PrepareLengthP(p.Pairs, Pass::Warp);
-    const WeightTable weights(p.Pairs, W, H);
-    const PassPlan plan(p.Pairs, Pass::Warp, nullptr, weights, W, H, options.isa);
+void WarpPixels(const std::uint8_t* start, std::uint8_t* end, std::int32_t W, std::int32_t H,
+                RadaVektoru* pairs, const EngineOptions& options, const ProgressFn& progress) {
+    PrepareLengthP(pairs, Pass::Warp);
+    const WeightTable weights(pairs, W, H);
+    const PassPlan plan(pairs, Pass::Warp, nullptr, weights, W, H, options.isa);
     RunPlannedPass(
         plan, H, options.threads,
         [&](std::int32_t y, const souradnice* S) {
             if (options.sampling != Sampling::Nearest || options.edges != Edges::Black) {
-                WarpRow({start + kBmpHeaderSize, W, H}, y, S, options.edges, options.sampling,
-                        end + kBmpHeaderSize);
+                WarpRow({start, W, H}, y, S, options.edges, options.sampling, end);
                 return;
             }
             for (std::int32_t x = 0; x < W; ++x) {
-                std::uint8_t* dst = end + PixelOffset(x, y, W, H);
+                std::uint8_t* dst = end + PixelOffset(x, y, W, H) - kBmpHeaderSize;
                 if (IsInside(S[x], W, H)) {
                     // On the image: the plain conversion is truncToInt's.
                     const auto sx = static_cast<std::int32_t>(S[x].x);
                     const auto sy = static_cast<std::int32_t>(S[x].y);
-                    std::memcpy(dst, start + PixelOffset(sx, sy, W, H), 3);
+                    std::memcpy(dst, start + PixelOffset(sx, sy, W, H) - kBmpHeaderSize, 3);
                 } else {
                     std::memset(dst, 0, 3);
                 }
             }
         },
         progress);
+}
+
+void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& options) {
+    if (!p.HasImages() || p.Pairs == nullptr) return;
+    p.CheckBuffers();
+    const std::int32_t W = p.ImgWidth;
+    const std::int32_t H = p.ImgHeight;
+    WarpPixels(p.StartBmp->Data() + kBmpHeaderSize, p.EndBmp->Data() + kBmpHeaderSize, W, H,
+               p.Pairs, options, progress);
     // The scratch state (PerpX/PerpY, CurPoint, SumPoint) as the last pixel
     // of the straightforward run leaves it.
     p.CurPoint = souradnice(static_cast<float>(W - 1), static_cast<float>(H - 1));

@@ -24,6 +24,12 @@ namespace zeltra {
 void RunWarp(Project& p, const ProgressFn& progress, int threads = 0);
 void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& options);
 
+// The warp's pass over bare pixels (W x H, rows of blue, green, red, bottom
+// row first): RunWarp's bytes from `start` into `end`, which must not
+// overlap. Prepares the pairs' LengthP and writes their perpendiculars.
+void WarpPixels(const std::uint8_t* start, std::uint8_t* end, std::int32_t W, std::int32_t H,
+                RadaVektoru* pairs, const EngineOptions& options, const ProgressFn& progress);
+
 // The straightforward warp, one WarpPoint per pixel on the calling thread:
 // the arithmetic the fast one must reproduce byte for byte.
 void RunWarpReference(Project& p, const ProgressFn& progress);

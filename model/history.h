@@ -18,6 +18,7 @@
 
 namespace zeltra {
 
+class MemoryStream;
 class Project;
 
 class Edit {
@@ -32,6 +33,9 @@ public:
     // Memory held for pictures, in bytes; may differ after Undo and Redo (a
     // swapped picture of another size).
     virtual std::size_t Bytes() const { return 0; }
+    // The end picture the edit holds now (for a done replacement of the end
+    // picture, the one it replaced), or null; the edit keeps it.
+    virtual const MemoryStream* HeldEndPicture() const { return nullptr; }
 };
 
 class History {
@@ -59,6 +63,11 @@ public:
     std::size_t HeldBytes() const { return held_; }
     std::size_t UndoCount() const { return done_; }
     std::size_t RedoCount() const { return edits_.size() - done_; }
+    // The done edit `back` steps before the newest one (0: the newest), or
+    // null beyond the oldest kept.
+    const Edit* DoneEdit(std::size_t back) const {
+        return back < done_ ? edits_[done_ - 1 - back].get() : nullptr;
+    }
 
     // Called after every change of what can be undone or redone.
     std::function<void()> onChange;

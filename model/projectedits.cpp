@@ -159,6 +159,7 @@ public:
     std::size_t Bytes() const override {
         return bufferBytes(other_.end) + (both_ ? bufferBytes(other_.start) : 0);
     }
+    const MemoryStream* HeldEndPicture() const override { return other_.end.get(); }
 
 private:
     void swap(Project& p) {

@@ -130,6 +130,12 @@ void MainControls::CreateActions(QMainWindow* frame) {
     CislaParu->setChecked(true);
     KopirovatCaru = make("KopirovatCaru", QStringLiteral("Kopírovat čáru do druhého obrázku"));
     UkazatPar = make("UkazatPar", QStringLiteral("Ukázat pár"));
+    PropojitPosun = make("PropojitPosun", QStringLiteral("Propojit posun"));
+    PropojitPosun->setCheckable(true);
+    PropojitPosun->setChecked(true);
+    PuvodniKonec = make("PuvodniKonec", QStringLiteral("Ukázat původní koncový obrázek"));
+    PuvodniKonec->setCheckable(true);
+    PuvodniKonec->setEnabled(false);
     HelpItem = make("HelpItem", QStringLiteral("Nápověda"), {QKeySequence(Qt::Key_F1)});
     frame->addAction(HelpItem);
 }
@@ -212,7 +218,8 @@ void MainControls::CreateMenus(QMainWindow* frame) {
     // The zoom's submenu goes here, so that the menu bar stays as it is.
     ViewMenu = edit->addMenu(QStringLiteral("&Zobrazení"));
     ViewMenu->setObjectName("ViewMenu");
-    ViewMenu->addActions({ZoomInItem, ZoomOutItem, ZoomActualItem, ZoomFitItem, UkazatPar});
+    ViewMenu->addActions({ZoomInItem, ZoomOutItem, ZoomActualItem, ZoomFitItem, UkazatPar,
+                          PropojitPosun, PuvodniKonec});
     edit->addAction(CislaParu);
 
     // The project window's own menus join the bar here while one is active.
@@ -245,7 +252,7 @@ QList<QAction*> MainControls::NeedWindow() const {
             NacPocObr,         NacKonObr,          WindowCascadeItem, WindowTileItem,
             WindowArrangeItem, WindowMinimizeItem, SaveProjectItem,   ZoomInItem,
             ZoomOutItem,       ZoomActualItem,     ZoomFitItem,       KopirovatCaru,
-            UkazatPar};
+            UkazatPar,         PropojitPosun};
 }
 
 QList<QAction*> MainControls::ChangeProject() const {

@@ -71,6 +71,11 @@ struct MainControls {
     QAction* KopirovatCaru = nullptr;
     // Scrolls the active window to the picked (or first selected) pair.
     QAction* UkazatPar = nullptr;
+    // Checked (the default): the active window's views scroll together;
+    // unchecked, each on its own. Per project window.
+    QAction* PropojitPosun = nullptr;
+    // After a warp, the end view shows the end picture as it was loaded.
+    QAction* PuvodniKonec = nullptr;
     // F1: the help window; a key of the frame, the menu bar keeps "&O aplikaci".
     QAction* HelpItem = nullptr;
     QMenu* ViewMenu = nullptr;

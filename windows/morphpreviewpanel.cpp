@@ -1,5 +1,6 @@
 #include "windows/morphpreviewpanel.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -60,6 +61,15 @@ MorphPreviewPanel::MorphPreviewPanel(QWidget* window) : QObject(window) {
     FrameRate->setRange(1, 60);
     FrameRate->setValue(25);
     FrameRate->setSuffix(QStringLiteral(" snímků/s"));
+    ModeBox = new QComboBox(Controls);
+    ModeBox->setObjectName("NahledRezim");
+    // In the order of PreviewMode.
+    ModeBox->addItems(
+        {QStringLiteral("Morfing"), QStringLiteral("Prolnutí"), QStringLiteral("Rozdíl")});
+    ModeBox->setToolTip(QStringLiteral(
+        "Morfing: snímek v čase t; Prolnutí: oba obrázky přes sebe bez deformace; Rozdíl: "
+        "počáteční obrázek deformovaný na koncové čáry proti koncovému (černá = shoda)"));
+    row->addWidget(ModeBox);
     row->addWidget(Slider, 1);
     row->addWidget(TLabel);
     row->addWidget(PlayButton);
@@ -74,6 +84,14 @@ MorphPreviewPanel::MorphPreviewPanel(QWidget* window) : QObject(window) {
     connect(PlayButton, &QPushButton::toggled, this, &MorphPreviewPanel::setPlaying);
     connect(FrameRate, &QSpinBox::valueChanged, this,
             [this](int fps) { playTimer_->setInterval(1000 / std::max(fps, 1)); });
+    connect(ModeBox, &QComboBox::currentIndexChanged, this, [this] {
+        // The difference does not depend on t.
+        const bool timed = Mode() != PreviewMode::Difference;
+        if (!timed) PlayButton->setChecked(false);
+        for (QWidget* w : {static_cast<QWidget*>(Slider), static_cast<QWidget*>(PlayButton)})
+            w->setEnabled(timed);
+        request();
+    });
     connect(Slider, &QSlider::valueChanged, this, [this](int v) {
         TLabel->setText(tText(v));
         request();
@@ -83,6 +101,17 @@ MorphPreviewPanel::MorphPreviewPanel(QWidget* window) : QObject(window) {
 MorphPreviewPanel::~MorphPreviewPanel() {
     // The thread ends before anything its frames are posted to goes.
     worker_.reset();
+}
+
+PreviewMode MorphPreviewPanel::Mode() const {
+    switch (ModeBox->currentIndex()) {
+        case 1:
+            return PreviewMode::Onion;
+        case 2:
+            return PreviewMode::Difference;
+        default:
+            return PreviewMode::Morph;
+    }
 }
 
 float MorphPreviewPanel::T() const {
@@ -184,7 +213,7 @@ void MorphPreviewPanel::request() {
             },
             settings);
     }
-    lastRequest_ = requestBase_ + worker_->Request(start_, end_, pairs_, T());
+    lastRequest_ = requestBase_ + worker_->Request(start_, end_, pairs_, T(), Mode());
     shownExact_ = false;
 }
 

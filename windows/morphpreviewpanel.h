@@ -1,8 +1,11 @@
 #pragma once
 // The live morph preview of a project window: a third view beside the two
-// images that shows the morph frame at the slider's t (0 = the start image,
+// images, at their zoom, that shows the morph frame at the slider's t (0 = the start image,
 // 1 = the end image; t = k / (N + 1) gives frame k of an N-frame morph byte
-// for byte), the slider with t written beside it, a play/stop button that
+// for byte) or, as the mode box says, the two images blended at t with no
+// warping (onion skin) or the difference between the start image warped onto
+// the end lines and the end image (black where the pairs align them); the
+// slider with t written beside it, a play/stop button that
 // runs t there and back, and the frame rate of that play. Frames are
 // computed on the preview's own thread; a newer request supersedes an older
 // one and the window never waits. Big pictures show a reduced frame first.
@@ -19,6 +22,7 @@
 #include "model/project.h"
 #include "windows/imageview.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -46,6 +50,9 @@ public:
     QLabel* TLabel;           // "t = 0,250"
     QPushButton* PlayButton;  // checked while playing
     QSpinBox* FrameRate;      // frames per second of the play
+    QComboBox* ModeBox;       // "Morfing", "Prolnutí", "Rozdíl"
+
+    PreviewMode Mode() const;
 
     void SetShown(bool shown);
     bool Shown() const { return shown_; }

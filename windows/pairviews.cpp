@@ -5,10 +5,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "editing/paireditor.h"
 #include "editing/pick.h"
+#include "engine/morphframe.h"
 #include "windows/linedisplay.h"
 
 namespace zeltra {
@@ -33,10 +35,16 @@ PairViews::PairViews(const Project& project, ProjectWindowHost& frame, QWidget* 
       project_(project),
       frame_(frame),
       content_(new QWidget),
-      area_(new ZoomArea(content_, this)) {
+      area_(new ZoomArea(content_, this)),
+      split_(new SplitViews(this)) {
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(area_);
+    fill->addWidget(split_);
+    split_->hide();
+    split_->OnZoomWheel = [this](int steps, int area, QPoint at) {
+        zoomAt(stepped(steps), area, at);
+    };
     area_->setFocusPolicy(Qt::NoFocus);
     content_->setObjectName("Views");
     Im_Poc_Obr->setParent(content_);
@@ -53,11 +61,13 @@ PairViews::PairViews(const Project& project, ProjectWindowHost& frame, QWidget* 
         area_->PanWith(ViewOf(v));
     }
     area_->PanWith(content_);
-    area_->OnZoomWheel = [this](int steps, QPoint at) {
-        double s = zoom_;
-        for (int i = 0; i < std::abs(steps); ++i) s = steps > 0 ? ZoomStepIn(s) : ZoomStepOut(s);
-        SetZoomAt(s, at);
-    };
+    area_->OnZoomWheel = [this](int steps, QPoint at) { SetZoomAt(stepped(steps), at); };
+}
+
+double PairViews::stepped(int steps) const {
+    double s = zoom_;
+    for (int i = 0; i < std::abs(steps); ++i) s = steps > 0 ? ZoomStepIn(s) : ZoomStepOut(s);
+    return s;
 }
 
 void PairViews::UseEditor(PairEditor& editor) {
@@ -65,9 +75,10 @@ void PairViews::UseEditor(PairEditor& editor) {
     // The middle button pans unless a drag is under way, where its release
     // on the start view ends the drag.
     area_->CanPan = [this] { return !editor_->Dragging(); };
+    split_->SetCanPan(area_->CanPan);
 }
 
-QSize PairViews::ContentSize() const { return content_->size(); }
+QSize PairViews::ContentSize() const { return linked_ ? content_->size() : splitSize_; }
 
 // ---- Layout ----
 
@@ -88,46 +99,50 @@ void PairViews::ShowBlackSquares() {
     layoutWithoutImage();
 }
 
-void PairViews::setClientSize(int w, int h) {
-    content_->setFixedSize(w, h);
-    emit SizeWanted(w, h);
-}
-
 QSize PairViews::shownImageSize() const {
     if (zoom_ == 1.0) return {project_.ImgWidth, project_.ImgHeight};
     auto side = [this](int n) { return std::max(1, static_cast<int>(std::lround(n * zoom_))); };
     return {side(project_.ImgWidth), side(project_.ImgHeight)};
 }
 
-void PairViews::LayoutForImage() {
-    const QSize shown = shownImageSize();
+void PairViews::LayoutForImage() { relayout(true); }
+void PairViews::layoutWithoutImage() { relayout(true); }
+
+void PairViews::relayout(bool resizeWindow) {
+    const QSize need = arrange();
+    if (linked_)
+        content_->setFixedSize(need);
+    else
+        splitSize_ = need;
+    if (resizeWindow) emit SizeWanted(need.width(), need.height());
+}
+
+QSize PairViews::arrange() {
+    // Without images the views are the black squares, as large as they are.
+    const QSize shown = project_.HasImages() ? shownImageSize() : Im_Poc_Obr->size();
+    if (project_.HasImages()) {
+        Im_Poc_Obr->setFixedSize(shown);
+        Im_Kon_Obr->setFixedSize(shown);
+    }
+    // The preview at the views' scale, as large as they are.
+    if (preview_->Shown()) preview_->View->setFixedSize(shown);
+    if (!linked_) {
+        for (QWidget* w : {static_cast<QWidget*>(Im_Poc_Obr), static_cast<QWidget*>(Im_Kon_Obr),
+                           static_cast<QWidget*>(preview_->View)})
+            w->move(10, 10);
+        return split_->Arrange(shown, preview_->Shown());
+    }
     Im_Poc_Obr->move(10, 10);
     Im_Kon_Obr->move(shown.width() + 20, 10);
-    Im_Poc_Obr->setFixedSize(shown);
-    Im_Kon_Obr->setFixedSize(shown);
     if (preview_->Shown())
-        placePreview(2 * shown.width() + 30, project_.ImgWidth, project_.ImgHeight);
-    else
-        setClientSize(2 * shown.width() + 30, shown.height() + 20);
-}
-
-void PairViews::layoutWithoutImage() {
-    if (preview_->Shown())
-        placePreview(230, 100, 100);
-    else
-        setClientSize(230, 120);
-}
-
-void PairViews::placePreview(int left, int w, int h) {
-    const QSize size = arrangePreview(left, w, h);
-    setClientSize(size.width(), size.height());
+        return arrangePreview(2 * shown.width() + 30, shown.width(), shown.height());
+    return {2 * shown.width() + 30, shown.height() + 20};
 }
 
 QSize PairViews::arrangePreview(int left, int w, int h) {
     preview_->View->move(left, 10);
-    preview_->View->setFixedSize(w, h);
-    // The controls go below the tallest view (the zoomed ones may be taller).
-    const int below = std::max(h, project_.HasImages() ? shownImageSize().height() : 100) + 20;
+    // The controls go below the views.
+    const int below = h + 20;
     QWidget* controls = preview_->Controls;
     const QSize hint = controls->sizeHint();
     const int width = std::max(left + w + 10, hint.width() + 20);
@@ -148,14 +163,20 @@ void PairViews::FollowProject(bool pictures) { preview_->Follow(project_, pictur
 
 // ---- Zoom: both views at one scale, the point under the pointer kept ----
 
-void PairViews::SetZoom(double scale) { SetZoomAt(scale, area_->viewport()->rect().center()); }
+void PairViews::SetZoom(double scale) { zoomAt(scale, -1, std::nullopt); }
 
-void PairViews::SetZoomAt(double scale, QPoint at) {
+void PairViews::SetZoomAt(double scale, QPoint at) { zoomAt(scale, -1, at); }
+
+void PairViews::zoomAt(double scale, int area, std::optional<QPoint> at) {
     scale = std::clamp(scale, 1.0 / 16, 16.0);
     if (scale == zoom_) return;
-    // The content point under `at`, in picture units beyond the margin.
-    const QPointF before(area_->horizontalScrollBar()->value() + at.x(),
-                         area_->verticalScrollBar()->value() + at.y());
+    // The content points to keep, in picture units beyond the margin.
+    const QPoint linkedAt = at && area < 0 ? *at : area_->viewport()->rect().center();
+    const QPointF before(area_->horizontalScrollBar()->value() + linkedAt.x(),
+                         area_->verticalScrollBar()->value() + linkedAt.y());
+    QPointF splitBefore[SplitViews::kAreas];
+    auto splitAt = [&](int i) -> const QPoint* { return at && i == area ? &*at : nullptr; };
+    for (int i = 0; i < SplitViews::kAreas; ++i) splitBefore[i] = split_->ContentAt(i, splitAt(i));
     const double ratio = scale / zoom_;
     const bool images = project_.HasImages();
     // A drag goes on at the new zoom: the figures it drew stay in the views'
@@ -167,30 +188,95 @@ void PairViews::SetZoomAt(double scale, QPoint at) {
         if (hadFigures && scale != 1.0)
             RefreshPicture(shown, !images            ? nullptr
                                   : v == View::Start ? project_.StartBmp.get()
-                                                     : project_.EndBmp.get());
+                                                     : &originalEnd_.Shown(project_));
     }
+    preview_->View->SetScale(scale);
     zoom_ = scale;
     if (editor_) editor_->SetViewScale(scale);
-    const QSize shown = images ? shownImageSize() : Im_Poc_Obr->size();
-    Im_Poc_Obr->move(10, 10);
-    Im_Kon_Obr->move(shown.width() + 20, 10);
-    if (preview_->Shown())
-        content_->setFixedSize(arrangePreview(2 * shown.width() + 30,
-                                              images ? project_.ImgWidth : 100,
-                                              images ? project_.ImgHeight : 100));
+    relayout(false);
+    if (linked_)
+        area_->ScrollTo(before * ratio, linkedAt);
     else
-        content_->setFixedSize(2 * shown.width() + 30, shown.height() + 20);
-    area_->ScrollTo(before * ratio, at);
+        for (int i = 0; i < SplitViews::kAreas; ++i)
+            split_->KeepAt(i, splitBefore[i], ratio, splitAt(i));
     emit ZoomChanged(zoom_);
 }
 
 void PairViews::ShowPair(const RadaVektoru& pair, View v) {
-    const vektor& line = v == View::Start ? pair.StartVec : pair.EndVec;
-    const double mx = (double{line.P.x} + line.Q.x) / 2, my = (double{line.P.y} + line.Q.y) / 2;
-    if (!std::isfinite(mx) || !std::isfinite(my)) return;
-    const ImageView* shown = ViewOf(v);
-    const QPointF inView = shown->ToScreen(mx, my);
-    area_->ScrollTo(inView + QPointF(shown->pos()), area_->viewport()->rect().center());
+    // The middle of the pair's line drawn at `t` (0: the start line, 1: the
+    // end line) on `shown`, in the content of its area.
+    auto middle = [&pair](const ImageView* shown, double t) -> std::optional<QPointF> {
+        auto along = [t](float a, float b) { return (1 - t) * double{a} + t * double{b}; };
+        const double mx = (along(pair.StartVec.P.x, pair.EndVec.P.x) +
+                           along(pair.StartVec.Q.x, pair.EndVec.Q.x)) /
+                          2;
+        const double my = (along(pair.StartVec.P.y, pair.EndVec.P.y) +
+                           along(pair.StartVec.Q.y, pair.EndVec.Q.y)) /
+                          2;
+        if (!std::isfinite(mx) || !std::isfinite(my)) return std::nullopt;
+        return shown->ToScreen(mx, my) + QPointF(shown->pos());
+    };
+    if (linked_) {
+        if (const auto at = middle(ViewOf(v), v == View::Start ? 0 : 1))
+            area_->ScrollTo(*at, area_->viewport()->rect().center());
+        return;
+    }
+    for (View of : {View::Start, View::End})
+        if (const auto at = middle(ViewOf(of), of == View::Start ? 0 : 1))
+            split_->Centre(of == View::Start ? 0 : 1, *at);
+    // The preview where its frame has the line: the morph and the onion skin
+    // at t, the difference on the end lines.
+    if (!preview_->Shown()) return;
+    const double t = preview_->Mode() == PreviewMode::Difference
+                         ? 1.0
+                         : double{FrameWeightsAt(preview_->T(), project_.Output.ease).t};
+    if (const auto at = middle(preview_->View, t)) split_->Centre(2, *at);
+}
+
+void PairViews::SetLinkedScrolling(bool linked) {
+    if (linked == linked_) return;
+    const QPointF aim = shownMiddle();
+    linked_ = linked;
+    const std::array<QWidget*, SplitViews::kAreas> views{Im_Poc_Obr, Im_Kon_Obr, preview_->View};
+    if (linked)
+        split_->GiveBack(views, preview_->Controls, content_);
+    else
+        split_->Take(views, preview_->Controls);
+    // A new parent hides a widget.
+    Im_Poc_Obr->show();
+    Im_Kon_Obr->show();
+    preview_->View->setVisible(preview_->Shown());
+    preview_->Controls->setVisible(preview_->Shown());
+    area_->setVisible(linked);
+    split_->setVisible(!linked);
+    relayout(true);
+    layout()->activate();
+    split_->layout()->activate();
+    // Each view goes on showing the part of its picture that was in the
+    // middle: apart, all of them the same part.
+    if (linked)
+        area_->ScrollTo(aim + QPointF(Im_Poc_Obr->pos()), area_->viewport()->rect().center());
+    else
+        for (int i = 0; i < SplitViews::kAreas; ++i) split_->Centre(i, aim + QPointF(10, 10));
+}
+
+QPointF PairViews::shownMiddle() const {
+    if (!linked_) return split_->ContentAt(0, nullptr) - QPointF(10, 10);
+    const QPoint middle =
+        area_->viewport()->rect().center() +
+        QPoint(area_->horizontalScrollBar()->value(), area_->verticalScrollBar()->value());
+    for (const QWidget* v :
+         {static_cast<const QWidget*>(Im_Kon_Obr), static_cast<const QWidget*>(preview_->View)})
+        if (v->isVisibleTo(content_) && v->geometry().contains(middle)) return middle - v->pos();
+    return middle - Im_Poc_Obr->pos();
+}
+
+void PairViews::ShowOriginalEnd(bool on) {
+    originalEnd_.Set(on, project_);
+    if (!project_.HasImages()) return;
+    ReloadView(View::End);
+    DrawEndVectors();
+    Im_Kon_Obr->update();
 }
 
 void PairViews::ZoomIn() { SetZoom(ZoomStepIn(zoom_)); }
@@ -198,11 +284,21 @@ void PairViews::ZoomOut() { SetZoom(ZoomStepOut(zoom_)); }
 void PairViews::ZoomActual() { SetZoom(1.0); }
 
 void PairViews::ZoomFit() {
-    const QSize room = area_->maximumViewportSize();
     const QSize picture =
         project_.HasImages() ? QSize(project_.ImgWidth, project_.ImgHeight) : QSize(100, 100);
-    const double across = double(room.width() - 30) / (2.0 * picture.width());
-    const double down = double(room.height() - 20) / picture.height();
+    // The preview, when shown, is a third view of the same size.
+    const int n = preview_->Shown() ? 3 : 2;
+    double across, down;
+    if (linked_) {
+        const QSize room = area_->maximumViewportSize();
+        const int below = preview_->Shown() ? preview_->Controls->sizeHint().height() + 10 : 0;
+        across = double(room.width() - 10 * (n + 1)) / (n * picture.width());
+        down = double(room.height() - 20 - below) / picture.height();
+    } else {
+        const QSize room = split_->Room();
+        across = double(room.width() - 20) / picture.width();
+        down = double(room.height() - 20) / picture.height();
+    }
     // A hair below the exact fit, so that rounding the shown sizes cannot
     // bring the scroll bars back.
     const double fit = std::floor(std::min(across, down) * 1000) / 1000;
@@ -236,7 +332,8 @@ void PairViews::DrawEndVectors() { drawVectors(false, true); }
 
 void PairViews::ReloadView(View v) {
     if (project_.HasImages()) {
-        zeltra::ReloadView(ViewOf(v), v == View::Start ? *project_.StartBmp : *project_.EndBmp);
+        zeltra::ReloadView(ViewOf(v),
+                           v == View::Start ? *project_.StartBmp : originalEnd_.Shown(project_));
         return;
     }
     // Without images the views are the black squares they started as.
@@ -349,7 +446,8 @@ void PairViews::UpdateView(View v, const ViewUpdate& update) {
         // Updates that must reach the screen at once are the moves of a drag:
         // the decoded picture is kept between them.
         if (update.now && project_.HasImages())
-            RestoreView(shown, v == View::Start ? *project_.StartBmp : *project_.EndBmp);
+            RestoreView(shown,
+                        v == View::Start ? *project_.StartBmp : originalEnd_.Shown(project_));
         else
             ReloadView(v);
         drawVectors(v == View::Start, v == View::End);

@@ -8,12 +8,15 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 #include "editing/editorhost.h"
 #include "model/project.h"
 #include "windows/imageview.h"
 #include "windows/morphpreviewpanel.h"
+#include "windows/originalend.h"
 #include "windows/projectwindowhost.h"
+#include "windows/splitviews.h"
 #include "windows/zoomarea.h"
 
 namespace zeltra {
@@ -30,9 +33,12 @@ public:
     ImageView* ViewOf(View v) const { return v == View::Start ? Im_Poc_Obr : Im_Kon_Obr; }
     MorphPreviewPanel* Preview() const { return preview_; }
     ZoomArea* Area() const { return area_; }
+    // The areas of the views when their scrolling is not linked.
+    SplitViews* Split() const { return split_; }
     // The editor whose drags and pick reach the views follow; set once.
     void UseEditor(PairEditor& editor);
-    // What the views and the preview take at the current zoom.
+    // What the views and the preview take at the current zoom (side by side
+    // when they scroll apart).
     QSize ContentSize() const;
 
     // Line display: every pair's start vektor on the start view and end
@@ -74,8 +80,21 @@ public:
     void ZoomFit();
 
     // Scrolls so that the middle of the pair's line on view `v` comes to the
-    // middle of the window (as far as the scroll bars go).
+    // middle of the window (as far as the scroll bars go). Unlinked, each
+    // view is centred on the pair's line on that view (the preview on the
+    // line where its frame has it).
     void ShowPair(const RadaVektoru& pair, View v);
+
+    // Linked (the default): the views and the preview in one scrolling area,
+    // scrolled together. Unlinked: each in an area of its own (SplitViews).
+    bool LinkedScrolling() const { return linked_; }
+    void SetLinkedScrolling(bool linked);
+
+    // The end view showing the end picture as it was loaded instead of the
+    // warp that replaced it (OriginalEnd); what it shows only.
+    bool OriginalEndAvailable() const { return OriginalEnd::Available(project_); }
+    bool OriginalEndShown() { return originalEnd_.On(project_); }
+    void ShowOriginalEnd(bool on);
 
     // The pair under the pointer, or null.
     const RadaVektoru* Hovered() const;
@@ -109,13 +128,20 @@ private:
     // A pair's number on the views (the oldest is 1); 0 when not listed.
     int pairNumber(const RadaVektoru* pair) const;
     void layoutWithoutImage();
+    // Places the views (and the preview) for the current zoom and returns
+    // the client area they need; the window takes that size when asked.
+    QSize arrange();
+    void relayout(bool resizeWindow);
     // The preview's view at `left` (w x h) and its controls below the views;
-    // the client area grows to hold them.
-    void placePreview(int left, int w, int h);
-    // The same without resizing the window (a zoom keeps the window's size);
     // returns the client area the views and the preview need.
     QSize arrangePreview(int left, int w, int h);
-    void setClientSize(int w, int h);
+    // The zoom, keeping the content point under `at` of the linked area (or
+    // of split area `area`) in place, the middles elsewhere.
+    void zoomAt(double scale, int area, std::optional<QPoint> at);
+    double stepped(int steps) const;
+    // The point of the pictures in the middle of what is shown (on whichever
+    // view it lies), in view coordinates.
+    QPointF shownMiddle() const;
     QSize shownImageSize() const;
     static void setCanvasColours(ImageView* view, const QColor& colour);
     void drawVectors(bool start, bool end);
@@ -131,7 +157,12 @@ private:
     PairEditor* editor_ = nullptr;
     QWidget* content_;
     ZoomArea* area_;
+    SplitViews* split_;
     MorphPreviewPanel* preview_;
+    OriginalEnd originalEnd_;
+    bool linked_ = true;
+    // What the views need side by side when they scroll apart.
+    QSize splitSize_;
     double zoom_ = 1.0;
     const RadaVektoru* hovered_ = nullptr;
 };

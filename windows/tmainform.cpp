@@ -23,6 +23,7 @@
 #include "windows/toolicons.h"
 #include "windows/tparamdialog.h"
 #include "windows/tpocsnimdlg.h"
+#include "windows/viewtoggles.h"
 
 using namespace zeltra;
 
@@ -120,6 +121,7 @@ void TMainForm::connectCommands() {
         {HelpItem, &TMainForm::HelpItemClick},
     };
     for (const auto& [action, handler] : items) connect(action, &QAction::triggered, this, handler);
+    viewToggles_ = new ViewToggles(PropojitPosun, PuvodniKonec, MdiArea, this);
     toolKeys_ = new ShortcutWatch(this);
     for (QAction* a : {Zadavani, Uprava, CutItem}) toolKeys_->Watch(a);
     connect(CancelRunBtn, &QToolButton::clicked, this, &TMainForm::CancelRunClick);
@@ -297,6 +299,7 @@ void TMainForm::UpdateMenuItems() {
 }
 
 void TMainForm::UpdateUndoItems() {
+    if (viewToggles_) viewToggles_->Follow();
     TMDIChild* c = ActiveChild();
     const bool canUndo = c && !c->Running() && c->Model().history.CanUndo();
     const bool canRedo = c && !c->Running() && c->Model().history.CanRedo();

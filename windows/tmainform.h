@@ -20,6 +20,7 @@ class TAbout;
 namespace zeltra {
 class HelpWindow;
 class ShortcutWatch;
+class ViewToggles;
 }  // namespace zeltra
 class TParamDialog;
 class TPocSnimDlg;
@@ -178,6 +179,7 @@ private:
     zeltra::HelpWindow* help_ = nullptr;
     // Whether a tool item was triggered by its key (F2-F4).
     zeltra::ShortcutWatch* toolKeys_ = nullptr;
+    zeltra::ViewToggles* viewToggles_ = nullptr;
 };
 
 // The one main window of the run.

@@ -129,6 +129,7 @@ QSize TMDIChild::sizeHint() const { return views_->ContentSize(); }
 void TMDIChild::setClientSize(int w, int h) {
     QSize want(w, h);
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub && sub->isMaximized()) return;  // it keeps the whole frame
     if (sub && sub->mdiArea()) {
         // The title bar and borders around the client area, and the room
         // the frame has for a window.

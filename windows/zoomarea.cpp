@@ -62,7 +62,11 @@ bool ZoomArea::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
-            if (e->button() != Qt::MiddleButton || e->buttons() != Qt::MiddleButton ||
+            // A view taken into another area pans that one.
+            auto* child = qobject_cast<QWidget*>(watched);
+            const bool ours =
+                child && widget() && (child == widget() || widget()->isAncestorOf(child));
+            if (!ours || e->button() != Qt::MiddleButton || e->buttons() != Qt::MiddleButton ||
                 (CanPan && !CanPan()))
                 break;
             panning_ = true;

@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "editing/endbeforewarp.h"
 #include "editing/paireditor.h"
 #include "editing/undoablecommands.h"
 #include "model/bmpimage.h"
@@ -321,4 +323,77 @@ TEST(Undo, TheMemoryBoundDropsTheOldestSteps) {
     p.history.SetLimit(picture - 1);
     EXPECT_EQ(p.history.UndoCount(), 1u);
     EXPECT_EQ(p.history.UndoName(), "převrácení horizontálně");
+}
+
+namespace {
+
+// A project of noise pictures with one pair, nothing to undo yet.
+void warpable(Project& p, std::mt19937& rng) {
+    p.SetStartImage(noise(12, 10, rng));
+    ReplaceEndPicture(p, noise(12, 10, rng), "end.bmp");
+    PairValues v;
+    v.start = vektor(souradnice(2, 2), souradnice(9, 7));
+    v.end = vektor(souradnice(3, 1), souradnice(8, 8));
+    v.A = 1;
+    v.B = 1;
+    v.P = 0;
+    p.history.Do(p, PairAddition(v));
+}
+
+std::vector<std::uint8_t> bytesOf(const MemoryStream* m) {
+    return m ? std::vector<std::uint8_t>(m->Bytes().begin(), m->Bytes().end())
+             : std::vector<std::uint8_t>{};
+}
+
+}  // namespace
+
+TEST(EndBeforeWarp, HoldsTheEndAsLoadedThroughWarpsAndPairEditsOnly) {
+    std::mt19937 rng(7);
+    Project p;
+    warpable(p, rng);
+    const std::vector<std::uint8_t> loaded = bytesOf(p.EndBmp.get());
+    EXPECT_EQ(EndBeforeWarp(p), nullptr) << "no warp done";
+
+    WarpProject(p, {});
+    ASSERT_NE(bytesOf(p.EndBmp.get()), loaded);
+    EXPECT_EQ(bytesOf(EndBeforeWarp(p)), loaded);
+    // A pair edit and a second warp still compare with the picture as loaded.
+    p.history.Do(p, PairChange(edit_names::kMove, 0, PairValues::Of(*p.Pairs)));
+    WarpProject(p, {});
+    EXPECT_EQ(bytesOf(EndBeforeWarp(p)), loaded);
+    // Undoing every warp leaves nothing to compare; doing one again brings it.
+    p.history.Undo(p);
+    EXPECT_EQ(bytesOf(EndBeforeWarp(p)), loaded);
+    p.history.Undo(p);
+    p.history.Undo(p);
+    EXPECT_EQ(EndBeforeWarp(p), nullptr);
+    EXPECT_EQ(bytesOf(p.EndBmp.get()), loaded);
+    p.history.Redo(p);
+    EXPECT_EQ(bytesOf(EndBeforeWarp(p)), loaded);
+}
+
+TEST(EndBeforeWarp, IsGoneAfterAnEditOfThePictures) {
+    const std::function<void(Project&, std::mt19937&)> cases[] = {
+        [](Project& p, std::mt19937& r) { ReplaceEndPicture(p, noise(12, 10, r), "other.bmp"); },
+        [](Project& p, std::mt19937&) { TurnProject(p, Turn::Clockwise); },
+        [](Project& p, std::mt19937&) { TurnProject(p, Turn::Horizontally); },
+        [](Project& p, std::mt19937& r) {
+            Project staged;
+            staged.SetStartImage(noise(12, 10, r));
+            ReplacePictures(p, std::move(staged), "new.bmp");
+        },
+        [](Project& p, std::mt19937&) { p.history.Clear(); },
+        [](Project& p, std::mt19937&) { p.history.SetLimit(1); },
+    };
+    int i = 0;
+    for (const auto& edit : cases) {
+        std::mt19937 rng(11);
+        Project p;
+        warpable(p, rng);
+        WarpProject(p, {});
+        ASSERT_NE(EndBeforeWarp(p), nullptr);
+        edit(p, rng);
+        EXPECT_EQ(EndBeforeWarp(p), nullptr) << "case " << i;
+        ++i;
+    }
 }

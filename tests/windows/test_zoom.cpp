@@ -39,15 +39,23 @@ private slots:
         QTest::addColumn<QPoint>("to");
         QTest::addColumn<QPoint>("pixelFrom");
         QTest::addColumn<QPoint>("pixelTo");
+        QTest::addColumn<bool>("linked");
         // floor(pos / zoom): at 2 both halves of a block are its pixel.
         QTest::newRow("2") << 2.0 << QPoint(21, 41) << QPoint(61, 30) << QPoint(10, 20)
-                           << QPoint(30, 15);
+                           << QPoint(30, 15) << true;
         QTest::newRow("2, other half")
-            << 2.0 << QPoint(20, 40) << QPoint(60, 31) << QPoint(10, 20) << QPoint(30, 15);
+            << 2.0 << QPoint(20, 40) << QPoint(60, 31) << QPoint(10, 20) << QPoint(30, 15) << true;
         QTest::newRow("0.5") << 0.5 << QPoint(5, 10) << QPoint(15, 7) << QPoint(10, 20)
-                             << QPoint(30, 14);
+                             << QPoint(30, 14) << true;
         QTest::newRow("1") << 1.0 << QPoint(10, 20) << QPoint(30, 14) << QPoint(10, 20)
-                           << QPoint(30, 14);
+                           << QPoint(30, 14) << true;
+        // Each view in an area of its own: the same pixels.
+        QTest::newRow("3, unlinked")
+            << 3.0 << QPoint(32, 62) << QPoint(90, 44) << QPoint(10, 20) << QPoint(30, 14) << false;
+        QTest::newRow("0.5, unlinked")
+            << 0.5 << QPoint(5, 10) << QPoint(15, 7) << QPoint(10, 20) << QPoint(30, 14) << false;
+        QTest::newRow("1, unlinked")
+            << 1.0 << QPoint(10, 20) << QPoint(30, 14) << QPoint(10, 20) << QPoint(30, 14) << false;
     }
     void pressMapsToThePixelUnderThePointer() {
         QFETCH(double, zoom);
@@ -55,11 +63,14 @@ private slots:
         QFETCH(QPoint, to);
         QFETCH(QPoint, pixelFrom);
         QFETCH(QPoint, pixelTo);
+        QFETCH(bool, linked);
         TMDIChild* c = f.project(60, 40);
+        if (!linked) f.form->PropojitPosun->trigger();
+        QCOMPARE(c->Views().LinkedScrolling(), linked);
         c->SetZoom(zoom);
         const int side = static_cast<int>(60 * zoom);
         QCOMPARE(c->Im_Poc_Obr->geometry(), QRect(10, 10, side, static_cast<int>(40 * zoom)));
-        QCOMPARE(c->Im_Kon_Obr->pos(), QPoint(side + 20, 10));
+        QCOMPARE(c->Im_Kon_Obr->pos(), linked ? QPoint(side + 20, 10) : QPoint(10, 10));
         QTest::mousePress(c->Im_Kon_Obr, Qt::LeftButton, {}, from);
         QTest::mouseMove(c->Im_Kon_Obr, to);
         QTest::mouseRelease(c->Im_Kon_Obr, Qt::LeftButton, {}, to);
@@ -75,19 +86,24 @@ private slots:
         QTest::addColumn<float>("px");
         QTest::addColumn<int>("first");  // the screen columns that pick P
         QTest::addColumn<int>("last");
+        QTest::addColumn<bool>("linked");
         // Below 10 screen pixels from P's drawn centre ((px + 0.5) * zoom),
         // measured from the centre of the screen pixel under the pointer.
-        QTest::newRow("1") << 1.0 << 20.0f << 11 << 29;
-        QTest::newRow("2") << 2.0 << 20.0f << 31 << 50;
-        QTest::newRow("4, P between pixels") << 4.0 << 20.3f << 73 << 92;
-        QTest::newRow("0.5") << 0.5 << 20.0f << 0 << 19;
+        QTest::newRow("1") << 1.0 << 20.0f << 11 << 29 << true;
+        QTest::newRow("2") << 2.0 << 20.0f << 31 << 50 << true;
+        QTest::newRow("4, P between pixels") << 4.0 << 20.3f << 73 << 92 << true;
+        QTest::newRow("0.5") << 0.5 << 20.0f << 0 << 19 << true;
+        QTest::newRow("3, unlinked") << 3.0 << 20.0f << 51 << 71 << false;
+        QTest::newRow("0.5, unlinked") << 0.5 << 20.0f << 0 << 19 << false;
     }
     void pickReachIsTheSameOnEverySideOfAPoint() {
         QFETCH(double, zoom);
         QFETCH(float, px);
         QFETCH(int, first);
         QFETCH(int, last);
+        QFETCH(bool, linked);
         TMDIChild* c = f.project(60, 40);
+        if (!linked) f.form->PropojitPosun->trigger();
         c->SetZoom(zoom);
         f.form->UpravaButton->click();
         test::GuiFixture::addPair(c, {px, 10}, {px, 35});

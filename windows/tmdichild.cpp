@@ -3,8 +3,6 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 #include "editing/statustexts.h"
@@ -42,6 +40,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     : QWidget(parent),
       frame_(frame),
       views_(new PairViews(project_, frame, this)),
+      clientSize_(new ClientSize(*this)),
       editor_(project_, *views_),
       files_(project_),
       selection_(new SelectionActions(project_, editor_, this)),
@@ -55,7 +54,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     Im_Poc_Obr = views_->Im_Poc_Obr;
     Im_Kon_Obr = views_->Im_Kon_Obr;
     views_->UseEditor(editor_);
-    connect(views_, &PairViews::SizeWanted, this, &TMDIChild::setClientSize);
+    connect(views_, &PairViews::SizeWanted, clientSize_, &ClientSize::Want);
     connect(views_, &PairViews::StartImageWanted, this, &TMDIChild::LoadStartImage);
 
     frame_.SetStatusText(QString::fromUtf8(status::kNoImage.data(),
@@ -124,22 +123,6 @@ TMDIChild::~TMDIChild() {
 }
 
 QSize TMDIChild::sizeHint() const { return views_->ContentSize(); }
-
-void TMDIChild::setClientSize(int w, int h) {
-    QSize want(w, h);
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (sub && sub->mdiArea()) {
-        // The title bar and borders around the client area, and the room
-        // the frame has for a window.
-        const QSize around = sub->size() - size();
-        const QSize room = sub->mdiArea()->viewport()->size() - around;
-        if (room.width() > 0 && room.height() > 0) want = want.boundedTo(room);
-        resize(want);
-        sub->resize(want + around);
-        return;
-    }
-    resize(want);
-}
 
 void TMDIChild::SuggestFacePairsClick() {
     if (Running() || faces_->Running() || !hasImagesOrSays()) return;

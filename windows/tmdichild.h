@@ -13,6 +13,7 @@
 #include "editing/undoablecommands.h"
 #include "model/project.h"
 #include "model/projectfile.h"
+#include "windows/clientsize.h"
 #include "windows/facesuggester.h"
 #include "windows/pairviews.h"
 #include "windows/projectfiles.h"
@@ -159,9 +160,6 @@ private:
     // A press on a view as the view reports it (see ImageView::PressedAt).
     void pressAt(zeltra::View view, Qt::MouseButton button, int X, int Y, QPointF exact,
                  bool shift);
-    // The window's size for a client area of w x h, as far as the frame has
-    // room; scroll bars show the rest.
-    void setClientSize(int w, int h);
     // Whether the project has images; tells the user when it has none.
     bool hasImagesOrSays();
     // Runs a rotation or flip on the data, then lays out, reloads and draws.
@@ -181,6 +179,7 @@ private:
     zeltra::Project project_;
     zeltra::ProjectWindowHost& frame_;
     zeltra::PairViews* views_;
+    zeltra::ClientSize* clientSize_;
     zeltra::PairEditor editor_;
     zeltra::ProjectFiles files_;
     zeltra::SelectionActions* selection_;

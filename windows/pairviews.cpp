@@ -281,8 +281,10 @@ void PairViews::hoverAt(View v, int X, int Y) {
 }
 
 void PairViews::paintOverlay(View v, QPainter& p) const {
+    // The selection, the highlight and the numbers go with the lines.
+    if (!frame_.VectorsShown()) return;
     const ImageView* shown = ViewOf(v);
-    if (editor_ && frame_.VectorsShown()) paintSelection(v, p);
+    if (editor_) paintSelection(v, p);
     const RadaVektoru* hovered = Hovered();
     if (hovered) {
         const vektor& line = v == View::Start ? hovered->StartVec : hovered->EndVec;
@@ -293,7 +295,7 @@ void PairViews::paintOverlay(View v, QPainter& p) const {
                        shown->ToScreen(std::trunc(line.Q.x), std::trunc(line.Q.y)));
         }
     }
-    if (!frame_.PairNumbersShown() || !frame_.VectorsShown()) return;
+    if (!frame_.PairNumbersShown()) return;
     int count = 0;
     const RadaVektoru* first = listedPairs();
     for (const RadaVektoru* r = first; r; r = r->Next) ++count;

@@ -502,7 +502,7 @@ void TMainForm::CutItemClick() {
 }
 
 void TMainForm::VykresliButtonClick() {
-    if (TMDIChild* c = ActiveChild()) c->ShowLines(VykresliButton->isChecked());
+    if (TMDIChild* c = ActiveChild()) c->ShowLines();
 }
 
 void TMainForm::ZmBarNakClick() {

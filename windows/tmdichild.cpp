@@ -41,6 +41,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
       frame_(frame),
       views_(new PairViews(project_, frame, this)),
       clientSize_(new ClientSize(*this)),
+      lines_(project_, *views_, frame),
       editor_(project_, *views_),
       files_(project_),
       selection_(new SelectionActions(project_, editor_, this)),
@@ -78,8 +79,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     connect(Im_Kon_Obr, &ImageView::Hovered, this, [this] { editor_.PointerOn(View::End); });
     connect(selection_, &SelectionActions::SelectionChanged, views_, &PairViews::UpdateOverlay);
     connect(selection_, &SelectionActions::ProjectChanged, this, [this] {
-        ReloadViews();
-        if (frame_.VectorsShown()) DrawPairs();
+        lines_.Redraw();
         views_->UpdateOverlay();
         FollowProject();
     });
@@ -231,14 +231,8 @@ bool TMDIChild::SaveVectors() {
     return saved;
 }
 
-void TMDIChild::ShowLines(bool shown) {
-    views_->UpdateOverlay();  // the selection is drawn there
-    // A running project shows or hides its lines when the run ends.
-    if (project_.Pairs == nullptr || Running()) return;
-    RunCommand(this, [&] {
-        ReloadViews();
-        if (shown) DrawPairs();
-    });
+void TMDIChild::ShowLines() {
+    RunCommand(this, [&] { lines_.Pressed(Running()); });
 }
 
 // ---- Project files and dropped files ----
@@ -304,8 +298,7 @@ void TMDIChild::TakeFiles(const QStringList& paths) {
         }
     }
     RunCommand(this, [&] {
-        ReloadViews();
-        if (frame_.VectorsShown()) DrawPairs();
+        lines_.Redraw();
         FollowProject(true);
     });
 }
@@ -366,8 +359,7 @@ void TMDIChild::stepHistory(bool redo) {
         } else {
             views_->ShowBlackSquares();
         }
-        ReloadViews();
-        DrawPairs();
+        lines_.Redraw();
         FollowProject(true);
     });
 }
@@ -434,6 +426,12 @@ void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix,
 
 void TMDIChild::runEnded(ProjectRunner::Kind kind, BackgroundRun::Outcome outcome,
                          const QString& message) {
+    // A toggle pressed during the run reaches the views the run has not
+    // refreshed; a morph's end view keeps what the morph left there.
+    RunCommand(this, [&] {
+        lines_.RunEnded(kind == ProjectRunner::Kind::Morph ||
+                        outcome == BackgroundRun::Outcome::Completed);
+    });
     if (outcome == BackgroundRun::Outcome::Failed) {
         // After a failed morph the end view keeps the frame that failed
         // until its next refresh.

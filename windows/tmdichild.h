@@ -15,6 +15,7 @@
 #include "model/projectfile.h"
 #include "windows/clientsize.h"
 #include "windows/facesuggester.h"
+#include "windows/linetoggle.h"
 #include "windows/pairviews.h"
 #include "windows/projectfiles.h"
 #include "windows/projectrunner.h"
@@ -54,8 +55,9 @@ public:
     // Asks for a file name and saves the pairs as a vector file; whether
     // they were saved.
     bool SaveVectors();
-    // The show-vectors toggle: the lines drawn again or wiped off.
-    void ShowLines(bool shown);
+    // The show-vectors toggle was pressed: the lines drawn again or wiped
+    // off (during a run: when it has ended).
+    void ShowLines();
 
     bool HasUnsavedPairs() const { return files_.HasUnsavedPairs(); }
     void MarkPairsSaved() { files_.MarkPairsSaved(); }
@@ -180,6 +182,7 @@ private:
     zeltra::ProjectWindowHost& frame_;
     zeltra::PairViews* views_;
     zeltra::ClientSize* clientSize_;
+    zeltra::LineToggle lines_;
     zeltra::PairEditor editor_;
     zeltra::ProjectFiles files_;
     zeltra::SelectionActions* selection_;

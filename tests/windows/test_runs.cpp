@@ -93,6 +93,42 @@ private slots:
         QVERIFY(c->Im_Kon_Obr->Picture().pixel(10, 4) != green);
     }
 
+    void aTogglePressedDuringARunReachesTheViewsWhenItEnds_data() {
+        QTest::addColumn<QString>("run");
+        QTest::newRow("warp") << "warp";
+        QTest::newRow("cancelled warp") << "cancel";
+        QTest::newRow("morph") << "morph";
+    }
+    void aTogglePressedDuringARunReachesTheViewsWhenItEnds() {
+        QFETCH(QString, run);
+        const int side = run == "cancel" ? 600 : 96;
+        TMDIChild* c = slowProject(side, side);
+        const QPoint onLine(side / 2, side / 2);
+        f.form->VykresliButton->click();  // up: the pictures without lines
+        const QImage startClean = c->Im_Poc_Obr->Picture().copy();
+        const QImage endClean = c->Im_Kon_Obr->Picture().copy();
+        f.form->VykresliButton->click();  // down
+        QCOMPARE(c->Im_Poc_Obr->Picture().pixel(onLine), green);
+        if (run == "morph") {
+            morphWith("2", f.dir.filePath("m"));
+            c->MorphingClick();
+        } else {
+            c->WarpingClick();
+        }
+        QVERIFY(c->Running());
+        f.form->VykresliButton->click();  // up, while the run owns the project
+        if (run == "cancel") f.form->CancelRunItem->trigger();
+        waitForRun(c);
+        QVERIFY(f.dialogs->errors.isEmpty());
+        QCOMPARE(c->Im_Poc_Obr->Picture(), startClean);
+        if (run == "cancel")
+            QCOMPARE(c->Im_Kon_Obr->Picture(), endClean);
+        else if (run == "warp")
+            QVERIFY(c->Im_Kon_Obr->Picture().pixel(onLine) != green);
+        else  // a morph ends with the end vektors drawn, whatever the toggle says
+            QCOMPARE(c->Im_Kon_Obr->Picture().pixel(onLine), green);
+    }
+
     void warpCommandsNeedPairsAndImages() {
         TMDIChild* c = f.project(8, 4);
         const auto end = c->Model().EndBmp->Vector();

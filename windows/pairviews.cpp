@@ -314,6 +314,9 @@ void PairViews::paintOverlay(View v, QPainter& p) const {
         // Up and to the left of the marker circle, clear of the line's start.
         QRectF box(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
         box.moveBottomRight(at + QPointF(-4, -4));
+        // Where that would cut it off, below or right of the marker instead.
+        if (box.top() < 0) box.moveTop(at.y() + 4);
+        if (box.left() < 0) box.moveLeft(at.x() + 4);
         p.fillRect(box, r == hovered ? QColor(90, 70, 0, 200) : QColor(0, 0, 0, 160));
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignCenter, text);

@@ -215,6 +215,8 @@ void TMainForm::ShowRowProgress(int percent) {
     ProgressBar->setValue(percent);
 }
 
+void TMainForm::ClearRowProgress() { ProgressBar->setValue(0); }
+
 bool TMainForm::RunGoing() const {
     for (int i = 0; i < ChildCount(); ++i)
         if (Child(i)->Running()) return true;

@@ -90,8 +90,12 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     }
 
     connect(runner_.get(), &ProjectRunner::Started, this, [this] { emit RunStateChanged(true); });
-    connect(runner_.get(), &ProjectRunner::Abandoned, this,
-            [this] { emit RunStateChanged(false); });
+    connect(runner_.get(), &ProjectRunner::Abandoned, this, [this] {
+        // While the window is being destroyed the frame may be going too.
+        if (signalsBlocked()) return;
+        frame_.ClearRowProgress();
+        emit RunStateChanged(false);
+    });
     connect(runner_.get(), &ProjectRunner::Stopped, this, [this] {
         editor_.Activate();
         emit RunStateChanged(false);
@@ -432,6 +436,7 @@ void TMDIChild::runEnded(ProjectRunner::Kind kind, BackgroundRun::Outcome outcom
         lines_.RunEnded(kind == ProjectRunner::Kind::Morph ||
                         outcome == BackgroundRun::Outcome::Completed);
     });
+    if (outcome != BackgroundRun::Outcome::Completed) frame_.ClearRowProgress();
     if (outcome == BackgroundRun::Outcome::Failed) {
         // After a failed morph the end view keeps the frame that failed
         // until its next refresh.

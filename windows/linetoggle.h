@@ -2,8 +2,8 @@
 // What the line-display toggle asks of one project window's views: the
 // lines wiped or drawn again when it is pressed, or, while a run owns the
 // project, as soon as the run has ended; and the redrawing after the
-// window's own changes (undo, redo, the selection's edits, dropped files),
-// which shows the lines only while the toggle is down.
+// window's own changes (undo, redo, the selection's edits, dropped files,
+// an opened project), which shows the lines only while the toggle is down.
 
 #include "model/project.h"
 #include "windows/pairviews.h"

@@ -111,7 +111,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
         RunCommand(this, [&] {
             const int added = AddPairs(project_, pairs);
             FollowProject();
-            DrawPairs();
+            if (frame_.VectorsShown()) DrawPairs();
             frame_.SetStatusText(QStringLiteral("Přidáno párů z obličejů: %1").arg(added));
         });
     });
@@ -268,8 +268,7 @@ bool TMDIChild::RestoreProject(const ProjectFileData& project, const QString& pa
         RunCommand(this, [&] { takeEndImage(project.endPicture); });
     files_.TakeProjectPairs(project);
     project_.Output = project.output.value_or(OutputSettings{});
-    ReloadViews();
-    DrawPairs();
+    lines_.Redraw();
     FollowProject(true);
     return true;
 }

@@ -57,6 +57,10 @@ void BackgroundRun::Start(std::function<void(BackgroundRun&)> job) {
 void BackgroundRun::Progress(int percent) {
     if (cancelled_.load(std::memory_order_relaxed)) throw RunCancelled{};
     std::lock_guard lock(mutex_);
+    // A percentage below the one waiting begins a new pass: the waiting one
+    // ended the last pass and is kept to be shown. Several passes ended
+    // between two deliveries show as one end.
+    if (percent_ >= 0 && percent < percent_) passEnd_ = percent_;
     percent_ = percent;
     post();
 }
@@ -89,26 +93,41 @@ void BackgroundRun::deliver() {
     flush();
 }
 
-void BackgroundRun::flush() {
-    if (abandoned_) return;
+bool BackgroundRun::flush() {
+    if (abandoned_) return false;
     deferred_->stop();
     int percent;
     bool frame;
+    bool more = false;
     {
         std::lock_guard lock(mutex_);
-        posted_ = false;
-        percent = std::exchange(percent_, -1);
+        if (passEnd_ >= 0 && !endOnShow_) {
+            // The pass's end now, the newest percentage at the next
+            // delivery; the frame (the pass's result) goes with its end.
+            percent = std::exchange(passEnd_, -1);
+            more = percent_ >= 0;
+            endOnShow_ = true;
+        } else {
+            passEnd_ = -1;
+            percent = std::exchange(percent_, -1);
+            endOnShow_ = false;
+        }
+        posted_ = more;
         frame = std::exchange(hasFrame_, false);
         if (frame) std::swap(frame_, shown_);
     }
     sinceDelivery_.start();
+    if (more) deferred_->start(kDeliveryMs);
     if (percent >= 0 || frame) emit Delivered(percent, frame ? &shown_ : nullptr);
+    return more;
 }
 
 void BackgroundRun::finish(Outcome outcome, const QString& message) {
     if (abandoned_) return;
     if (worker_.joinable()) worker_.join();
-    flush();
+    // A pass's end and the last state, both.
+    while (flush()) {
+    }
     emit Ended(outcome, message);
 }
 

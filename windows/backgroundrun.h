@@ -4,7 +4,12 @@
 // from the worker; the newest of each waits in a mailbox and reaches the
 // window on its own thread through a queued call, at most about 40 times a
 // second (painting every row or frame would cost more than computing it).
-// The last state is always delivered before the run's end is.
+// The last state is always delivered before the run's end is, and so is the
+// last percentage of a pass (its 100 %): when the next pass has begun
+// before a delivery, the pass's end is delivered first, on its own, and the
+// newest percentage at the delivery after it. Passes faster than that show
+// their ends and their progress in turn: an end that comes while the one
+// before is still on show gives way to the progress.
 //
 // A cancel is answered at the job's next row: Progress throws RunCancelled,
 // which the engine passes out unchanged after stopping its own threads.
@@ -68,7 +73,8 @@ private:
     // On the window's thread: hands out the mailbox, or waits for the next
     // delivery time.
     void deliver();
-    void flush();
+    // Delivers what waits; whether more waits for the next delivery.
+    bool flush();
     void finish(Outcome outcome, const QString& message);
 
     std::thread worker_;
@@ -76,8 +82,10 @@ private:
     bool abandoned_ = false;
 
     std::mutex mutex_;
-    bool posted_ = false;  // a queued delivery is on its way
-    int percent_ = -1;     // newest percentage not yet delivered, or -1
+    bool posted_ = false;     // a queued delivery is on its way
+    int percent_ = -1;        // newest percentage not yet delivered, or -1
+    int passEnd_ = -1;        // the last percentage of a pass not yet delivered, or -1
+    bool endOnShow_ = false;  // the last delivery was a pass's end
     bool hasFrame_ = false;
     MemoryStream frame_;  // newest frame not yet delivered
     MemoryStream shown_;  // the frame being delivered (swapped out of the mailbox)

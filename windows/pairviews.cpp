@@ -378,8 +378,10 @@ void PairViews::hoverAt(View v, int X, int Y) {
 }
 
 void PairViews::paintOverlay(View v, QPainter& p) const {
+    // The selection, the highlight and the numbers go with the lines.
+    if (!frame_.VectorsShown()) return;
     const ImageView* shown = ViewOf(v);
-    if (editor_ && frame_.VectorsShown()) paintSelection(v, p);
+    if (editor_) paintSelection(v, p);
     const RadaVektoru* hovered = Hovered();
     if (hovered) {
         const vektor& line = v == View::Start ? hovered->StartVec : hovered->EndVec;
@@ -390,7 +392,7 @@ void PairViews::paintOverlay(View v, QPainter& p) const {
                        shown->ToScreen(std::trunc(line.Q.x), std::trunc(line.Q.y)));
         }
     }
-    if (!frame_.PairNumbersShown() || !frame_.VectorsShown()) return;
+    if (!frame_.PairNumbersShown()) return;
     int count = 0;
     const RadaVektoru* first = listedPairs();
     for (const RadaVektoru* r = first; r; r = r->Next) ++count;
@@ -409,6 +411,9 @@ void PairViews::paintOverlay(View v, QPainter& p) const {
         // Up and to the left of the marker circle, clear of the line's start.
         QRectF box(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
         box.moveBottomRight(at + QPointF(-4, -4));
+        // Where that would cut it off, below or right of the marker instead.
+        if (box.top() < 0) box.moveTop(at.y() + 4);
+        if (box.left() < 0) box.moveLeft(at.x() + 4);
         p.fillRect(box, r == hovered ? QColor(90, 70, 0, 200) : QColor(0, 0, 0, 160));
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignCenter, text);

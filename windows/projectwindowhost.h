@@ -43,6 +43,9 @@ public:
     virtual FileDialog& VectorSaveDialog() = 0;
     // After each row of a warp or morph pass, painted at once.
     virtual void ShowRowProgress(int percent) = 0;
+    // A run stopped part way: the progress bar empty again (a completed
+    // run leaves its 100 %).
+    virtual void ClearRowProgress() = 0;
     // The morph dialog (its frame count is the frame's setting): what the
     // user asked for, or nothing when the dialog was cancelled or a run of
     // any window is going on. The dialog shows `settings` (the project's

@@ -208,6 +208,8 @@ void TMainForm::ShowRowProgress(int percent) {
     ProgressBar->setValue(percent);
 }
 
+void TMainForm::ClearRowProgress() { ProgressBar->setValue(0); }
+
 bool TMainForm::RunGoing() const {
     for (int i = 0; i < ChildCount(); ++i)
         if (Child(i)->Running()) return true;
@@ -438,7 +440,7 @@ void TMainForm::CutItemClick() {
 }
 
 void TMainForm::VykresliButtonClick() {
-    if (TMDIChild* c = ActiveChild()) c->ShowLines(VykresliButton->isChecked());
+    if (TMDIChild* c = ActiveChild()) c->ShowLines();
 }
 
 void TMainForm::ZmBarNakClick() {

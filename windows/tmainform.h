@@ -75,6 +75,7 @@ public:
     // The percentage of a warp or morph pass in the status bar and on the
     // progress bar (a run delivers it a few dozen times a second).
     void ShowRowProgress(int percent) override;
+    void ClearRowProgress() override;
     // Whether any project window is running a warp or a morph.
     bool RunGoing() const;
 

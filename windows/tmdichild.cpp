@@ -3,8 +3,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 #include "editing/statustexts.h"
@@ -43,6 +41,8 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     : QWidget(parent),
       frame_(frame),
       views_(new PairViews(project_, frame, this)),
+      clientSize_(new ClientSize(*this)),
+      lines_(project_, *views_, frame),
       editor_(project_, *views_),
       files_(project_),
       selection_(new SelectionActions(project_, editor_, this)),
@@ -56,7 +56,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     Im_Poc_Obr = views_->Im_Poc_Obr;
     Im_Kon_Obr = views_->Im_Kon_Obr;
     views_->UseEditor(editor_);
-    connect(views_, &PairViews::SizeWanted, this, &TMDIChild::setClientSize);
+    connect(views_, &PairViews::SizeWanted, clientSize_, &ClientSize::Want);
     connect(views_, &PairViews::StartImageWanted, this, &TMDIChild::LoadStartImage);
 
     frame_.SetStatusText(QString::fromUtf8(status::kNoImage.data(),
@@ -80,8 +80,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     connect(Im_Kon_Obr, &ImageView::Hovered, this, [this] { editor_.PointerOn(View::End); });
     connect(selection_, &SelectionActions::SelectionChanged, views_, &PairViews::UpdateOverlay);
     connect(selection_, &SelectionActions::ProjectChanged, this, [this] {
-        ReloadViews();
-        if (frame_.VectorsShown()) DrawPairs();
+        lines_.Redraw();
         views_->UpdateOverlay();
         FollowProject();
     });
@@ -92,8 +91,12 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     }
 
     connect(runner_.get(), &ProjectRunner::Started, this, [this] { emit RunStateChanged(true); });
-    connect(runner_.get(), &ProjectRunner::Abandoned, this,
-            [this] { emit RunStateChanged(false); });
+    connect(runner_.get(), &ProjectRunner::Abandoned, this, [this] {
+        // While the window is being destroyed the frame may be going too.
+        if (signalsBlocked()) return;
+        frame_.ClearRowProgress();
+        emit RunStateChanged(false);
+    });
     connect(runner_.get(), &ProjectRunner::Stopped, this, [this] {
         editor_.Activate();
         emit RunStateChanged(false);
@@ -109,7 +112,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
         RunCommand(this, [&] {
             const int added = AddPairs(project_, pairs);
             FollowProject();
-            DrawPairs();
+            if (frame_.VectorsShown()) DrawPairs();
             frame_.SetStatusText(QStringLiteral("Přidáno párů z obličejů: %1").arg(added));
         });
     });
@@ -125,23 +128,6 @@ TMDIChild::~TMDIChild() {
 }
 
 QSize TMDIChild::sizeHint() const { return views_->ContentSize(); }
-
-void TMDIChild::setClientSize(int w, int h) {
-    QSize want(w, h);
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (sub && sub->isMaximized()) return;  // it keeps the whole frame
-    if (sub && sub->mdiArea()) {
-        // The title bar and borders around the client area, and the room
-        // the frame has for a window.
-        const QSize around = sub->size() - size();
-        const QSize room = sub->mdiArea()->viewport()->size() - around;
-        if (room.width() > 0 && room.height() > 0) want = want.boundedTo(room);
-        resize(want);
-        sub->resize(want + around);
-        return;
-    }
-    resize(want);
-}
 
 void TMDIChild::SuggestFacePairsClick() {
     if (Running() || faces_->Running() || !hasImagesOrSays()) return;
@@ -250,14 +236,8 @@ bool TMDIChild::SaveVectors() {
     return saved;
 }
 
-void TMDIChild::ShowLines(bool shown) {
-    views_->UpdateOverlay();  // the selection is drawn there
-    // A running project shows or hides its lines when the run ends.
-    if (project_.Pairs == nullptr || Running()) return;
-    RunCommand(this, [&] {
-        ReloadViews();
-        if (shown) DrawPairs();
-    });
+void TMDIChild::ShowLines() {
+    RunCommand(this, [&] { lines_.Pressed(Running()); });
 }
 
 // ---- Project files and dropped files ----
@@ -289,8 +269,7 @@ bool TMDIChild::RestoreProject(const ProjectFileData& project, const std::string
         RunCommand(this, [&] { takeEndImage(project.endPicture); });
     files_.TakeProjectPairs(project);
     project_.Output = project.output.value_or(OutputSettings{});
-    ReloadViews();
-    DrawPairs();
+    lines_.Redraw();
     FollowProject(true);
     return true;
 }
@@ -323,8 +302,7 @@ void TMDIChild::TakeFiles(const std::vector<std::string>& files) {
         }
     }
     RunCommand(this, [&] {
-        ReloadViews();
-        if (frame_.VectorsShown()) DrawPairs();
+        lines_.Redraw();
         FollowProject(true);
     });
 }
@@ -385,8 +363,7 @@ void TMDIChild::stepHistory(bool redo) {
         } else {
             views_->ShowBlackSquares();
         }
-        ReloadViews();
-        DrawPairs();
+        lines_.Redraw();
         FollowProject(true);
     });
 }
@@ -453,6 +430,13 @@ void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix,
 
 void TMDIChild::runEnded(ProjectRunner::Kind kind, BackgroundRun::Outcome outcome,
                          const QString& message) {
+    // A toggle pressed during the run reaches the views the run has not
+    // refreshed; a morph's end view keeps what the morph left there.
+    RunCommand(this, [&] {
+        lines_.RunEnded(kind == ProjectRunner::Kind::Morph ||
+                        outcome == BackgroundRun::Outcome::Completed);
+    });
+    if (outcome != BackgroundRun::Outcome::Completed) frame_.ClearRowProgress();
     if (outcome == BackgroundRun::Outcome::Failed) {
         // After a failed morph the end view keeps the frame that failed
         // until its next refresh.

@@ -13,7 +13,9 @@
 #include "editing/undoablecommands.h"
 #include "model/project.h"
 #include "model/projectfile.h"
+#include "windows/clientsize.h"
 #include "windows/facesuggester.h"
+#include "windows/linetoggle.h"
 #include "windows/pairviews.h"
 #include "windows/projectfiles.h"
 #include "windows/projectrunner.h"
@@ -53,8 +55,9 @@ public:
     // Asks for a file name and saves the pairs as a vector file; whether
     // they were saved.
     bool SaveVectors();
-    // The show-vectors toggle: the lines drawn again or wiped off.
-    void ShowLines(bool shown);
+    // The show-vectors toggle was pressed: the lines drawn again or wiped
+    // off (during a run: when it has ended).
+    void ShowLines();
 
     bool HasUnsavedPairs() const { return files_.HasUnsavedPairs(); }
     void MarkPairsSaved() { files_.MarkPairsSaved(); }
@@ -159,9 +162,6 @@ private:
     // A press on a view as the view reports it (see ImageView::PressedAt).
     void pressAt(zeltra::View view, Qt::MouseButton button, int X, int Y, QPointF exact,
                  bool shift);
-    // The window's size for a client area of w x h, as far as the frame has
-    // room; scroll bars show the rest.
-    void setClientSize(int w, int h);
     // Whether the project has images; tells the user when it has none.
     bool hasImagesOrSays();
     // Runs a rotation or flip on the data, then lays out, reloads and draws.
@@ -181,6 +181,8 @@ private:
     zeltra::Project project_;
     zeltra::ProjectWindowHost& frame_;
     zeltra::PairViews* views_;
+    zeltra::ClientSize* clientSize_;
+    zeltra::LineToggle lines_;
     zeltra::PairEditor editor_;
     zeltra::ProjectFiles files_;
     zeltra::SelectionActions* selection_;

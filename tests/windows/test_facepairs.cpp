@@ -58,6 +58,20 @@ private slots:
         QCOMPARE(pairCount(c), n);
     }
 
+    void suggestedPairsAreDrawnOnlyWhileTheLinesAreShown() {
+        const QString mirror = f.dir.filePath("mirror.bmp");
+        QVERIFY(QImage(ZELTRA_TEST_PORTRAIT).mirrored(true, false).save(mirror));
+        f.project();
+        f.form->VykresliButton->click();  // up
+        TMDIChild* c = suggestFor(ZELTRA_TEST_PORTRAIT, mirror);
+        const QImage clean = c->Im_Poc_Obr->Picture().copy();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->SuggestingPairs(), 120000);
+        QVERIFY(pairCount(c) > 0);
+        QCOMPARE(c->Im_Poc_Obr->Picture(), clean);
+        f.form->VykresliButton->click();  // down
+        QVERIFY(c->Im_Poc_Obr->Picture() != clean);
+    }
+
     void noFaceOrAFaceInOnePictureChangesNothing() {
         const QString flat = f.writeBmp("flat.bmp", 128, 128);
         TMDIChild* c = suggestFor(ZELTRA_TEST_PORTRAIT, flat);

@@ -16,6 +16,15 @@ class TestLineDisplay : public QObject {
         return n;
     }
 
+    static void hover(QWidget* v, QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, at, v->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(v, &e);
+    }
+    static QImage shown(QWidget* v) {
+        return v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
 private slots:
     void init() { f.start(); }
     void cleanup() { f.stop(); }
@@ -90,6 +99,43 @@ private slots:
         f.form->VykresliButton->click();  // down: drawn on black
         QCOMPARE(c->Im_Poc_Obr->Picture().pixel(40, 50), green);
         QCOMPARE(c->Im_Poc_Obr->Picture().pixel(40, 40), qRgb(0, 0, 0));
+    }
+
+    void hiddenLinesTakeTheirNumbersAndTheHighlightAlong() {
+        TMDIChild* c = f.project(60, 40);
+        QVERIFY(f.form->CislaParu->isChecked());
+        test::GuiFixture::addPair(c, {20, 25}, {50, 25});
+        c->DrawPairs();
+        f.form->VykresliButton->click();  // up
+        // The pointer on the pair: the views show their pictures and nothing
+        // over them, neither the pair's number nor its highlight.
+        hover(c->Im_Poc_Obr, QPoint(35, 25));
+        for (ImageView* v : {c->Im_Poc_Obr, c->Im_Kon_Obr}) {
+            QCOMPARE(shown(v), v->Picture().convertToFormat(QImage::Format_RGB32));
+            QCOMPARE(countColour(v->Picture(), green), 0);
+        }
+        f.form->VykresliButton->click();  // down: both again
+        hover(c->Im_Poc_Obr, QPoint(35, 26));
+        const QImage back = shown(c->Im_Poc_Obr);
+        QVERIFY(back.pixel(35, 23) != c->Im_Poc_Obr->Picture().pixel(35, 23));  // highlight
+        QVERIFY(back.pixel(13, 17) != c->Im_Poc_Obr->Picture().pixel(13, 17));  // number
+    }
+
+    void undoAndRedoKeepHiddenLinesHidden() {
+        TMDIChild* c = f.project(24, 10);
+        test::GuiFixture::addPair(c, {2, 2}, {20, 8});
+        c->DrawPairs();
+        f.form->VykresliButton->click();  // up
+        f.form->WarpButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->Running(), 20000);
+        for (void (TMainForm::*step)() : {&TMainForm::UndoItemClick, &TMainForm::RedoItemClick}) {
+            (f.form.get()->*step)();
+            QCOMPARE(countColour(c->Im_Poc_Obr->Picture(), green), 0);
+            QCOMPARE(countColour(c->Im_Kon_Obr->Picture(), green), 0);
+        }
+        f.form->VykresliButton->click();  // down
+        QCOMPARE(c->Im_Poc_Obr->Picture().pixel(2, 2), green);
+        QCOMPARE(c->Im_Kon_Obr->Picture().pixel(2, 2), green);
     }
 
     void drawnColourIsRedrawnEverywhereEvenAfterACancel() {

@@ -204,6 +204,27 @@ private slots:
         QCOMPARE(bytes(c->Model().EndBmp), bytes(c->Model().StartBmp));
     }
 
+    void anOpenedProjectShowsItsLinesOnlyWhileTheToggleIsDown() {
+        f.project();                      // the toggle is there while a window is
+        f.form->VykresliButton->click();  // up
+        ProjectFileData data;
+        data.startPicture = data.endPicture = f.writeBmp("t.bmp", 40, 20).toStdString();
+        PairValues p;
+        p.start = p.end = vektor({2, 10}, {30, 10});
+        data.pairs = {p};
+        const QString path = f.dir.filePath("t.zeltra");
+        SaveProjectFile(path.toStdString(), data);
+        f.form->OpenProject(path.toStdString());
+        TMDIChild* c = f.form->ActiveChild();
+        QCOMPARE(CountPairs(c->Model().Pairs), 1);
+        const QRgb green = qRgb(0, 255, 0);
+        QVERIFY(c->Im_Poc_Obr->Picture().pixel(20, 10) != green);
+        QVERIFY(c->Im_Kon_Obr->Picture().pixel(20, 10) != green);
+        f.form->VykresliButton->click();  // down
+        QCOMPARE(c->Im_Poc_Obr->Picture().pixel(20, 10), green);
+        QCOMPARE(c->Im_Kon_Obr->Picture().pixel(20, 10), green);
+    }
+
     void aDamagedProjectOpensNothingAndSaysWhy() {
         const QString path = f.dir.filePath("bad.zeltra");
         test::WriteFile(path.toStdString(), {'{', '}'});

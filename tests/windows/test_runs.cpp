@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QUrl>
+#include <chrono>
+#include <thread>
 
 #include "engine/engineoptions.h"
 #include "engine/morph.h"
@@ -22,6 +24,7 @@
 #include "model/bmpimage.h"
 #include "tests/support/videodecode.h"
 #include "tests/windows/guifixture.h"
+#include "windows/backgroundrun.h"
 #include "windows/tpocsnimdlg.h"
 
 using namespace zeltra;
@@ -91,6 +94,42 @@ private slots:
         c->WarpingClick();
         waitForRun(c);
         QVERIFY(c->Im_Kon_Obr->Picture().pixel(10, 4) != green);
+    }
+
+    void aTogglePressedDuringARunReachesTheViewsWhenItEnds_data() {
+        QTest::addColumn<QString>("run");
+        QTest::newRow("warp") << "warp";
+        QTest::newRow("cancelled warp") << "cancel";
+        QTest::newRow("morph") << "morph";
+    }
+    void aTogglePressedDuringARunReachesTheViewsWhenItEnds() {
+        QFETCH(QString, run);
+        const int side = run == "cancel" ? 600 : 96;
+        TMDIChild* c = slowProject(side, side);
+        const QPoint onLine(side / 2, side / 2);
+        f.form->VykresliButton->click();  // up: the pictures without lines
+        const QImage startClean = c->Im_Poc_Obr->Picture().copy();
+        const QImage endClean = c->Im_Kon_Obr->Picture().copy();
+        f.form->VykresliButton->click();  // down
+        QCOMPARE(c->Im_Poc_Obr->Picture().pixel(onLine), green);
+        if (run == "morph") {
+            morphWith("2", f.dir.filePath("m"));
+            c->MorphingClick();
+        } else {
+            c->WarpingClick();
+        }
+        QVERIFY(c->Running());
+        f.form->VykresliButton->click();  // up, while the run owns the project
+        if (run == "cancel") f.form->CancelRunItem->trigger();
+        waitForRun(c);
+        QVERIFY(f.dialogs->errors.isEmpty());
+        QCOMPARE(c->Im_Poc_Obr->Picture(), startClean);
+        if (run == "cancel")
+            QCOMPARE(c->Im_Kon_Obr->Picture(), endClean);
+        else if (run == "warp")
+            QVERIFY(c->Im_Kon_Obr->Picture().pixel(onLine) != green);
+        else  // a morph ends with the end vektors drawn, whatever the toggle says
+            QCOMPARE(c->Im_Kon_Obr->Picture().pixel(onLine), green);
     }
 
     void warpCommandsNeedPairsAndImages() {
@@ -407,6 +446,80 @@ private slots:
         const QStringList files = filesIn(out);
         for (int i = 1; i <= files.size(); ++i)
             QVERIFY2(files.contains(QString("f%1.bmp").arg(i)), qPrintable(files.join(' ')));
+    }
+
+    void aStoppedRunEmptiesTheProgressBar_data() {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void aStoppedRunEmptiesTheProgressBar() {
+        QFETCH(bool, close);
+        TMDIChild* other = f.project(8, 8);
+        // A warp whose one pass lasts long enough to be seen part way: many
+        // pairs, each moved a little.
+        TMDIChild* c = f.project(2000, 1500);
+        for (int i = 0; i < 100; ++i) {
+            const float y = float(10 + 14 * i);
+            RadaVektoru* r = PushPair(c->Model().Pairs, vektor({10, y}, {1990, y}),
+                                      vektor({14, y + 3}, {1985, y - 2}));
+            r->ParamA = 20;
+            r->ParamB = 1.5f;
+            r->ParamP = 0.5f;
+        }
+        c->WarpingClick();
+        // Every delivery is seen: the bar stands part way at some of them.
+        QProgressBar* bar = f.form->ProgressBar;
+        QElapsedTimer waited;
+        waited.start();
+        while (c->Running() && (bar->value() == 0 || bar->value() == 100) &&
+               waited.elapsed() < 20000)
+            QTest::qWait(1);
+        QVERIFY(c->Running());
+        QVERIFY2(bar->value() > 0 && bar->value() < 100, qPrintable(QString::number(bar->value())));
+        if (close) {
+            QSignalSpy gone(c, &QObject::destroyed);
+            f.form->FileCloseItem->trigger();
+            QTRY_COMPARE(gone.size(), 1);
+        } else {
+            c->CancelRun();
+            waitForRun(c);
+        }
+        // The bar is the frame's, shared by every window: a run that stopped
+        // part way leaves it empty, not as if some window were still at it.
+        QCOMPARE(bar->value(), 0);
+        f.form->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other->parentWidget()));
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void everyPassShowsItsLastPercentage() {
+        BackgroundRun run;
+        QList<int> shown;
+        connect(&run, &BackgroundRun::Delivered, this, [&shown](int percent, const MemoryStream*) {
+            if (percent >= 0) shown << percent;
+        });
+        bool ended = false;
+        connect(&run, &BackgroundRun::Ended, this, [&ended] { ended = true; });
+        // Passes of about 35 ms, rows far faster than the deliveries.
+        run.Start([](BackgroundRun& r) {
+            for (int pass = 0; pass < 4; ++pass)
+                for (int percent = 0; percent <= 100; ++percent) {
+                    r.Progress(percent);
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
+        // Wherever the bar starts again from below, it stood at 100 before.
+        int restarts = 0;
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            if (shown[i] < shown[i - 1]) {
+                ++restarts;
+                QVERIFY2(shown[i - 1] == 100, qPrintable(QString::number(shown[i - 1])));
+            }
+        QString seq;
+        for (int v : shown) seq += QString::number(v) + " ";
+        QVERIFY2(restarts > 0, qPrintable(seq));
+        QCOMPARE(shown.last(), 100);
     }
 
     void videoFromTheDialog_data() {

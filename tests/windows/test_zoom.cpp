@@ -164,6 +164,34 @@ private slots:
         QCOMPARE(shown(c->Im_Poc_Obr), with);
     }
 
+    void pairNumbersStayWholeAtTheEdges_data() {
+        QTest::addColumn<QPointF>("p");
+        QTest::newRow("top") << QPointF(20, 5);
+        QTest::newRow("left") << QPointF(2, 25);
+        QTest::newRow("top left corner") << QPointF(0, 0);
+        QTest::newRow("top right corner") << QPointF(59, 1);
+    }
+    void pairNumbersStayWholeAtTheEdges() {
+        QFETCH(QPointF, p);
+        QVERIFY(f.form->CislaParu->isChecked());
+        // The pixels that a pair's number takes on a view of its own.
+        auto labelPixels = [this](QPointF at) {
+            TMDIChild* c = f.project(60, 40);
+            test::GuiFixture::addPair(c, {float(at.x()), float(at.y())}, {30, 35});
+            const QImage with = shown(c->Im_Poc_Obr);
+            f.form->CislaParu->trigger();
+            const QImage without = shown(c->Im_Poc_Obr);
+            f.form->CislaParu->trigger();
+            int n = 0;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x) n += with.pixel(x, y) != without.pixel(x, y);
+            return n;
+        };
+        const int whole = labelPixels(QPointF(30, 25));
+        QVERIFY(whole > 20);
+        QCOMPARE(labelPixels(p), whole);
+    }
+
     void pairUnderThePointerIsHighlightedAndThePickedOneShowsItsParameters() {
         TMDIChild* c = f.project(60, 40);
         f.form->CislaParu->setChecked(false);

@@ -7,15 +7,12 @@
 
 #include "editing/statustexts.h"
 #include "editing/undoablecommands.h"
-#include "engine/morph.h"
-#include "model/atomicfile.h"
 #include "model/transform.h"
 #include "windows/commandguard.h"
 #include "windows/droppedfiles.h"
 #include "windows/fitquestion.h"
 #include "windows/localpath.h"
 #include "windows/recentprojects.h"
-#include "windows/runtexts.h"
 #include "windows/userdialogs.h"
 
 using namespace zeltra;
@@ -47,7 +44,8 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
       files_(project_),
       selection_(new SelectionActions(project_, editor_, this)),
       runner_(std::make_unique<ProjectRunner>(project_)),
-      faces_(new FaceSuggester(this)) {
+      faces_(new FaceSuggester(this)),
+      runs_(new RunCommands(project_, frame, *views_, lines_, *runner_, this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     auto* fill = new QVBoxLayout(this);
@@ -105,7 +103,6 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
             [this](int percent) { frame_.ShowRowProgress(percent); });
     connect(runner_.get(), &ProjectRunner::FrameReady, this,
             [this](const MemoryStream& shown) { zeltra::ReloadView(Im_Kon_Obr, shown); });
-    connect(runner_.get(), &ProjectRunner::Ended, this, &TMDIChild::runEnded);
     connect(faces_, &FaceSuggester::Progress, this,
             [this](int percent) { frame_.ShowRowProgress(percent); });
     connect(faces_, &FaceSuggester::Suggested, this, [this](const std::vector<PairValues>& pairs) {
@@ -370,102 +367,13 @@ void TMDIChild::stepHistory(bool redo) {
 
 // ---- Runs ----
 
-void TMDIChild::WarpingClick() {
-    if (project_.Pairs)
-        RunWarpCommand();
-    else if (project_.HasImages())
-        frame_.SetStatusText(NoPairsText());
-}
-
-void TMDIChild::MorphingClick() {
-    if (Running()) return;
-    const std::optional<MorphRequest> request = frame_.AskForMorph(project_.Output);
-    if (!request) return;
-    // The settings are the project's, kept and saved with it; the preview
-    // follows them.
-    project_.Output = request->settings;
-    FollowProject();
-    if (!project_.Pairs) {
-        frame_.SetStatusText(NoPairsText());
-        return;
-    }
-    if (request->videoMissing) {
-        UserDialogs::Current().ShowNotice(QStringLiteral("Není zvolen soubor videa."), this);
-        return;
-    }
-    RunMorphCommand(request->frames, request->prefix, request->outputs);
-}
-
-bool TMDIChild::hasImagesOrSays() {
-    if (project_.HasImages()) return true;
-    UserDialogs::Current().ShowNotice(
-        QStringLiteral("Projekt zatím nemá obrázky: nejprve načtěte počáteční obrázek."), this);
-    return false;
-}
-
-void TMDIChild::RunWarpCommand() {
-    if (Running() || !hasImagesOrSays()) return;
-    RunCommand(this, [&] { runner_->StartWarp(); });
-}
-
+void TMDIChild::WarpingClick() { runs_->Warping(); }
+void TMDIChild::MorphingClick() { runs_->Morphing(); }
+bool TMDIChild::hasImagesOrSays() { return runs_->HasImagesOrSays(); }
+void TMDIChild::RunWarpCommand() { runs_->RunWarp(); }
 void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix,
                                 const MorphOutputs& outputs) {
-    if (Running() || !hasImagesOrSays()) return;
-    // A missing folder is offered to be made; a read-only one is told
-    // before the run, not after the map pass and the first frame.
-    if (outputs.frames && !FolderReadyFor(prefix, this)) return;
-    const QString video = QFile::decodeName(QByteArray::fromStdString(outputs.video));
-    if (!outputs.video.empty() && !FolderReadyFor(video, this)) return;
-    RunCommand(this, [&] {
-        const std::string framePrefix = outputs.frames ? LocalPath(prefix) : std::string();
-        if (outputs.frames)
-            CheckCanCreate(FrameFileName(framePrefix, 1, project_.Output.frameFormat));
-        morphFrames_ = frames;
-        morphToFiles_ = outputs.frames;
-        morphDone_ = MorphDoneText(frames, outputs.frames ? prefix : QString(),
-                                   project_.Output.frameFormat, video);
-        runner_->StartMorph(frames, framePrefix, outputs);
-    });
-}
-
-void TMDIChild::runEnded(ProjectRunner::Kind kind, BackgroundRun::Outcome outcome,
-                         const QString& message) {
-    // A toggle pressed during the run reaches the views the run has not
-    // refreshed; a morph's end view keeps what the morph left there.
-    RunCommand(this, [&] {
-        lines_.RunEnded(kind == ProjectRunner::Kind::Morph ||
-                        outcome == BackgroundRun::Outcome::Completed);
-    });
-    if (outcome != BackgroundRun::Outcome::Completed) frame_.ClearRowProgress();
-    if (outcome == BackgroundRun::Outcome::Failed) {
-        // After a failed morph the end view keeps the frame that failed
-        // until its next refresh.
-        UserDialogs::Current().ShowError(message, this);
-        return;
-    }
-    if (kind == ProjectRunner::Kind::Warp) {
-        if (outcome == BackgroundRun::Outcome::Cancelled) {
-            frame_.SetStatusText(QStringLiteral("Přerušeno"));
-            return;
-        }
-        RunCommand(this, [&] {
-            views_->ReloadView(View::End);
-            if (frame_.VectorsShown()) views_->DrawEndVectors();
-            FollowProject(true);  // the warp wrote the end image
-        });
-        return;
-    }
-    if (outcome == BackgroundRun::Outcome::Cancelled)
-        frame_.SetStatusText(morphToFiles_ ? QStringLiteral("Přerušeno: zapsáno %1 z %2 snímků")
-                                                 .arg(runner_->FramesWritten())
-                                                 .arg(morphFrames_)
-                                           : QStringLiteral("Přerušeno: video nebylo zapsáno"));
-    else
-        frame_.SetStatusText(morphDone_);
-    RunCommand(this, [&] {
-        views_->ReloadView(View::End);
-        views_->DrawEndVectors();
-    });
+    runs_->RunMorph(frames, prefix, outputs);
 }
 
 // ---- Closing, keys and the mouse ----

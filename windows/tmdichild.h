@@ -20,6 +20,7 @@
 #include "windows/projectfiles.h"
 #include "windows/projectrunner.h"
 #include "windows/projectwindowhost.h"
+#include "windows/runcommands.h"
 #include "windows/selectionactions.h"
 
 class TMDIChild : public QWidget {
@@ -174,9 +175,6 @@ private:
     // the project's size as the user chooses. Whether it was taken (not
     // when the user cancelled).
     bool takeEndImage(const std::string& file);
-    // What the window shows when a run has ended.
-    void runEnded(zeltra::ProjectRunner::Kind kind, zeltra::BackgroundRun::Outcome outcome,
-                  const QString& message);
 
     zeltra::Project project_;
     zeltra::ProjectWindowHost& frame_;
@@ -189,9 +187,5 @@ private:
     // Declared after the project: its worker ends before the project goes.
     std::unique_ptr<zeltra::ProjectRunner> runner_;
     zeltra::FaceSuggester* faces_;
-    // The run's frame count and outputs, for the message of a cancelled morph.
-    std::int32_t morphFrames_ = 0;
-    bool morphToFiles_ = true;
-    // What a completed morph says it wrote.
-    QString morphDone_;
+    zeltra::RunCommands* runs_;
 };

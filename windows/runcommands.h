@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "model/project.h"
-#include "windows/morphrequest.h"
 #include "windows/backgroundrun.h"
 #include "windows/linetoggle.h"
+#include "windows/morphrequest.h"
 #include "windows/pairviews.h"
 #include "windows/projectrunner.h"
 #include "windows/projectwindowhost.h"

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "model/bmpimage.h"
 #include "tests/support/testutil.h"
 #include "tests/windows/fakedialogs.h"
 #include "windows/tmainform.h"
@@ -51,6 +52,19 @@ struct GuiFixture {
         r->ParamB = 1.5f;
         r->ParamP = 0.5f;
         return r;
+    }
+    // A w x h project whose end image differs from its start image
+    // everywhere and whose one pair bends the field.
+    TMDIChild* bentProject(int w, int h) {
+        TMDIChild* c = project(w, h);
+        for (std::size_t i = kBmpHeaderSize; i < c->Model().EndBmp->Size(); ++i)
+            c->Model().EndBmp->Data()[i] =
+                static_cast<std::uint8_t>(255 - c->Model().EndBmp->Data()[i]);
+        c->FollowProject(true);
+        RadaVektoru* r = addPair(c, {3, 4}, {float(w) - 6, float(h) / 2});
+        r->EndVec = vektor(souradnice(6, 2), souradnice(float(w) - 3, float(h) - 4));
+        c->FollowProject();
+        return c;
     }
 };
 

@@ -17,20 +17,6 @@ class TestPreview : public QObject {
     Q_OBJECT
     test::GuiFixture f;
 
-    // A project whose end image differs from its start image everywhere and
-    // whose one pair bends the field.
-    TMDIChild* morphProject(int w, int h) {
-        TMDIChild* c = f.project(w, h);
-        for (std::size_t i = kBmpHeaderSize; i < c->Model().EndBmp->Size(); ++i)
-            c->Model().EndBmp->Data()[i] =
-                static_cast<std::uint8_t>(255 - c->Model().EndBmp->Data()[i]);
-        c->FollowProject(true);
-        RadaVektoru* r = test::GuiFixture::addPair(c, {3, 4}, {float(w) - 6, float(h) / 2});
-        r->EndVec = vektor(souradnice(6, 2), souradnice(float(w) - 3, float(h) - 4));
-        c->FollowProject();
-        return c;
-    }
-
     // Frame k of an N-frame morph of the window's project, as a picture.
     static QImage morphFrame(TMDIChild* c, std::int32_t N, int k) {
         QImage frame;
@@ -111,7 +97,7 @@ private slots:
     // frame k of N where k / (N + 1) = v / 1000, byte for byte; the ends are
     // the images themselves.
     void theSliderShowsTheMorphsFrames() {
-        TMDIChild* c = morphProject(48, 30);
+        TMDIChild* c = f.bentProject(48, 30);
         c->ShowPreview(true);
         MorphPreviewPanel* p = c->Preview();
         struct Case {
@@ -134,7 +120,7 @@ private slots:
     // A pair dragged out with the mouse changes the preview by itself, to
     // the morph with the new pair; so does a flip.
     void thePreviewFollowsTheEditing() {
-        TMDIChild* c = morphProject(48, 30);
+        TMDIChild* c = f.bentProject(48, 30);
         c->ShowPreview(true);
         MorphPreviewPanel* p = c->Preview();
         QVERIFY(waitExact(c));
@@ -159,7 +145,7 @@ private slots:
 
     // Play runs t there and back at the chosen rate; stop holds it.
     void playRunsTAndStops() {
-        TMDIChild* c = morphProject(16, 8);
+        TMDIChild* c = f.bentProject(16, 8);
         c->ShowPreview(true);
         MorphPreviewPanel* p = c->Preview();
         p->FrameRate->setValue(5);  // a tick every 200 ms: each value is seen

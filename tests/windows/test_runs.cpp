@@ -456,11 +456,12 @@ private slots:
     void aStoppedRunEmptiesTheProgressBar() {
         QFETCH(bool, close);
         TMDIChild* other = f.project(8, 8);
-        // A warp whose one pass lasts long enough to be seen part way: many
-        // pairs, each moved a little.
+        // A warp whose one pass lasts long enough to be seen part way even
+        // on many fast cores (a few hundred milliseconds on 15): many pairs,
+        // each moved a little.
         TMDIChild* c = f.project(2000, 1500);
-        for (int i = 0; i < 100; ++i) {
-            const float y = float(10 + 14 * i);
+        for (int i = 0; i < 400; ++i) {
+            const float y = 10 + 3.5f * float(i);
             RadaVektoru* r = PushPair(c->Model().Pairs, vektor({10, y}, {1990, y}),
                                       vektor({14, y + 3}, {1985, y - 2}));
             r->ParamA = 20;

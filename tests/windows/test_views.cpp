@@ -41,19 +41,6 @@ class TestViews : public QObject {
     Q_OBJECT
     test::GuiFixture f;
 
-    // A project whose end image differs from its start image and whose pair
-    // bends the field.
-    TMDIChild* bentProject(int w, int h) {
-        TMDIChild* c = f.project(w, h);
-        for (std::size_t i = kBmpHeaderSize; i < c->Model().EndBmp->Size(); ++i)
-            c->Model().EndBmp->Data()[i] =
-                static_cast<std::uint8_t>(255 - c->Model().EndBmp->Data()[i]);
-        c->FollowProject(true);
-        RadaVektoru* r = test::GuiFixture::addPair(c, {3, 4}, {float(w) - 6, float(h) / 2});
-        r->EndVec = vektor(souradnice(6, 2), souradnice(float(w) - 3, float(h) - 4));
-        c->FollowProject();
-        return c;
-    }
     void unlink() {
         QVERIFY(f.form->PropojitPosun->isChecked());
         f.form->PropojitPosun->trigger();
@@ -203,7 +190,7 @@ private slots:
     // linked it scrolls with them, unlinked in an area of its own; the fit
     // leaves room for all three.
     void thePreviewZoomsWithTheViewsAndTheFitMakesRoomForIt() {
-        TMDIChild* c = bentProject(60, 40);
+        TMDIChild* c = f.bentProject(60, 40);
         c->ShowPreview(true);
         MorphPreviewPanel* p = c->Preview();
         QVERIFY(waitExact(c));
@@ -226,7 +213,7 @@ private slots:
         // A window too small for three views at 1:1 (but wide enough for the
         // controls): the fit brings all three in, linked and unlinked.
         f.form->resize(1000, 700);
-        TMDIChild* wide = bentProject(400, 100);
+        TMDIChild* wide = f.bentProject(400, 100);
         wide->ShowPreview(true);
         wide->Views().ZoomFit();
         QApplication::processEvents();
@@ -278,7 +265,7 @@ private slots:
     // warped onto the end lines from the end image, following the output
     // settings and the pairs; the morph again as the default.
     void theModesShowTheOnionSkinAndTheDifference() {
-        TMDIChild* c = bentProject(48, 30);
+        TMDIChild* c = f.bentProject(48, 30);
         c->ShowPreview(true);
         MorphPreviewPanel* p = c->Preview();
         QCOMPARE(p->ModeBox->count(), 3);
@@ -348,7 +335,7 @@ private slots:
     // is checked, lines over it; the project keeps the warp. An undo, or a
     // new end image, turns it off; before a warp it cannot be turned on.
     void theOriginalEndShowsOnTheEndViewOnly() {
-        TMDIChild* c = bentProject(40, 30);
+        TMDIChild* c = f.bentProject(40, 30);
         QAction* item = f.form->PuvodniKonec;
         QVERIFY(!item->isEnabled());
         c->Views().ShowOriginalEnd(true);  // nothing to show yet

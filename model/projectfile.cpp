@@ -98,7 +98,12 @@ std::string jsonPicture(const Json& j, const fs::path& folder, const char* what)
     if (name.find('\0') != std::string::npos)
         throw Error(std::string(what) + " is not a file name (it holds a NUL character)");
     const fs::path p(name);
-    return (p.is_absolute() ? p : (folder / p)).lexically_normal().string();
+    const fs::path resolved = (p.is_absolute() ? p : (folder / p)).lexically_normal();
+    // A folder ("//", "pictures/") is no picture, and its name would not
+    // come back the same from a save.
+    if (!resolved.has_filename())
+        throw Error(std::string(what) + " is not a file name (it names a folder)");
+    return resolved.string();
 }
 
 }  // namespace

@@ -22,7 +22,8 @@
 //     Exact are: LineA * x (a float times an integer below 2^23), ix * Dx and
 //     ix * Dy (integers below 2^47), source Dx * u and Dy * u (an integer of
 //     at most 2^23 times a float: at most 48 significant bits, and far from
-//     double's overflow and underflow).
+//     double's overflow and underflow), and a displacement times its weight
+//     (two floats: 48 bits at most, their product far from both as well).
 //  2. Divisions by a pair's constants become multiplications. Each divisor b
 //     (LengthSq, Length, source Length) is a float; PassPlan gives it
 //     y = RN(1/b) where 1 <= b <= 2^48 (every length of a usable pair in a
@@ -163,8 +164,9 @@ __attribute__((always_inline)) inline void addPair(const PassPlan::PairK& k, con
     const D wd = T::FromFloat(w);
     const D Dx = T::FromFloat(T::SubF(xpxF, a.XF));
     const D Dy = T::FromFloat(T::SubF(xpyF, YF));
-    const D newX = T::RoundToFloat(T::Add(a.dsumX, T::Mul(Dx, wd)));
-    const D newY = T::RoundToFloat(T::Add(a.dsumY, T::Mul(Dy, wd)));
+    // Dx * w is exact (see 1); a NaN weight makes the sum NaN either way.
+    const D newX = T::RoundToFloat(T::MulAdd(Dx, wd, a.dsumX));
+    const D newY = T::RoundToFloat(T::MulAdd(Dy, wd, a.dsumY));
     const F newW = T::AddF(a.wsum, w);
     const typename T::MF isInfF = T::IsInfinite(w);
     if (T::BitsF(isInfF) == 0) {

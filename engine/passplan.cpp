@@ -34,6 +34,8 @@ void rowConstants(const std::vector<PassPlan::PairK>& ks, std::int32_t y, RowK* 
         out[i].by = k.lineB * yd;
         out[i].cu = static_cast<double>(iy * k.dy);
         out[i].cpos = static_cast<double>(iy * -std::int64_t{k.dx});
+        out[i].window[0] = 0;
+        out[i].window[1] = 0;
     }
 }
 

@@ -26,6 +26,11 @@ struct RowK {
     double by;    // LineB * y
     double cu;    // iy * Dx  (u's numerator without ix * Dx), never -0
     double cpos;  // iy * -Dx (v's numerator on the positive side without ix * Dy), never -0
+    // Where the vector kernels look first for the weights of the next two
+    // groups of points: starts of windows of the pair's table, from 0 to the
+    // bound, guessed from the points before. Only guesses, checked for
+    // every point, so they change no result (0 at a row's start).
+    mutable std::int32_t window[2] = {0, 0};
 };
 
 class RowScratch {

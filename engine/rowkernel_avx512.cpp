@@ -75,11 +75,16 @@ struct Avx512Traits {
     static F SelectF(MF m, F yes, F no) { return _mm256_mask_blend_ps(m, no, yes); }
 
     // The table weights of eight distances. Neighbouring points lie at
-    // nearly the same distance, so usually all eight fall into one window of
-    // 16 entries around the first: two loads and a permutation instead of a
+    // nearly the same distance, so usually all eight fall into the window of
+    // 16 entries from `window` (guessed from the points before), else into
+    // one around the first: two loads and a permutation instead of a
     // gather. Tables run kWeightWindow entries past their bound for this.
-    static F Weights(const PassPlan::PairK& k, I d, std::int32_t bound) {
-        static_assert(WeightTable::kWeightWindow == 16, "the window is two vectors of eight");
+    static F Weights(const PassPlan::PairK& k, I d, std::int32_t bound, std::int32_t window) {
+        static_assert(WeightTable::kWeightWindow >= 16, "a window is two vectors of eight");
+        const __m256i guessed = _mm256_sub_epi32(d, _mm256_set1_epi32(window));
+        if (_mm256_cmpge_epu32_mask(guessed, _mm256_set1_epi32(16)) == 0)
+            return _mm256_permutex2var_ps(_mm256_loadu_ps(k.table + window), guessed,
+                                          _mm256_loadu_ps(k.table + window + 8));
         const std::int32_t first = _mm256_cvtsi256_si32(d);
         const std::int32_t low = first > 8 ? first - 8 : 0;
         const std::int32_t base = low < bound ? low : bound;
@@ -104,6 +109,18 @@ struct Avx512Traits {
             w = _mm256_load_ps(wl);
         }
         return w;
+    }
+
+    // The windows for the two groups after these: 16 entries centred where
+    // their distances go on as these change from lane 0 to 7 (the groups'
+    // middles lie 4.5 and 12.5 points on from lane 7), within 0 .. bound.
+    static void NextWindows(I d, std::int32_t bound, std::int32_t* window) {
+        const std::int64_t first = _mm256_cvtsi256_si32(d);
+        const std::int64_t last = _mm256_extract_epi32(d, 7);
+        for (int g = 0; g < 2; ++g) {
+            const std::int64_t start = last + (last - first) * (9 + 16 * g) / 14 - 8;
+            window[g] = start < 0 ? 0 : start < bound ? static_cast<std::int32_t>(start) : bound;
+        }
     }
 
     // Eight points' x and y, stored as (x, y) pairs in the layout of

@@ -111,11 +111,13 @@ __attribute__((always_inline)) inline typename T::D quotient(typename T::D a, ty
     return T::MulAdd(T::NegMulAdd(q, b, a), y, q);
 }
 
-// One pair's contribution to T::kLanes points.
+// One pair's contribution to T::kLanes points; gives their distances. The
+// weights are looked for first in the table's window from `window` on.
 template <class T>
-__attribute__((always_inline)) inline void addPair(const PassPlan::PairK& k, const PairV<T>& c,
-                                                   typename T::F YF, std::int32_t bound,
-                                                   LanesV<T>& a) {
+__attribute__((always_inline)) inline typename T::I addPair(const PassPlan::PairK& k,
+                                                            const PairV<T>& c, typename T::F YF,
+                                                            std::int32_t bound, std::int32_t window,
+                                                            LanesV<T>& a) {
     using D = typename T::D;
     using F = typename T::F;
     using M = typename T::M;
@@ -160,7 +162,7 @@ __attribute__((always_inline)) inline void addPair(const PassPlan::PairK& k, con
     // NaN and everything from 2^31 - 1 up count as 2^31 - 1: the NaN operand
     // goes first, so the bound comes out.
     const typename T::I d = T::ToInt(T::Min(dist, T::Set(kFarDistanceD)));
-    const F w = T::Weights(k, d, bound);
+    const F w = T::Weights(k, d, bound, window);
     const D wd = T::FromFloat(w);
     const D Dx = T::FromFloat(T::SubF(xpxF, a.XF));
     const D Dy = T::FromFloat(T::SubF(xpyF, YF));
@@ -173,7 +175,7 @@ __attribute__((always_inline)) inline void addPair(const PassPlan::PairK& k, con
         a.dsumX = newX;
         a.dsumY = newY;
         a.wsum = newW;
-        return;
+        return d;
     }
     // Infinite weights outweigh all others: they are counted apart.
     const M isInf = T::Widen(isInfF);
@@ -183,6 +185,7 @@ __attribute__((always_inline)) inline void addPair(const PassPlan::PairK& k, con
     a.infX = T::Select(isInf, T::RoundToFloat(T::Add(a.infX, Dx)), a.infX);
     a.infY = T::Select(isInf, T::RoundToFloat(T::Add(a.infY, Dy)), a.infY);
     a.infCount = T::Select(isInf, T::Add(a.infCount, one), a.infCount);
+    return d;
 }
 
 // S of the points, one half added, stored as (x, y) pairs.
@@ -229,8 +232,14 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
             T::Set(-k.sDx),     T::Set(k.sPx),     T::Set(k.sPy),       T::Set(k.sQx),
             T::Set(k.sQy),      T::Set(k.sLength), T::Set(k.rLengthSq), T::Set(k.rLength),
             T::Set(k.rSLength), k.reciprocals};
-        addPair<T>(k, c, YF, bound, a0);
-        if constexpr (G == 2) addPair<T>(k, c, YF, bound, a1);
+        // The windows come from the points just before these, so that their
+        // loads need not wait for these distances (neighbours' distances
+        // differ little); the next points' windows from the last of these.
+        const typename T::I d0 = addPair<T>(k, c, YF, bound, r.window[0], a0);
+        if constexpr (G == 2)
+            T::NextWindows(addPair<T>(k, c, YF, bound, r.window[1], a1), bound, r.window);
+        else
+            T::NextWindows(d0, bound, r.window);
     }
     storeLanes<T>(a0, Y, out + x0);
     if constexpr (G == 2) storeLanes<T>(a1, Y, out + x0 + T::kLanes);

@@ -34,6 +34,8 @@ void rowConstants(const std::vector<PassPlan::PairK>& ks, std::int32_t y, RowK* 
         out[i].by = k.lineB * yd;
         out[i].cu = static_cast<double>(iy * k.dy);
         out[i].cpos = static_cast<double>(iy * -std::int64_t{k.dx});
+        out[i].cuX = out[i].cu - k.px * k.dxD;
+        out[i].cposX = out[i].cpos - k.px * k.dyD;
         out[i].window[0] = 0;
         out[i].window[1] = 0;
     }
@@ -73,6 +75,7 @@ PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const W
         k.lineC = destination->LineC;
         k.px = destination->P.x;
         k.py = destination->P.y;
+        k.wholePx = k.px == std::trunc(k.px);
         k.dx = destination->Dx;
         k.dy = destination->Dy;
         k.dxD = destination->Dx;

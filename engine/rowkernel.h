@@ -26,6 +26,12 @@ struct RowK {
     double by;    // LineB * y
     double cu;    // iy * Dx  (u's numerator without ix * Dx), never -0
     double cpos;  // iy * -Dx (v's numerator on the positive side without ix * Dy), never -0
+    // Where P.x is a whole number, ix is x - P.x exactly and the numerators
+    // are x * Dx + cuX and x * Dy + cposX (whole numbers below 2^48 in a fast
+    // pass, so exact): cuX = cu - P.x * Dx, cposX = cpos - P.x * Dy, never
+    // -0 (as cu and cpos are not).
+    double cuX = 0;
+    double cposX = 0;
     // Where the vector kernels look first for the weights of the next two
     // groups of points: starts of windows of the pair's table, from 0 to the
     // bound, guessed from the points before. Only guesses, checked for

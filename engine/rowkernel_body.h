@@ -20,7 +20,8 @@
 //  1. Exact products fuse. a * b + c is rounded once by an fma and twice by a
 //     multiply and an add; where a * b is exact in double the two agree.
 //     Exact are: LineA * x (a float times an integer below 2^23), ix * Dx and
-//     ix * Dy (integers below 2^47), source Dx * u and Dy * u (an integer of
+//     ix * Dy (integers below 2^47), x * Dx and x * Dy (below 2^46), and the
+//     whole sums of u's and v's numerators (below 2^48), source Dx * u and Dy * u (an integer of
 //     at most 2^23 times a float: at most 48 significant bits, and far from
 //     double's overflow and underflow), and a displacement times its weight
 //     (two floats: 48 bits at most, their product far from both as well).
@@ -87,10 +88,10 @@ namespace {
 template <class T>
 struct PairV {
     using D = typename T::D;
-    D lineA, by, lineC, px, dxD, dyD, cu, cpos, lengthSq, length;
+    D lineA, by, lineC, px, dxD, dyD, cu, cpos, cuX, cposX, lengthSq, length;
     D sDx, sDy, negSDx, sPx, sPy, sQx, sQy, sLength;
     D rLengthSq, rLength, rSLength;
-    bool reciprocals;
+    bool reciprocals, wholePx;
 };
 
 // The running sums of T::kLanes points.
@@ -125,10 +126,17 @@ __attribute__((always_inline)) inline typename T::I addPair(const PassPlan::Pair
     const D one = T::Set(1.0);
     const D side = T::Add(T::MulAdd(c.lineA, a.X, c.by), c.lineC);
     const M beside = T::NotEqual(side, zero);
-    const D ix = T::Trunc(T::Sub(a.X, c.px));
-    const D u = T::RoundToFloat(
-        quotient<T>(T::MulAdd(ix, c.dxD, c.cu), c.lengthSq, c.rLengthSq, c.reciprocals));
-    const D vp = T::MulAdd(ix, c.dyD, c.cpos);
+    // The integer numerators of u and v, exact (see 1 and RowK).
+    D up, vp;
+    if (c.wholePx) {
+        up = T::MulAdd(a.X, c.dxD, c.cuX);
+        vp = T::MulAdd(a.X, c.dyD, c.cposX);
+    } else {
+        const D ix = T::Trunc(T::Sub(a.X, c.px));
+        up = T::MulAdd(ix, c.dxD, c.cu);
+        vp = T::MulAdd(ix, c.dyD, c.cpos);
+    }
+    const D u = T::RoundToFloat(quotient<T>(up, c.lengthSq, c.rLengthSq, c.reciprocals));
     const D vq = T::RoundToFloat(quotient<T>(vp, c.length, c.rLength, c.reciprocals));
     const D perpX = quotient<T>(T::Mul(c.sDy, vq), c.sLength, c.rSLength, c.reciprocals);
     const D perpY = quotient<T>(T::Mul(c.negSDx, vq), c.sLength, c.rSLength, c.reciprocals);
@@ -225,13 +233,15 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
     for (std::size_t i = 0; i < n; ++i) {
         const PassPlan::PairK& k = ks[i];
         const RowK& r = rs[i];
-        const PairV<T> c{
-            T::Set(k.lineA),    T::Set(r.by),      T::Set(k.lineC),     T::Set(k.px),
-            T::Set(k.dxD),      T::Set(k.dyD),     T::Set(r.cu),        T::Set(r.cpos),
-            T::Set(k.lengthSq), T::Set(k.length),  T::Set(k.sDx),       T::Set(k.sDy),
-            T::Set(-k.sDx),     T::Set(k.sPx),     T::Set(k.sPy),       T::Set(k.sQx),
-            T::Set(k.sQy),      T::Set(k.sLength), T::Set(k.rLengthSq), T::Set(k.rLength),
-            T::Set(k.rSLength), k.reciprocals};
+        const PairV<T> c{T::Set(k.lineA),   T::Set(r.by),       T::Set(k.lineC),
+                         T::Set(k.px),      T::Set(k.dxD),      T::Set(k.dyD),
+                         T::Set(r.cu),      T::Set(r.cpos),     T::Set(r.cuX),
+                         T::Set(r.cposX),   T::Set(k.lengthSq), T::Set(k.length),
+                         T::Set(k.sDx),     T::Set(k.sDy),      T::Set(-k.sDx),
+                         T::Set(k.sPx),     T::Set(k.sPy),      T::Set(k.sQx),
+                         T::Set(k.sQy),     T::Set(k.sLength),  T::Set(k.rLengthSq),
+                         T::Set(k.rLength), T::Set(k.rSLength), k.reciprocals,
+                         k.wholePx};
         // The windows come from the points just before these, so that their
         // loads need not wait for these distances (neighbours' distances
         // differ little); the next points' windows from the last of these.

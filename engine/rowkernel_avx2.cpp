@@ -47,6 +47,14 @@ struct Avx2Traits {
     static D FromFloat(F v) { return _mm256_cvtps_pd(v); }
     // Keeps a lane's value as the float it rounds to.
     static D RoundToFloat(D v) { return FromFloat(ToFloat(v)); }
+    // v rounded to float, for v = 0 or 2^-126 <= |v| < 2^127 only: by
+    // additions instead of conversions (see 6 in rowkernel_body.h).
+    static D RoundNormalToFloat(D v) {
+        const D signAndExponent = _mm256_and_pd(
+            v, _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(0xFFF0000000000000))));
+        const D c = _mm256_mul_pd(signAndExponent, _mm256_set1_pd(536870912.0));  // 2^29
+        return _mm256_sub_pd(_mm256_add_pd(v, c), c);
+    }
     static I ToInt(D v) { return _mm256_cvttpd_epi32(v); }
 
     template <int kPredicate>

@@ -48,6 +48,14 @@ struct Avx512Traits {
     static D FromFloat(F v) { return _mm512_cvtps_pd(v); }
     // Keeps a lane's value as the float it rounds to.
     static D RoundToFloat(D v) { return FromFloat(ToFloat(v)); }
+    // v rounded to float, for v = 0 or 2^-126 <= |v| < 2^127 only: by
+    // additions instead of conversions (see 6 in rowkernel_body.h).
+    static D RoundNormalToFloat(D v) {
+        const D signAndExponent = _mm512_castsi512_pd(_mm512_and_si512(
+            _mm512_castpd_si512(v), _mm512_set1_epi64(static_cast<long long>(0xFFF0000000000000))));
+        const D c = _mm512_mul_pd(signAndExponent, _mm512_set1_pd(536870912.0));  // 2^29
+        return _mm512_sub_pd(_mm512_add_pd(v, c), c);
+    }
     static I ToInt(D v) { return _mm512_cvttpd_epi32(v); }
 
     template <int kPredicate>

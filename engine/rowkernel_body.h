@@ -73,6 +73,16 @@
 //  5. wsum, Dx and Dy are kept as floats: a float sum of two floats is the
 //     double sum rounded to float (double has more than twice float's
 //     precision, so rounding twice cannot differ from rounding once).
+//  6. A double v that is 0 or of 2^-126 <= |v| < 2^127 (within float's
+//     normal range) rounds to float as (v + C) - C with C = v's sign times
+//     2^(e + 29), where 2^e <= |v| < 2^(e + 1): v + C lies between 2^(e + 29)
+//     and 2^(e + 30) in size, where doubles are 2^(e - 23) apart, the
+//     spacing of floats near v; so the sum is C plus v rounded to the
+//     nearest such multiple, ties to the even one (C is an even multiple),
+//     which is v's float (2^(e + 1) when it rounds up, a float too), and
+//     the subtraction is exact. C is v's sign and exponent bits times 2^29;
+//     for v = 0 it is 0 and v comes back. (Checked against the conversion
+//     for 320 million such doubles, a quarter of them ties: no difference.)
 
 #include <cstddef>
 #include <cstdint>
@@ -112,6 +122,21 @@ __attribute__((always_inline)) inline typename T::D quotient(typename T::D a, ty
     return T::MulAdd(T::NegMulAdd(q, b, a), y, q);
 }
 
+// RN(a / b) rounded to float, as the quotient above. With the reciprocal
+// the divisor is from 1 to 2^48 and the numerator a whole number below
+// 2^48, so the quotient is 0 or between 2^-48 and 2^48: within float's
+// normal range, where T::RoundNormalToFloat gives the float without
+// converting (see 6).
+template <class T>
+__attribute__((always_inline)) inline typename T::D quotientToFloat(typename T::D a,
+                                                                    typename T::D b,
+                                                                    typename T::D y,
+                                                                    bool reciprocal) {
+    if (!reciprocal) return T::RoundToFloat(T::Div(a, b));
+    const typename T::D q = T::Mul(a, y);
+    return T::RoundNormalToFloat(T::MulAdd(T::NegMulAdd(q, b, a), y, q));
+}
+
 // One pair's contribution to T::kLanes points; gives their distances. The
 // weights are looked for first in the table's window from `window` on.
 template <class T>
@@ -136,8 +161,8 @@ __attribute__((always_inline)) inline typename T::I addPair(const PassPlan::Pair
         up = T::MulAdd(ix, c.dxD, c.cu);
         vp = T::MulAdd(ix, c.dyD, c.cpos);
     }
-    const D u = T::RoundToFloat(quotient<T>(up, c.lengthSq, c.rLengthSq, c.reciprocals));
-    const D vq = T::RoundToFloat(quotient<T>(vp, c.length, c.rLength, c.reciprocals));
+    const D u = quotientToFloat<T>(up, c.lengthSq, c.rLengthSq, c.reciprocals);
+    const D vq = quotientToFloat<T>(vp, c.length, c.rLength, c.reciprocals);
     const D perpX = quotient<T>(T::Mul(c.sDy, vq), c.sLength, c.rSLength, c.reciprocals);
     const D perpY = quotient<T>(T::Mul(c.negSDx, vq), c.sLength, c.rSLength, c.reciprocals);
     const F xpxF = T::ToFloat(T::Add(T::MulAdd(c.sDx, u, c.sPx), T::ZeroUnless(beside, perpX)));

@@ -106,14 +106,16 @@ PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const W
 PassPlan::~PassPlan() = default;
 
 void MapRowWith(Isa isa, const PassPlan::PairK* ks, const RowK* rs, std::size_t n,
-                std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out) {
+                std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out,
+                bool rootInDouble) {
+    (void)rootInDouble;  // only the vector kernels take it
     switch (isa) {
 #if ZELTRA_HAS_X86_KERNELS
         case Isa::Avx512:
-            MapRowAvx512(ks, rs, n, width, y, bound, out);
+            MapRowAvx512(ks, rs, n, width, y, bound, out, rootInDouble);
             return;
         case Isa::Avx2:
-            MapRowAvx2(ks, rs, n, width, y, bound, out);
+            MapRowAvx2(ks, rs, n, width, y, bound, out, rootInDouble);
             return;
 #endif
         default:

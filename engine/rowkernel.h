@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/cpuisa.h"
 #include "engine/engineoptions.h"
 #include "engine/passplan.h"
 #include "model/souradnice.h"
@@ -56,13 +57,15 @@ inline constexpr double kFarDistanceD = 2147483647.0;
 // PassPlan::RowStride() entries.
 void MapRowPortable(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
                     std::int32_t y, std::int32_t bound, souradnice* out);
-// The kernel for `isa`, which must be available (IsaAvailable).
+// The kernel for `isa`, which must be available (IsaAvailable); the vector
+// kernels take the end-point root in double where `rootInDouble`.
 void MapRowWith(Isa isa, const PassPlan::PairK* ks, const RowK* rs, std::size_t n,
-                std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out);
+                std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out,
+                bool rootInDouble = RootInDouble());
 // Only in builds with the x86 kernels:
 void MapRowAvx2(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-                std::int32_t y, std::int32_t bound, souradnice* out);
+                std::int32_t y, std::int32_t bound, souradnice* out, bool rootInDouble);
 void MapRowAvx512(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-                  std::int32_t y, std::int32_t bound, souradnice* out);
+                  std::int32_t y, std::int32_t bound, souradnice* out, bool rootInDouble);
 
 }  // namespace zeltra

@@ -143,8 +143,11 @@ struct Avx2Traits {
 }  // namespace
 
 void MapRowAvx2(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-                std::int32_t y, std::int32_t bound, souradnice* out) {
-    mapRow<Avx2Traits>(ks, rs, n, width, y, bound, out);
+                std::int32_t y, std::int32_t bound, souradnice* out, bool rootInDouble) {
+    if (rootInDouble)
+        mapRow<Avx2Traits, true>(ks, rs, n, width, y, bound, out);
+    else
+        mapRow<Avx2Traits, false>(ks, rs, n, width, y, bound, out);
 }
 
 }  // namespace zeltra

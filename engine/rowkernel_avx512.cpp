@@ -145,8 +145,11 @@ struct Avx512Traits {
 }  // namespace
 
 void MapRowAvx512(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-                  std::int32_t y, std::int32_t bound, souradnice* out) {
-    mapRow<Avx512Traits>(ks, rs, n, width, y, bound, out);
+                  std::int32_t y, std::int32_t bound, souradnice* out, bool rootInDouble) {
+    if (rootInDouble)
+        mapRow<Avx512Traits, true>(ks, rs, n, width, y, bound, out);
+    else
+        mapRow<Avx512Traits, false>(ks, rs, n, width, y, bound, out);
 }
 
 }  // namespace zeltra

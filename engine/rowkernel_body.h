@@ -54,7 +54,8 @@
 //     j + 1 by more than 1 / (2 (j + 1)) >= 2^-13, half the float spacing
 //     below 2^12, so it rounds to a float below j + 1 (and not below j,
 //     a float). Checked for every n below 2^24. From 2^24 up the root is
-//     taken in double, as WarpPoint does.
+//     taken in double, as WarpPoint does, and so is every root on a CPU
+//     whose double root is as fast (kDoubleRoot).
 //     No truncation is needed before the conversion to an integer (which
 //     truncates), nor of |v|: the bound 2^31 - 1 for far distances and NaN
 //     comes out the same for x and trunc(x).
@@ -138,8 +139,9 @@ __attribute__((always_inline)) inline typename T::D quotientToFloat(typename T::
 }
 
 // One pair's contribution to T::kLanes points; gives their distances. The
-// weights are looked for first in the table's window from `window` on.
-template <class T>
+// weights are looked for first in the table's window from `window` on; the
+// end-point root is taken in double throughout where kDoubleRoot.
+template <class T, bool kDoubleRoot>
 __attribute__((always_inline)) inline typename T::I addPair(const PassPlan::PairK& k,
                                                             const PairV<T>& c, typename T::F YF,
                                                             std::int32_t bound, std::int32_t window,
@@ -186,10 +188,15 @@ __attribute__((always_inline)) inline typename T::I addPair(const PassPlan::Pair
         // truncated squares is the integer sum rounded once, as there; from
         // 2^62 up the root is at least 2^31 and d is 2^31 - 1 either way.
         const D sum = T::Add(T::Trunc(T::Mul(ex, ex)), T::Trunc(T::Mul(ey, ey)));
-        const M small = T::template Compare<_CMP_LT_OQ>(sum, T::Set(16777216.0));  // 2^24
-        const D off = T::Bits(T::Or(small, onSegment)) == T::kAllBits
-                          ? T::FromFloat(T::SqrtF(T::ToFloat(sum)))
-                          : T::Sqrt(sum);
+        D off;
+        if constexpr (kDoubleRoot) {
+            off = T::Sqrt(sum);
+        } else {
+            const M small = T::template Compare<_CMP_LT_OQ>(sum, T::Set(16777216.0));  // 2^24
+            off = T::Bits(T::Or(small, onSegment)) == T::kAllBits
+                      ? T::FromFloat(T::SqrtF(T::ToFloat(sum)))
+                      : T::Sqrt(sum);
+        }
         dist = T::Select(onSegment, dist, off);
     }
     // NaN and everything from 2^31 - 1 up count as 2^31 - 1: the NaN operand
@@ -248,7 +255,7 @@ __attribute__((always_inline)) inline LanesV<T> startLanes(std::int32_t x0) {
 }
 
 // Points x0 .. x0 + G * T::kLanes - 1 of row y.
-template <class T, int G>
+template <class T, bool kDoubleRoot, int G>
 void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t x0,
                std::int32_t y, std::int32_t bound, souradnice* out) {
     const typename T::D Y = T::Set(static_cast<double>(y));
@@ -270,9 +277,10 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
         // The windows come from the points just before these, so that their
         // loads need not wait for these distances (neighbours' distances
         // differ little); the next points' windows from the last of these.
-        const typename T::I d0 = addPair<T>(k, c, YF, bound, r.window[0], a0);
+        const typename T::I d0 = addPair<T, kDoubleRoot>(k, c, YF, bound, r.window[0], a0);
         if constexpr (G == 2)
-            T::NextWindows(addPair<T>(k, c, YF, bound, r.window[1], a1), bound, r.window);
+            T::NextWindows(addPair<T, kDoubleRoot>(k, c, YF, bound, r.window[1], a1), bound,
+                           r.window);
         else
             T::NextWindows(d0, bound, r.window);
     }
@@ -283,14 +291,14 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
 // The whole row: T::kGroups groups of points per pass over the pairs (the
 // pairs' constants are broadcast once for all), one group at the end if need
 // be.
-template <class T>
+template <class T, bool kDoubleRoot>
 void mapRow(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
             std::int32_t y, std::int32_t bound, souradnice* out) {
     std::int32_t x0 = 0;
     if constexpr (T::kGroups == 2)
         for (; x0 + T::kLanes < width; x0 += 2 * T::kLanes)
-            mapPoints<T, 2>(ks, rs, n, x0, y, bound, out);
-    for (; x0 < width; x0 += T::kLanes) mapPoints<T, 1>(ks, rs, n, x0, y, bound, out);
+            mapPoints<T, kDoubleRoot, 2>(ks, rs, n, x0, y, bound, out);
+    for (; x0 < width; x0 += T::kLanes) mapPoints<T, kDoubleRoot, 1>(ks, rs, n, x0, y, bound, out);
 }
 
 }  // namespace

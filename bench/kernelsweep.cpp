@@ -47,16 +47,16 @@ std::vector<std::uint8_t> morph(const std::string& prefix, const EngineOptions* 
 }
 
 // "same bytes", or where the first difference is.
-int report(const char* what, const char* kernel, int threads,
-           const std::vector<std::uint8_t>& ref, const std::vector<std::uint8_t>& got) {
+int report(const char* what, const char* kernel, int threads, const std::vector<std::uint8_t>& ref,
+           const std::vector<std::uint8_t>& got) {
     std::size_t at = 0;
     while (at < ref.size() && at < got.size() && ref[at] == got[at]) ++at;
     const bool same = ref.size() == got.size() && at == ref.size();
     if (same)
         std::printf("%-6s %-9s %d threads: same bytes\n", what, kernel, threads);
     else
-        std::printf("%-6s %-9s %d threads: DIFFERENT (%zu against %zu bytes, first at %zu)\n",
-                    what, kernel, threads, got.size(), ref.size(), at);
+        std::printf("%-6s %-9s %d threads: DIFFERENT (%zu against %zu bytes, first at %zu)\n", what,
+                    kernel, threads, got.size(), ref.size(), at);
     std::fflush(stdout);
     return same ? 0 : 1;
 }
@@ -76,8 +76,7 @@ int KernelSweep(const std::string& dir) {
         for (const int threads : {1, 2, 3, 8}) {
             const EngineOptions options{threads, k.isa};
             differing += report("warp", k.name, threads, refWarp, warp(&options));
-            differing +=
-                report("morph", k.name, threads, refMorph, morph(dir + "/fast", &options));
+            differing += report("morph", k.name, threads, refMorph, morph(dir + "/fast", &options));
         }
     }
     std::printf("%s\n", differing == 0 ? "every run gave the reference's bytes"

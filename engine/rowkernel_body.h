@@ -20,11 +20,12 @@
 //  1. Exact products fuse. a * b + c is rounded once by an fma and twice by a
 //     multiply and an add; where a * b is exact in double the two agree.
 //     Exact are: LineA * x (a float times an integer below 2^23), ix * Dx and
-//     ix * Dy (integers below 2^47), x * Dx and x * Dy (below 2^46), and the
-//     whole sums of u's and v's numerators (below 2^48), source Dx * u and Dy * u (an integer of
-//     at most 2^23 times a float: at most 48 significant bits, and far from
-//     double's overflow and underflow), and a displacement times its weight
-//     (two floats: 48 bits at most, their product far from both as well).
+//     ix * Dy (integers below 2^47), x * Dx and x * Dy (below 2^46; their
+//     sums with the row terms are the whole numerators of u and v, below
+//     2^48), source Dx * u and Dy * u (an integer of at most 2^23 times a
+//     float: at most 48 significant bits, and far from double's overflow and
+//     underflow), and a displacement times its weight (two floats: 48 bits
+//     at most, their product far from both as well).
 //  2. Divisions by a pair's constants become multiplications. Each divisor b
 //     (LengthSq, Length, source Length) is a float; PassPlan gives it
 //     y = RN(1/b) where 1 <= b <= 2^48 (every length of a usable pair in a

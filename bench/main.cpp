@@ -20,6 +20,9 @@
 //   zeltra-bench --kernels    only the 800 x 800 warp with every kernel on 1 thread
 //                             and on N (--threads, or all cores), against the
 //                             reference: the least wall and CPU time of the runs
+//   zeltra-bench --check      only whether every kernel on 1, 2, 3 and 8 threads
+//                             gives the reference's bytes (warp, 4-frame morph);
+//                             exits with 1 if not
 //
 // The first line names the CPU (its figures differ much between makers).
 
@@ -41,6 +44,7 @@
 
 #include "bench/batchcase.h"
 #include "bench/generated.h"
+#include "bench/kernelsweep.h"
 #include "engine/cpuisa.h"
 #include "engine/fieldmapping.h"
 #include "engine/morph.h"
@@ -368,6 +372,7 @@ int main(int argc, char* argv[]) {
     bool big = false;
     bool batch = false;
     bool kernels = false;
+    bool check = false;
     std::string tool = ZELTRA_BATCH;
     int threads = 0;
     zeltra::Isa isa = zeltra::Isa::Best;
@@ -382,6 +387,8 @@ int main(int argc, char* argv[]) {
             big = true;
         } else if (arg == "--kernels") {
             kernels = true;
+        } else if (arg == "--check") {
+            check = true;
         } else if (arg == "--batch") {
             batch = true;
         } else if (arg == "--tool" && hasValue) {
@@ -407,7 +414,7 @@ int main(int argc, char* argv[]) {
             }
         } else {
             std::fprintf(stderr,
-                         "usage: zeltra-bench [--quick] [--tricks] [--kernels] [--big] "
+                         "usage: zeltra-bench [--quick] [--tricks] [--kernels] [--check] [--big] "
                          "[--batch [--tool PATH]] "
                          "[--repeat N] [--threads N] [--isa portable|avx2|avx512]\n");
             return 2;
@@ -421,6 +428,11 @@ int main(int argc, char* argv[]) {
     const int cores = threads > 0 ? threads : zeltra::ResolveThreads(0, 1 << 20);
     std::printf("CPU %s\n", CpuModel().c_str());
     std::printf("kernel %s, %d threads\n", IsaName(zeltra::ResolveIsa(isa)), cores);
+    if (check) {
+        const int differing = zeltra::bench::KernelSweep(dir);
+        std::filesystem::remove_all(dir);
+        return differing == 0 ? 0 : 1;
+    }
     if (kernels) {
         KernelTable(cores);
         std::filesystem::remove_all(dir);

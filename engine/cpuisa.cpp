@@ -34,4 +34,13 @@ Isa ResolveIsa(Isa isa) {
                                      : Isa::Portable;
 }
 
+bool RootInDouble() {
+#if ZELTRA_HAS_X86_KERNELS
+    static const bool amd = __builtin_cpu_is("amd");
+    return amd;
+#else
+    return false;
+#endif
+}
+
 }  // namespace zeltra

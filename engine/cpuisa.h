@@ -18,4 +18,10 @@ bool IsaAvailable(Isa isa);
 // the machine lacks.
 Isa ResolveIsa(Isa isa);
 
+// Whether the vector kernels take the end-point distance's root in double
+// rather than in float (both give the same bits): on AMD's processors the
+// double root costs no more and saves two conversions, while Intel's 512-bit
+// double root takes several times the float one's time.
+bool RootInDouble();
+
 }  // namespace zeltra

@@ -34,6 +34,10 @@ void rowConstants(const std::vector<PassPlan::PairK>& ks, std::int32_t y, RowK* 
         out[i].by = k.lineB * yd;
         out[i].cu = static_cast<double>(iy * k.dy);
         out[i].cpos = static_cast<double>(iy * -std::int64_t{k.dx});
+        out[i].cuX = out[i].cu - k.px * k.dxD;
+        out[i].cposX = out[i].cpos - k.px * k.dyD;
+        out[i].window[0] = 0;
+        out[i].window[1] = 0;
     }
 }
 
@@ -71,6 +75,7 @@ PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const W
         k.lineC = destination->LineC;
         k.px = destination->P.x;
         k.py = destination->P.y;
+        k.wholePx = k.px == std::trunc(k.px);
         k.dx = destination->Dx;
         k.dy = destination->Dy;
         k.dxD = destination->Dx;
@@ -101,14 +106,16 @@ PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const W
 PassPlan::~PassPlan() = default;
 
 void MapRowWith(Isa isa, const PassPlan::PairK* ks, const RowK* rs, std::size_t n,
-                std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out) {
+                std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out,
+                bool rootInDouble) {
+    (void)rootInDouble;  // only the vector kernels take it
     switch (isa) {
 #if ZELTRA_HAS_X86_KERNELS
         case Isa::Avx512:
-            MapRowAvx512(ks, rs, n, width, y, bound, out);
+            MapRowAvx512(ks, rs, n, width, y, bound, out, rootInDouble);
             return;
         case Isa::Avx2:
-            MapRowAvx2(ks, rs, n, width, y, bound, out);
+            MapRowAvx2(ks, rs, n, width, y, bound, out, rootInDouble);
             return;
 #endif
         default:

@@ -64,6 +64,7 @@ public:
         // destination
         double lineA, lineB, lineC;
         double px, py;
+        bool wholePx;  // P.x is a whole number (see RowK)
         std::int32_t dx, dy;
         double dxD, dyD;
         double lengthSq, length;

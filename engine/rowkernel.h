@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/cpuisa.h"
 #include "engine/engineoptions.h"
 #include "engine/passplan.h"
 #include "model/souradnice.h"
@@ -26,6 +27,17 @@ struct RowK {
     double by;    // LineB * y
     double cu;    // iy * Dx  (u's numerator without ix * Dx), never -0
     double cpos;  // iy * -Dx (v's numerator on the positive side without ix * Dy), never -0
+    // Where P.x is a whole number, ix is x - P.x exactly and the numerators
+    // are x * Dx + cuX and x * Dy + cposX (whole numbers below 2^48 in a fast
+    // pass, so exact): cuX = cu - P.x * Dx, cposX = cpos - P.x * Dy, never
+    // -0 (as cu and cpos are not).
+    double cuX = 0;
+    double cposX = 0;
+    // Where the vector kernels look first for the weights of the next two
+    // groups of points: starts of windows of the pair's table, from 0 to the
+    // bound, guessed from the points before. Only guesses, checked for
+    // every point, so they change no result (0 at a row's start).
+    mutable std::int32_t window[2] = {0, 0};
 };
 
 class RowScratch {
@@ -45,13 +57,15 @@ inline constexpr double kFarDistanceD = 2147483647.0;
 // PassPlan::RowStride() entries.
 void MapRowPortable(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
                     std::int32_t y, std::int32_t bound, souradnice* out);
-// The kernel for `isa`, which must be available (IsaAvailable).
+// The kernel for `isa`, which must be available (IsaAvailable); the vector
+// kernels take the end-point root in double where `rootInDouble`.
 void MapRowWith(Isa isa, const PassPlan::PairK* ks, const RowK* rs, std::size_t n,
-                std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out);
+                std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out,
+                bool rootInDouble = RootInDouble());
 // Only in builds with the x86 kernels:
 void MapRowAvx2(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-                std::int32_t y, std::int32_t bound, souradnice* out);
+                std::int32_t y, std::int32_t bound, souradnice* out, bool rootInDouble);
 void MapRowAvx512(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-                  std::int32_t y, std::int32_t bound, souradnice* out);
+                  std::int32_t y, std::int32_t bound, souradnice* out, bool rootInDouble);
 
 }  // namespace zeltra

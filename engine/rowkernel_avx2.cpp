@@ -47,6 +47,14 @@ struct Avx2Traits {
     static D FromFloat(F v) { return _mm256_cvtps_pd(v); }
     // Keeps a lane's value as the float it rounds to.
     static D RoundToFloat(D v) { return FromFloat(ToFloat(v)); }
+    // v rounded to float, for v = 0 or 2^-126 <= |v| < 2^127 only: by
+    // additions instead of conversions (see 6 in rowkernel_body.h).
+    static D RoundNormalToFloat(D v) {
+        const D signAndExponent = _mm256_and_pd(
+            v, _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(0xFFF0000000000000))));
+        const D c = _mm256_mul_pd(signAndExponent, _mm256_set1_pd(536870912.0));  // 2^29
+        return _mm256_sub_pd(_mm256_add_pd(v, c), c);
+    }
     static I ToInt(D v) { return _mm256_cvttpd_epi32(v); }
 
     template <int kPredicate>
@@ -72,11 +80,17 @@ struct Avx2Traits {
     static F SelectF(MF m, F yes, F no) { return _mm_blendv_ps(no, yes, m); }
 
     // The table weights of four distances. Neighbouring points lie at nearly
-    // the same distance, so usually all four fall into a window of eight
-    // entries around the first: one load and a permutation instead of a
-    // gather. Tables run kWeightWindow entries past their bound for this.
-    static F Weights(const PassPlan::PairK& k, I d, std::int32_t bound) {
+    // the same distance, so usually all four fall into the window of eight
+    // entries from `window` (guessed from the points before), else into one
+    // around the first: one load and a permutation instead of a gather.
+    // Tables run kWeightWindow entries past their bound for this.
+    static F Weights(const PassPlan::PairK& k, I d, std::int32_t bound, std::int32_t window) {
         static_assert(WeightTable::kWeightWindow >= 8, "a window is one vector of eight");
+        const __m128i guessed = _mm_sub_epi32(d, _mm_set1_epi32(window));
+        // All of guessed in 0 .. 7 (as unsigned numbers): nothing outside the low bits.
+        if (_mm_testz_si128(guessed, _mm_set1_epi32(~7)))
+            return _mm256_castps256_ps128(_mm256_permutevar8x32_ps(
+                _mm256_loadu_ps(k.table + window), _mm256_zextsi128_si256(guessed)));
         const std::int32_t first = _mm_cvtsi128_si32(d);
         const std::int32_t low = first > 4 ? first - 4 : 0;
         const std::int32_t base = low < bound ? low : bound;
@@ -104,6 +118,19 @@ struct Avx2Traits {
         return w;
     }
 
+    // The windows for the two groups after these: eight entries centred
+    // where their distances go on as these change from lane 0 to 3 (the
+    // groups' middles lie 2.5 and 6.5 points on from lane 3), within
+    // 0 .. bound.
+    static void NextWindows(I d, std::int32_t bound, std::int32_t* window) {
+        const std::int64_t first = _mm_cvtsi128_si32(d);
+        const std::int64_t last = _mm_extract_epi32(d, 3);
+        for (int g = 0; g < 2; ++g) {
+            const std::int64_t start = last + (last - first) * (5 + 8 * g) / 6 - 4;
+            window[g] = start < 0 ? 0 : start < bound ? static_cast<std::int32_t>(start) : bound;
+        }
+    }
+
     // Four points' x and y, stored as (x0, y0, x1, y1) and (x2, y2, x3, y3):
     // the layout of souradnice.
     static void StorePoints(F fx, F fy, souradnice* out) {
@@ -116,8 +143,11 @@ struct Avx2Traits {
 }  // namespace
 
 void MapRowAvx2(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-                std::int32_t y, std::int32_t bound, souradnice* out) {
-    mapRow<Avx2Traits>(ks, rs, n, width, y, bound, out);
+                std::int32_t y, std::int32_t bound, souradnice* out, bool rootInDouble) {
+    if (rootInDouble)
+        mapRow<Avx2Traits, true>(ks, rs, n, width, y, bound, out);
+    else
+        mapRow<Avx2Traits, false>(ks, rs, n, width, y, bound, out);
 }
 
 }  // namespace zeltra

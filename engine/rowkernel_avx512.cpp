@@ -48,6 +48,14 @@ struct Avx512Traits {
     static D FromFloat(F v) { return _mm512_cvtps_pd(v); }
     // Keeps a lane's value as the float it rounds to.
     static D RoundToFloat(D v) { return FromFloat(ToFloat(v)); }
+    // v rounded to float, for v = 0 or 2^-126 <= |v| < 2^127 only: by
+    // additions instead of conversions (see 6 in rowkernel_body.h).
+    static D RoundNormalToFloat(D v) {
+        const D signAndExponent = _mm512_castsi512_pd(_mm512_and_si512(
+            _mm512_castpd_si512(v), _mm512_set1_epi64(static_cast<long long>(0xFFF0000000000000))));
+        const D c = _mm512_mul_pd(signAndExponent, _mm512_set1_pd(536870912.0));  // 2^29
+        return _mm512_sub_pd(_mm512_add_pd(v, c), c);
+    }
     static I ToInt(D v) { return _mm512_cvttpd_epi32(v); }
 
     template <int kPredicate>
@@ -75,11 +83,16 @@ struct Avx512Traits {
     static F SelectF(MF m, F yes, F no) { return _mm256_mask_blend_ps(m, no, yes); }
 
     // The table weights of eight distances. Neighbouring points lie at
-    // nearly the same distance, so usually all eight fall into one window of
-    // 16 entries around the first: two loads and a permutation instead of a
+    // nearly the same distance, so usually all eight fall into the window of
+    // 16 entries from `window` (guessed from the points before), else into
+    // one around the first: two loads and a permutation instead of a
     // gather. Tables run kWeightWindow entries past their bound for this.
-    static F Weights(const PassPlan::PairK& k, I d, std::int32_t bound) {
-        static_assert(WeightTable::kWeightWindow == 16, "the window is two vectors of eight");
+    static F Weights(const PassPlan::PairK& k, I d, std::int32_t bound, std::int32_t window) {
+        static_assert(WeightTable::kWeightWindow >= 16, "a window is two vectors of eight");
+        const __m256i guessed = _mm256_sub_epi32(d, _mm256_set1_epi32(window));
+        if (_mm256_cmpge_epu32_mask(guessed, _mm256_set1_epi32(16)) == 0)
+            return _mm256_permutex2var_ps(_mm256_loadu_ps(k.table + window), guessed,
+                                          _mm256_loadu_ps(k.table + window + 8));
         const std::int32_t first = _mm256_cvtsi256_si32(d);
         const std::int32_t low = first > 8 ? first - 8 : 0;
         const std::int32_t base = low < bound ? low : bound;
@@ -106,6 +119,18 @@ struct Avx512Traits {
         return w;
     }
 
+    // The windows for the two groups after these: 16 entries centred where
+    // their distances go on as these change from lane 0 to 7 (the groups'
+    // middles lie 4.5 and 12.5 points on from lane 7), within 0 .. bound.
+    static void NextWindows(I d, std::int32_t bound, std::int32_t* window) {
+        const std::int64_t first = _mm256_cvtsi256_si32(d);
+        const std::int64_t last = _mm256_extract_epi32(d, 7);
+        for (int g = 0; g < 2; ++g) {
+            const std::int64_t start = last + (last - first) * (9 + 16 * g) / 14 - 8;
+            window[g] = start < 0 ? 0 : start < bound ? static_cast<std::int32_t>(start) : bound;
+        }
+    }
+
     // Eight points' x and y, stored as (x, y) pairs in the layout of
     // souradnice.
     static void StorePoints(F fx, F fy, souradnice* out) {
@@ -120,8 +145,11 @@ struct Avx512Traits {
 }  // namespace
 
 void MapRowAvx512(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-                  std::int32_t y, std::int32_t bound, souradnice* out) {
-    mapRow<Avx512Traits>(ks, rs, n, width, y, bound, out);
+                  std::int32_t y, std::int32_t bound, souradnice* out, bool rootInDouble) {
+    if (rootInDouble)
+        mapRow<Avx512Traits, true>(ks, rs, n, width, y, bound, out);
+    else
+        mapRow<Avx512Traits, false>(ks, rs, n, width, y, bound, out);
 }
 
 }  // namespace zeltra

@@ -20,9 +20,12 @@
 //  1. Exact products fuse. a * b + c is rounded once by an fma and twice by a
 //     multiply and an add; where a * b is exact in double the two agree.
 //     Exact are: LineA * x (a float times an integer below 2^23), ix * Dx and
-//     ix * Dy (integers below 2^47), source Dx * u and Dy * u (an integer of
-//     at most 2^23 times a float: at most 48 significant bits, and far from
-//     double's overflow and underflow).
+//     ix * Dy (integers below 2^47), x * Dx and x * Dy (below 2^46; their
+//     sums with the row terms are the whole numerators of u and v, below
+//     2^48), source Dx * u and Dy * u (an integer of at most 2^23 times a
+//     float: at most 48 significant bits, and far from double's overflow and
+//     underflow), and a displacement times its weight (two floats: 48 bits
+//     at most, their product far from both as well).
 //  2. Divisions by a pair's constants become multiplications. Each divisor b
 //     (LengthSq, Length, source Length) is a float; PassPlan gives it
 //     y = RN(1/b) where 1 <= b <= 2^48 (every length of a usable pair in a
@@ -52,7 +55,8 @@
 //     j + 1 by more than 1 / (2 (j + 1)) >= 2^-13, half the float spacing
 //     below 2^12, so it rounds to a float below j + 1 (and not below j,
 //     a float). Checked for every n below 2^24. From 2^24 up the root is
-//     taken in double, as WarpPoint does.
+//     taken in double, as WarpPoint does, and so is every root on a CPU
+//     whose double root is as fast (kDoubleRoot).
 //     No truncation is needed before the conversion to an integer (which
 //     truncates), nor of |v|: the bound 2^31 - 1 for far distances and NaN
 //     comes out the same for x and trunc(x).
@@ -71,6 +75,16 @@
 //  5. wsum, Dx and Dy are kept as floats: a float sum of two floats is the
 //     double sum rounded to float (double has more than twice float's
 //     precision, so rounding twice cannot differ from rounding once).
+//  6. A double v that is 0 or of 2^-126 <= |v| < 2^127 (within float's
+//     normal range) rounds to float as (v + C) - C with C = v's sign times
+//     2^(e + 29), where 2^e <= |v| < 2^(e + 1): v + C lies between 2^(e + 29)
+//     and 2^(e + 30) in size, where doubles are 2^(e - 23) apart, the
+//     spacing of floats near v; so the sum is C plus v rounded to the
+//     nearest such multiple, ties to the even one (C is an even multiple),
+//     which is v's float (2^(e + 1) when it rounds up, a float too), and
+//     the subtraction is exact. C is v's sign and exponent bits times 2^29;
+//     for v = 0 it is 0 and v comes back. (Checked against the conversion
+//     for 320 million such doubles, a quarter of them ties: no difference.)
 
 #include <cstddef>
 #include <cstdint>
@@ -86,10 +100,10 @@ namespace {
 template <class T>
 struct PairV {
     using D = typename T::D;
-    D lineA, by, lineC, px, dxD, dyD, cu, cpos, lengthSq, length;
+    D lineA, by, lineC, px, dxD, dyD, cu, cpos, cuX, cposX, lengthSq, length;
     D sDx, sDy, negSDx, sPx, sPy, sQx, sQy, sLength;
     D rLengthSq, rLength, rSLength;
-    bool reciprocals;
+    bool reciprocals, wholePx;
 };
 
 // The running sums of T::kLanes points.
@@ -110,11 +124,29 @@ __attribute__((always_inline)) inline typename T::D quotient(typename T::D a, ty
     return T::MulAdd(T::NegMulAdd(q, b, a), y, q);
 }
 
-// One pair's contribution to T::kLanes points.
+// RN(a / b) rounded to float, as the quotient above. With the reciprocal
+// the divisor is from 1 to 2^48 and the numerator a whole number below
+// 2^48, so the quotient is 0 or between 2^-48 and 2^48: within float's
+// normal range, where T::RoundNormalToFloat gives the float without
+// converting (see 6).
 template <class T>
-__attribute__((always_inline)) inline void addPair(const PassPlan::PairK& k, const PairV<T>& c,
-                                                   typename T::F YF, std::int32_t bound,
-                                                   LanesV<T>& a) {
+__attribute__((always_inline)) inline typename T::D quotientToFloat(typename T::D a,
+                                                                    typename T::D b,
+                                                                    typename T::D y,
+                                                                    bool reciprocal) {
+    if (!reciprocal) return T::RoundToFloat(T::Div(a, b));
+    const typename T::D q = T::Mul(a, y);
+    return T::RoundNormalToFloat(T::MulAdd(T::NegMulAdd(q, b, a), y, q));
+}
+
+// One pair's contribution to T::kLanes points; gives their distances. The
+// weights are looked for first in the table's window from `window` on; the
+// end-point root is taken in double throughout where kDoubleRoot.
+template <class T, bool kDoubleRoot>
+__attribute__((always_inline)) inline typename T::I addPair(const PassPlan::PairK& k,
+                                                            const PairV<T>& c, typename T::F YF,
+                                                            std::int32_t bound, std::int32_t window,
+                                                            LanesV<T>& a) {
     using D = typename T::D;
     using F = typename T::F;
     using M = typename T::M;
@@ -122,11 +154,18 @@ __attribute__((always_inline)) inline void addPair(const PassPlan::PairK& k, con
     const D one = T::Set(1.0);
     const D side = T::Add(T::MulAdd(c.lineA, a.X, c.by), c.lineC);
     const M beside = T::NotEqual(side, zero);
-    const D ix = T::Trunc(T::Sub(a.X, c.px));
-    const D u = T::RoundToFloat(
-        quotient<T>(T::MulAdd(ix, c.dxD, c.cu), c.lengthSq, c.rLengthSq, c.reciprocals));
-    const D vp = T::MulAdd(ix, c.dyD, c.cpos);
-    const D vq = T::RoundToFloat(quotient<T>(vp, c.length, c.rLength, c.reciprocals));
+    // The integer numerators of u and v, exact (see 1 and RowK).
+    D up, vp;
+    if (c.wholePx) {
+        up = T::MulAdd(a.X, c.dxD, c.cuX);
+        vp = T::MulAdd(a.X, c.dyD, c.cposX);
+    } else {
+        const D ix = T::Trunc(T::Sub(a.X, c.px));
+        up = T::MulAdd(ix, c.dxD, c.cu);
+        vp = T::MulAdd(ix, c.dyD, c.cpos);
+    }
+    const D u = quotientToFloat<T>(up, c.lengthSq, c.rLengthSq, c.reciprocals);
+    const D vq = quotientToFloat<T>(vp, c.length, c.rLength, c.reciprocals);
     const D perpX = quotient<T>(T::Mul(c.sDy, vq), c.sLength, c.rSLength, c.reciprocals);
     const D perpY = quotient<T>(T::Mul(c.negSDx, vq), c.sLength, c.rSLength, c.reciprocals);
     const F xpxF = T::ToFloat(T::Add(T::MulAdd(c.sDx, u, c.sPx), T::ZeroUnless(beside, perpX)));
@@ -150,28 +189,34 @@ __attribute__((always_inline)) inline void addPair(const PassPlan::PairK& k, con
         // truncated squares is the integer sum rounded once, as there; from
         // 2^62 up the root is at least 2^31 and d is 2^31 - 1 either way.
         const D sum = T::Add(T::Trunc(T::Mul(ex, ex)), T::Trunc(T::Mul(ey, ey)));
-        const M small = T::template Compare<_CMP_LT_OQ>(sum, T::Set(16777216.0));  // 2^24
-        const D off = T::Bits(T::Or(small, onSegment)) == T::kAllBits
-                          ? T::FromFloat(T::SqrtF(T::ToFloat(sum)))
-                          : T::Sqrt(sum);
+        D off;
+        if constexpr (kDoubleRoot) {
+            off = T::Sqrt(sum);
+        } else {
+            const M small = T::template Compare<_CMP_LT_OQ>(sum, T::Set(16777216.0));  // 2^24
+            off = T::Bits(T::Or(small, onSegment)) == T::kAllBits
+                      ? T::FromFloat(T::SqrtF(T::ToFloat(sum)))
+                      : T::Sqrt(sum);
+        }
         dist = T::Select(onSegment, dist, off);
     }
     // NaN and everything from 2^31 - 1 up count as 2^31 - 1: the NaN operand
     // goes first, so the bound comes out.
     const typename T::I d = T::ToInt(T::Min(dist, T::Set(kFarDistanceD)));
-    const F w = T::Weights(k, d, bound);
+    const F w = T::Weights(k, d, bound, window);
     const D wd = T::FromFloat(w);
     const D Dx = T::FromFloat(T::SubF(xpxF, a.XF));
     const D Dy = T::FromFloat(T::SubF(xpyF, YF));
-    const D newX = T::RoundToFloat(T::Add(a.dsumX, T::Mul(Dx, wd)));
-    const D newY = T::RoundToFloat(T::Add(a.dsumY, T::Mul(Dy, wd)));
+    // Dx * w is exact (see 1); a NaN weight makes the sum NaN either way.
+    const D newX = T::RoundToFloat(T::MulAdd(Dx, wd, a.dsumX));
+    const D newY = T::RoundToFloat(T::MulAdd(Dy, wd, a.dsumY));
     const F newW = T::AddF(a.wsum, w);
     const typename T::MF isInfF = T::IsInfinite(w);
     if (T::BitsF(isInfF) == 0) {
         a.dsumX = newX;
         a.dsumY = newY;
         a.wsum = newW;
-        return;
+        return d;
     }
     // Infinite weights outweigh all others: they are counted apart.
     const M isInf = T::Widen(isInfF);
@@ -181,6 +226,7 @@ __attribute__((always_inline)) inline void addPair(const PassPlan::PairK& k, con
     a.infX = T::Select(isInf, T::RoundToFloat(T::Add(a.infX, Dx)), a.infX);
     a.infY = T::Select(isInf, T::RoundToFloat(T::Add(a.infY, Dy)), a.infY);
     a.infCount = T::Select(isInf, T::Add(a.infCount, one), a.infCount);
+    return d;
 }
 
 // S of the points, one half added, stored as (x, y) pairs.
@@ -210,7 +256,7 @@ __attribute__((always_inline)) inline LanesV<T> startLanes(std::int32_t x0) {
 }
 
 // Points x0 .. x0 + G * T::kLanes - 1 of row y.
-template <class T, int G>
+template <class T, bool kDoubleRoot, int G>
 void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t x0,
                std::int32_t y, std::int32_t bound, souradnice* out) {
     const typename T::D Y = T::Set(static_cast<double>(y));
@@ -220,15 +266,24 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
     for (std::size_t i = 0; i < n; ++i) {
         const PassPlan::PairK& k = ks[i];
         const RowK& r = rs[i];
-        const PairV<T> c{
-            T::Set(k.lineA),    T::Set(r.by),      T::Set(k.lineC),     T::Set(k.px),
-            T::Set(k.dxD),      T::Set(k.dyD),     T::Set(r.cu),        T::Set(r.cpos),
-            T::Set(k.lengthSq), T::Set(k.length),  T::Set(k.sDx),       T::Set(k.sDy),
-            T::Set(-k.sDx),     T::Set(k.sPx),     T::Set(k.sPy),       T::Set(k.sQx),
-            T::Set(k.sQy),      T::Set(k.sLength), T::Set(k.rLengthSq), T::Set(k.rLength),
-            T::Set(k.rSLength), k.reciprocals};
-        addPair<T>(k, c, YF, bound, a0);
-        if constexpr (G == 2) addPair<T>(k, c, YF, bound, a1);
+        const PairV<T> c{T::Set(k.lineA),   T::Set(r.by),       T::Set(k.lineC),
+                         T::Set(k.px),      T::Set(k.dxD),      T::Set(k.dyD),
+                         T::Set(r.cu),      T::Set(r.cpos),     T::Set(r.cuX),
+                         T::Set(r.cposX),   T::Set(k.lengthSq), T::Set(k.length),
+                         T::Set(k.sDx),     T::Set(k.sDy),      T::Set(-k.sDx),
+                         T::Set(k.sPx),     T::Set(k.sPy),      T::Set(k.sQx),
+                         T::Set(k.sQy),     T::Set(k.sLength),  T::Set(k.rLengthSq),
+                         T::Set(k.rLength), T::Set(k.rSLength), k.reciprocals,
+                         k.wholePx};
+        // The windows come from the points just before these, so that their
+        // loads need not wait for these distances (neighbours' distances
+        // differ little); the next points' windows from the last of these.
+        const typename T::I d0 = addPair<T, kDoubleRoot>(k, c, YF, bound, r.window[0], a0);
+        if constexpr (G == 2)
+            T::NextWindows(addPair<T, kDoubleRoot>(k, c, YF, bound, r.window[1], a1), bound,
+                           r.window);
+        else
+            T::NextWindows(d0, bound, r.window);
     }
     storeLanes<T>(a0, Y, out + x0);
     if constexpr (G == 2) storeLanes<T>(a1, Y, out + x0 + T::kLanes);
@@ -237,14 +292,14 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
 // The whole row: T::kGroups groups of points per pass over the pairs (the
 // pairs' constants are broadcast once for all), one group at the end if need
 // be.
-template <class T>
+template <class T, bool kDoubleRoot>
 void mapRow(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
             std::int32_t y, std::int32_t bound, souradnice* out) {
     std::int32_t x0 = 0;
     if constexpr (T::kGroups == 2)
         for (; x0 + T::kLanes < width; x0 += 2 * T::kLanes)
-            mapPoints<T, 2>(ks, rs, n, x0, y, bound, out);
-    for (; x0 < width; x0 += T::kLanes) mapPoints<T, 1>(ks, rs, n, x0, y, bound, out);
+            mapPoints<T, kDoubleRoot, 2>(ks, rs, n, x0, y, bound, out);
+    for (; x0 < width; x0 += T::kLanes) mapPoints<T, kDoubleRoot, 1>(ks, rs, n, x0, y, bound, out);
 }
 
 }  // namespace

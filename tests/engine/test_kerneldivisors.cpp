@@ -3,7 +3,8 @@
 // pair of a fast pass has divisors outside that range, so the pairs here are
 // made by hand: real geometry with one pair's divisors replaced, from the
 // range's ends to zero, subnormal, huge, infinite and NaN. Every kernel this
-// machine has must give the portable kernel's bytes (which always divides).
+// machine has, with the end-point root in float and in double, must give the
+// portable kernel's bytes (which always divides).
 // (A length of zero or NaN, where v would be NaN even on the line, sends the
 // pass to WarpPoint: see PassPlan.)
 
@@ -128,23 +129,25 @@ TEST(KernelDivisors, EveryKernelDividesAsThePortableOneAtAndBeyondTheReciprocals
                 std::vector<souradnice> ref(stride);
                 MapRowPortable(ks.data(), rows.data(), ks.size(), kWidth, y, weights.Bound(),
                                ref.data());
-                for (const Isa isa : kernels) {
-                    std::vector<souradnice> out(stride);
-                    MapRowWith(isa, ks.data(), rows.data(), ks.size(), kWidth, y, weights.Bound(),
-                               out.data());
-                    for (std::int32_t x = 0; x < kWidth; ++x) {
-                        const souradnice& a = out[std::size_t(x)];
-                        const souradnice& b = ref[std::size_t(x)];
-                        const bool same = (std::isnan(a.x) && std::isnan(b.x)) ||
-                                          std::memcmp(&a.x, &b.x, sizeof a.x) == 0;
-                        const bool sameY = (std::isnan(a.y) && std::isnan(b.y)) ||
-                                           std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
-                        ASSERT_TRUE(same && sameY)
-                            << what << (isa == Isa::Avx512 ? " avx512" : " avx2") << " at " << x
-                            << ", " << y << ": " << a.x << ", " << a.y << " instead of " << b.x
-                            << ", " << b.y;
+                for (const Isa isa : kernels)
+                    for (const bool rootInDouble : {false, true}) {
+                        std::vector<souradnice> out(stride);
+                        MapRowWith(isa, ks.data(), rows.data(), ks.size(), kWidth, y,
+                                   weights.Bound(), out.data(), rootInDouble);
+                        for (std::int32_t x = 0; x < kWidth; ++x) {
+                            const souradnice& a = out[std::size_t(x)];
+                            const souradnice& b = ref[std::size_t(x)];
+                            const bool same = (std::isnan(a.x) && std::isnan(b.x)) ||
+                                              std::memcmp(&a.x, &b.x, sizeof a.x) == 0;
+                            const bool sameY = (std::isnan(a.y) && std::isnan(b.y)) ||
+                                               std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
+                            ASSERT_TRUE(same && sameY)
+                                << what << (isa == Isa::Avx512 ? " avx512" : " avx2")
+                                << (rootInDouble ? " double root" : " float root") << " at " << x
+                                << ", " << y << ": " << a.x << ", " << a.y << " instead of " << b.x
+                                << ", " << b.y;
+                        }
                     }
-                }
             }
         }
     }

@@ -86,7 +86,10 @@ Json pictureJson(const std::string& picture, const fs::path& folder) {
     if (picture.empty()) return nullptr;
     const fs::path absolute = fs::absolute(fs::path(picture)).lexically_normal();
     const fs::path relative = absolute.lexically_relative(folder);
-    return (relative.empty() ? absolute : relative).generic_string();
+    // A name that would end in ".." (a folder above the project's) reads
+    // back as that folder with a trailing separator: it is kept whole.
+    if (relative.empty() || relative.filename() == "..") return absolute.generic_string();
+    return relative.generic_string();
 }
 
 std::string jsonPicture(const Json& j, const fs::path& folder, const char* what) {

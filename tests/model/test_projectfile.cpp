@@ -114,6 +114,16 @@ TEST(ProjectFile, PicturesAreStoredRelativeToTheFileAndFollowAMovedFolder) {
     EXPECT_EQ(back.startPicture, dir.path + "/moved/pics/a b.bmp");
     EXPECT_EQ(back.endPicture, dir.path + "/moved/proj/e.bmp");
 
+    // Names a save must give back as they were, however odd: one above the
+    // project's folder, one beside it, one elsewhere.
+    for (const std::string& odd :
+         {dir.path + "/moved", dir.path + "/moved/proj.bmp", std::string("/elsewhere/x.bmp")}) {
+        ProjectFileData named;
+        named.startPicture = odd;
+        const std::string at = dir.path + "/moved/proj/p.zeltra";
+        EXPECT_EQ(ParseProjectJson(ProjectJson(named, at), at).startPicture, odd);
+    }
+
     // No pictures: null, and none read back.
     SaveProjectFile(path.substr(0, 0) + dir.path + "/none.zeltra", ProjectFileData{});
     const ProjectFileData none = LoadProjectFile(dir.path + "/none.zeltra");

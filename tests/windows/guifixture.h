@@ -3,6 +3,8 @@
 // project windows with images and pairs.
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -69,5 +71,16 @@ struct GuiFixture {
 };
 
 inline QRgb rgb(const QColor& c) { return c.rgb(); }
+
+// The pointer moved over a widget with no button held.
+inline void Hover(QWidget* v, QPoint at) {
+    QMouseEvent e(QEvent::MouseMove, at, v->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(v, &e);
+}
+// What a widget shows on the screen.
+inline QImage Shown(QWidget* v) {
+    return v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 }  // namespace zeltra::test

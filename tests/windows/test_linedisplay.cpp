@@ -16,15 +16,6 @@ class TestLineDisplay : public QObject {
         return n;
     }
 
-    static void hover(QWidget* v, QPoint at) {
-        QMouseEvent e(QEvent::MouseMove, at, v->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
-        QApplication::sendEvent(v, &e);
-    }
-    static QImage shown(QWidget* v) {
-        return v->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
 private slots:
     void init() { f.start(); }
     void cleanup() { f.stop(); }
@@ -109,14 +100,14 @@ private slots:
         f.form->VykresliButton->click();  // up
         // The pointer on the pair: the views show their pictures and nothing
         // over them, neither the pair's number nor its highlight.
-        hover(c->Im_Poc_Obr, QPoint(35, 25));
+        test::Hover(c->Im_Poc_Obr, QPoint(35, 25));
         for (ImageView* v : {c->Im_Poc_Obr, c->Im_Kon_Obr}) {
-            QCOMPARE(shown(v), v->Picture().convertToFormat(QImage::Format_RGB32));
+            QCOMPARE(test::Shown(v), v->Picture().convertToFormat(QImage::Format_RGB32));
             QCOMPARE(countColour(v->Picture(), green), 0);
         }
         f.form->VykresliButton->click();  // down: both again
-        hover(c->Im_Poc_Obr, QPoint(35, 26));
-        const QImage back = shown(c->Im_Poc_Obr);
+        test::Hover(c->Im_Poc_Obr, QPoint(35, 26));
+        const QImage back = test::Shown(c->Im_Poc_Obr);
         QVERIFY(back.pixel(35, 23) != c->Im_Poc_Obr->Picture().pixel(35, 23));  // highlight
         QVERIFY(back.pixel(13, 17) != c->Im_Poc_Obr->Picture().pixel(13, 17));  // number
     }

@@ -20,15 +20,6 @@ class TestZoom : public QObject {
     test::GuiFixture f;
     const QRgb green = qRgb(0, 255, 0);
 
-    static void hover(QWidget* v, QPoint at) {
-        QMouseEvent e(QEvent::MouseMove, at, v->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
-        QApplication::sendEvent(v, &e);
-    }
-    static QImage shown(QWidget* v) {
-        return v->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
 private slots:
     void init() { f.start(); }
     void cleanup() { f.stop(); }
@@ -125,7 +116,7 @@ private slots:
 
         c->SetZoom(2);
         QVERIFY(c->Im_Poc_Obr->Picture().pixel(20, 20) != green);  // the picture is clean again
-        const QImage big = shown(c->Im_Poc_Obr);
+        const QImage big = test::Shown(c->Im_Poc_Obr);
         QCOMPARE(big.size(), QSize(120, 80));
         // Each pixel a 2 x 2 block, away from the line.
         for (QPoint at : {QPoint(3, 5), QPoint(50, 35), QPoint(59, 39)})
@@ -152,16 +143,16 @@ private slots:
         test::GuiFixture::addPair(c, {20, 25}, {50, 25});
         c->DrawPairs();
         QVERIFY(f.form->CislaParu->isChecked());
-        const QImage with = shown(c->Im_Poc_Obr);
+        const QImage with = test::Shown(c->Im_Poc_Obr);
         f.form->CislaParu->trigger();
-        const QImage without = shown(c->Im_Poc_Obr);
+        const QImage without = test::Shown(c->Im_Poc_Obr);
         // Without numbers the view shows exactly its picture; with them a
         // label stands above and left of P, nowhere else.
         QCOMPARE(without, c->Im_Poc_Obr->Picture().convertToFormat(QImage::Format_RGB32));
         QVERIFY(with.pixel(13, 17) != without.pixel(13, 17));
         QCOMPARE(with.pixel(40, 35), without.pixel(40, 35));
         f.form->CislaParu->trigger();
-        QCOMPARE(shown(c->Im_Poc_Obr), with);
+        QCOMPARE(test::Shown(c->Im_Poc_Obr), with);
     }
 
     void pairNumbersStayWholeAtTheEdges_data() {
@@ -178,9 +169,9 @@ private slots:
         auto labelPixels = [this](QPointF at) {
             TMDIChild* c = f.project(60, 40);
             test::GuiFixture::addPair(c, {float(at.x()), float(at.y())}, {30, 35});
-            const QImage with = shown(c->Im_Poc_Obr);
+            const QImage with = test::Shown(c->Im_Poc_Obr);
             f.form->CislaParu->trigger();
-            const QImage without = shown(c->Im_Poc_Obr);
+            const QImage without = test::Shown(c->Im_Poc_Obr);
             f.form->CislaParu->trigger();
             int n = 0;
             for (int y = 0; y < with.height(); ++y)
@@ -197,13 +188,13 @@ private slots:
         f.form->CislaParu->setChecked(false);
         RadaVektoru* r = test::GuiFixture::addPair(c, {10, 20}, {50, 20});
         c->DrawPairs();
-        const QImage plain = shown(c->Im_Kon_Obr);
-        hover(c->Im_Poc_Obr, QPoint(30, 24));
+        const QImage plain = test::Shown(c->Im_Kon_Obr);
+        test::Hover(c->Im_Poc_Obr, QPoint(30, 24));
         QCOMPARE(c->Hovered(), r);
-        QVERIFY(shown(c->Im_Kon_Obr).pixel(30, 22) != plain.pixel(30, 22));  // on both views
-        hover(c->Im_Poc_Obr, QPoint(30, 35));
+        QVERIFY(test::Shown(c->Im_Kon_Obr).pixel(30, 22) != plain.pixel(30, 22));  // on both views
+        test::Hover(c->Im_Poc_Obr, QPoint(30, 35));
         QCOMPARE(c->Hovered(), nullptr);
-        QCOMPARE(shown(c->Im_Kon_Obr), plain);
+        QCOMPARE(test::Shown(c->Im_Kon_Obr), plain);
 
         f.form->UpravaButton->click();
         QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(11, 20));

@@ -47,7 +47,7 @@ public:
     ImageView* View;          // the frame
     QWidget* Controls;        // the row below the views
     QSlider* Slider;          // t * kSteps
-    QLabel* TLabel;           // "t = 0,250"
+    QLabel* TLabel;           // "t = 0.250"
     QPushButton* PlayButton;  // checked while playing
     QSpinBox* FrameRate;      // frames per second of the play
     QComboBox* ModeBox;       // "Morfing", "Prolnutí", "Rozdíl"

@@ -24,31 +24,13 @@
 #include <vector>
 
 #include "bench/generated.h"
+#include "bench/windowbench.h"
 #include "model/bmpimage.h"
 #include "windows/morphpreviewpanel.h"
 #include "windows/tmainform.h"
 #include "windows/tmdichild.h"
-#include "windows/userdialogs.h"
 
 namespace {
-
-class PathDialogs : public zeltra::UserDialogs {
-public:
-    QString next;
-    PathDialogs() { Install(this); }
-    ~PathDialogs() override { Install(nullptr); }
-    QString Execute(zeltra::FileDialog&, QWidget*) override { return next; }
-    void ShowError(const QString& message, QWidget*) override {
-        std::fprintf(stderr, "error: %s\n", qPrintable(message));
-        std::exit(1);
-    }
-};
-
-int intArg(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == name) return std::atoi(argv[i + 1]);
-    return fallback;
-}
 
 struct PaintCounter : QObject {
     int count = 0;
@@ -68,9 +50,9 @@ void spin(int ms) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int seconds = std::max(1, intArg(argc, argv, "--seconds", 3));
+    const int seconds = std::max(1, zeltra::bench::IntArg(argc, argv, "--seconds", 3));
     QTemporaryDir dir;
-    PathDialogs dialogs;
+    zeltra::bench::PathDialogs dialogs;
     TMainForm form;
     form.resize(1280, 760);
     form.show();

@@ -13,26 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/windowbench.h"
 #include "engine/morph.h"
 #include "imageio/pictureload.h"
 #include "windows/tmainform.h"
 #include "windows/tmdichild.h"
-#include "windows/userdialogs.h"
 
 namespace {
-
-// Answers every file dialog with the path set last; errors end the bench.
-class PathDialogs : public zeltra::UserDialogs {
-public:
-    QString next;
-    PathDialogs() { Install(this); }
-    ~PathDialogs() override { Install(nullptr); }
-    QString Execute(zeltra::FileDialog&, QWidget*) override { return next; }
-    void ShowError(const QString& message, QWidget*) override {
-        std::fprintf(stderr, "error: %s\n", qPrintable(message));
-        std::exit(1);
-    }
-};
 
 void writePicture(const QString& path, int size, int seed) {
     QImage img(size, size, QImage::Format_RGB32);
@@ -76,25 +63,19 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-int intArg(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == name) return std::atoi(argv[i + 1]);
-    return fallback;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int size = intArg(argc, argv, "--size", 300);
-    const int frames = intArg(argc, argv, "--frames", 10);
-    const int repeat = std::max(1, intArg(argc, argv, "--repeat", 5));
+    const int size = zeltra::bench::IntArg(argc, argv, "--size", 300);
+    const int frames = zeltra::bench::IntArg(argc, argv, "--frames", 10);
+    const int repeat = std::max(1, zeltra::bench::IntArg(argc, argv, "--repeat", 5));
     QTemporaryDir dir;
     const QString start = dir.filePath("start.bmp"), end = dir.filePath("end.bmp");
     writePicture(start, size, 3);
     writePicture(end, size, 11);
 
-    PathDialogs dialogs;
+    zeltra::bench::PathDialogs dialogs;
     TMainForm form;
     form.show();
     QCoreApplication::processEvents();

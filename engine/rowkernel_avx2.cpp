@@ -76,6 +76,11 @@ struct Avx2Traits {
     static F SqrtF(F v) { return _mm_sqrt_ps(v); }
     static MF IsInfinite(F w) { return _mm_cmpeq_ps(w, _mm_set1_ps(__builtin_huge_valf())); }
     static int BitsF(MF m) { return _mm_movemask_ps(m); }
+    // The lanes of w that are infinite or NaN.
+    static int NotFiniteBits(F w) {
+        return _mm_movemask_ps(_mm_cmp_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), w),
+                                          _mm_set1_ps(__builtin_huge_valf()), _CMP_NLT_UQ));
+    }
     static M Widen(MF m) { return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(m))); }
     static F SelectF(MF m, F yes, F no) { return _mm_blendv_ps(no, yes, m); }
 
@@ -120,15 +125,19 @@ struct Avx2Traits {
 
     // The windows for the two groups after these: eight entries centred
     // where their distances go on as these change from lane 0 to 3 (the
-    // groups' middles lie 2.5 and 6.5 points on from lane 3), within
-    // 0 .. bound.
+    // groups' middles lie 2.5 and 6.5 points on from lane 3: 5/6 and 13/6 of
+    // the change, taken as 13/16 and 35/16, a shift cheaper than a
+    // division), within 0 .. bound.
     static void NextWindows(I d, std::int32_t bound, std::int32_t* window) {
         const std::int64_t first = _mm_cvtsi128_si32(d);
         const std::int64_t last = _mm_extract_epi32(d, 3);
-        for (int g = 0; g < 2; ++g) {
-            const std::int64_t start = last + (last - first) * (5 + 8 * g) / 6 - 4;
-            window[g] = start < 0 ? 0 : start < bound ? static_cast<std::int32_t>(start) : bound;
-        }
+        const std::int64_t change = last - first;
+        const std::int64_t starts[2] = {last + ((change * 13) >> 4) - 4,
+                                        last + ((change * 35) >> 4) - 4};
+        for (int g = 0; g < 2; ++g)
+            window[g] = starts[g] < 0       ? 0
+                        : starts[g] < bound ? static_cast<std::int32_t>(starts[g])
+                                            : bound;
     }
 
     // Four points' x and y, stored as (x0, y0, x1, y1) and (x2, y2, x3, y3):

@@ -79,6 +79,8 @@ struct Avx512Traits {
         return _mm256_cmp_ps_mask(w, _mm256_set1_ps(__builtin_huge_valf()), _CMP_EQ_OQ);
     }
     static int BitsF(MF m) { return m; }
+    // The lanes of w that are infinite or NaN (quiet, signalling, +inf, -inf).
+    static int NotFiniteBits(F w) { return _mm256_fpclass_ps_mask(w, 0x99); }
     static M Widen(MF m) { return m; }
     static F SelectF(MF m, F yes, F no) { return _mm256_mask_blend_ps(m, no, yes); }
 
@@ -121,14 +123,19 @@ struct Avx512Traits {
 
     // The windows for the two groups after these: 16 entries centred where
     // their distances go on as these change from lane 0 to 7 (the groups'
-    // middles lie 4.5 and 12.5 points on from lane 7), within 0 .. bound.
+    // middles lie 4.5 and 12.5 points on from lane 7: 9/14 and 25/14 of the
+    // change, taken as 10/16 and 29/16, a shift cheaper than a division),
+    // within 0 .. bound.
     static void NextWindows(I d, std::int32_t bound, std::int32_t* window) {
         const std::int64_t first = _mm256_cvtsi256_si32(d);
         const std::int64_t last = _mm256_extract_epi32(d, 7);
-        for (int g = 0; g < 2; ++g) {
-            const std::int64_t start = last + (last - first) * (9 + 16 * g) / 14 - 8;
-            window[g] = start < 0 ? 0 : start < bound ? static_cast<std::int32_t>(start) : bound;
-        }
+        const std::int64_t change = last - first;
+        const std::int64_t starts[2] = {last + ((change * 10) >> 4) - 8,
+                                        last + ((change * 29) >> 4) - 8};
+        for (int g = 0; g < 2; ++g)
+            window[g] = starts[g] < 0       ? 0
+                        : starts[g] < bound ? static_cast<std::int32_t>(starts[g])
+                                            : bound;
     }
 
     // Eight points' x and y, stored as (x, y) pairs in the layout of

@@ -141,8 +141,9 @@ __attribute__((always_inline)) inline typename T::D quotientToFloat(typename T::
 
 // One pair's contribution to T::kLanes points; gives their distances. The
 // weights are looked for first in the table's window from `window` on; the
-// end-point root is taken in double throughout where kDoubleRoot.
-template <class T, bool kDoubleRoot>
+// end-point root is taken in double throughout where kDoubleRoot. Infinite
+// weights are counted apart only where kCountInf (see mapPoints).
+template <class T, bool kDoubleRoot, bool kCountInf>
 __attribute__((always_inline)) inline typename T::I addPair(const PassPlan::PairK& k,
                                                             const PairV<T>& c, typename T::F YF,
                                                             std::int32_t bound, std::int32_t window,
@@ -211,6 +212,12 @@ __attribute__((always_inline)) inline typename T::I addPair(const PassPlan::Pair
     const D newX = T::RoundToFloat(T::MulAdd(Dx, wd, a.dsumX));
     const D newY = T::RoundToFloat(T::MulAdd(Dy, wd, a.dsumY));
     const F newW = T::AddF(a.wsum, w);
+    if constexpr (!kCountInf) {
+        a.dsumX = newX;
+        a.dsumY = newY;
+        a.wsum = newW;
+        return d;
+    }
     const typename T::MF isInfF = T::IsInfinite(w);
     if (T::BitsF(isInfF) == 0) {
         a.dsumX = newX;
@@ -229,21 +236,24 @@ __attribute__((always_inline)) inline typename T::I addPair(const PassPlan::Pair
     return d;
 }
 
-// S of the points, one half added, stored as (x, y) pairs.
-template <class T>
+// S of the points, one half added, stored as (x, y) pairs; infinite weights
+// only where they were counted.
+template <class T, bool kCountInf>
 __attribute__((always_inline)) inline void storeLanes(const LanesV<T>& a, typename T::D Y,
                                                       souradnice* out) {
     using D = typename T::D;
     using M = typename T::M;
     const D zero = T::Zero();
-    const M hasInf = T::template Compare<_CMP_GT_OQ>(a.infCount, zero);
     const D wsum = T::FromFloat(a.wsum);
     const M hasW = T::template Compare<_CMP_NEQ_UQ>(wsum, zero);
     const D X = a.X;
     D Sx = T::Select(hasW, T::RoundToFloat(T::Add(T::Div(a.dsumX, wsum), X)), X);
     D Sy = T::Select(hasW, T::RoundToFloat(T::Add(T::Div(a.dsumY, wsum), Y)), Y);
-    Sx = T::Select(hasInf, T::RoundToFloat(T::Add(T::Div(a.infX, a.infCount), X)), Sx);
-    Sy = T::Select(hasInf, T::RoundToFloat(T::Add(T::Div(a.infY, a.infCount), Y)), Sy);
+    if constexpr (kCountInf) {
+        const M hasInf = T::template Compare<_CMP_GT_OQ>(a.infCount, zero);
+        Sx = T::Select(hasInf, T::RoundToFloat(T::Add(T::Div(a.infX, a.infCount), X)), Sx);
+        Sy = T::Select(hasInf, T::RoundToFloat(T::Add(T::Div(a.infY, a.infCount), Y)), Sy);
+    }
     const D half = T::Set(0.5);
     T::StorePoints(T::ToFloat(T::Add(Sx, half)), T::ToFloat(T::Add(Sy, half)), out);
 }
@@ -256,7 +266,16 @@ __attribute__((always_inline)) inline LanesV<T> startLanes(std::int32_t x0) {
 }
 
 // Points x0 .. x0 + G * T::kLanes - 1 of row y.
-template <class T, bool kDoubleRoot, int G>
+//
+// Without kCountInf the loop leaves infinite weights out of its reckoning:
+// they are rare (an A of 0 on a line, absurd parameters), and counting them
+// costs every pair of every group a test and six registers. An infinite (or
+// NaN) weight leaves the float weight sum of its lane infinite or NaN to the
+// end (inf + x is inf or NaN, NaN + x is NaN), so a group whose sums are all
+// finite met none and needed none of the counting; any other group is done
+// again with it. (A sum of finite weights that overflows is done again too,
+// and comes out as before: there is nothing to count.)
+template <class T, bool kDoubleRoot, int G, bool kCountInf = false>
 void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t x0,
                std::int32_t y, std::int32_t bound, souradnice* out) {
     const typename T::D Y = T::Set(static_cast<double>(y));
@@ -278,15 +297,24 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
         // The windows come from the points just before these, so that their
         // loads need not wait for these distances (neighbours' distances
         // differ little); the next points' windows from the last of these.
-        const typename T::I d0 = addPair<T, kDoubleRoot>(k, c, YF, bound, r.window[0], a0);
+        const typename T::I d0 =
+            addPair<T, kDoubleRoot, kCountInf>(k, c, YF, bound, r.window[0], a0);
         if constexpr (G == 2)
-            T::NextWindows(addPair<T, kDoubleRoot>(k, c, YF, bound, r.window[1], a1), bound,
-                           r.window);
+            T::NextWindows(addPair<T, kDoubleRoot, kCountInf>(k, c, YF, bound, r.window[1], a1),
+                           bound, r.window);
         else
             T::NextWindows(d0, bound, r.window);
     }
-    storeLanes<T>(a0, Y, out + x0);
-    if constexpr (G == 2) storeLanes<T>(a1, Y, out + x0 + T::kLanes);
+    if (kCountInf || T::NotFiniteBits(a0.wsum) == 0)
+        storeLanes<T, kCountInf>(a0, Y, out + x0);
+    else
+        mapPoints<T, kDoubleRoot, 1, true>(ks, rs, n, x0, y, bound, out);
+    if constexpr (G == 2) {
+        if (kCountInf || T::NotFiniteBits(a1.wsum) == 0)
+            storeLanes<T, kCountInf>(a1, Y, out + x0 + T::kLanes);
+        else
+            mapPoints<T, kDoubleRoot, 1, true>(ks, rs, n, x0 + T::kLanes, y, bound, out);
+    }
 }
 
 // The whole row: T::kGroups groups of points per pass over the pairs (the

@@ -1,6 +1,7 @@
 #include "engine/passplan.h"
 
 #include <cmath>
+#include <new>
 
 #include "engine/cpuisa.h"
 #include "engine/rowkernel.h"
@@ -105,17 +106,32 @@ PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const W
 
 PassPlan::~PassPlan() = default;
 
+void* PairLanes::Reserve(std::size_t pairs) {
+    if (pairs > pairs_ || room_ == nullptr) {
+        const std::size_t bytes = (pairs > 0 ? pairs : 1) * kPairLaneBytes;
+        room_.reset(static_cast<std::byte*>(::operator new (bytes, std::align_val_t{64})));
+        pairs_ = pairs;
+    }
+    return room_.get();
+}
+
+void PairLanes::Free::operator()(std::byte* p) const {
+    ::operator delete (p, std::align_val_t{64});
+}
+
 void MapRowWith(Isa isa, const PassPlan::PairK* ks, const RowK* rs, std::size_t n,
                 std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out,
-                bool rootInDouble) {
-    (void)rootInDouble;  // only the vector kernels take it
+                PairLanes& lanes, bool rootInDouble) {
+    // only the vector kernels take them
+    (void)lanes;
+    (void)rootInDouble;
     switch (isa) {
 #if ZELTRA_HAS_X86_KERNELS
         case Isa::Avx512:
-            MapRowAvx512(ks, rs, n, width, y, bound, out, rootInDouble);
+            MapRowAvx512(ks, rs, n, width, y, bound, out, lanes.Reserve(n), rootInDouble);
             return;
         case Isa::Avx2:
-            MapRowAvx2(ks, rs, n, width, y, bound, out, rootInDouble);
+            MapRowAvx2(ks, rs, n, width, y, bound, out, lanes.Reserve(n), rootInDouble);
             return;
 #endif
         default:
@@ -152,7 +168,8 @@ void PassPlan::MapRow(std::int32_t y, RowScratch& scratch, souradnice* out) cons
         return;
     }
     rowConstants(pairs_, y, scratch.rows.data());
-    MapRowWith(isa_, pairs_.data(), scratch.rows.data(), pairs_.size(), width_, y, bound_, out);
+    MapRowWith(isa_, pairs_.data(), scratch.rows.data(), pairs_.size(), width_, y, bound_, out,
+               scratch.lanes);
 }
 
 }  // namespace zeltra

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/cpuisa.h"
@@ -40,9 +41,28 @@ struct RowK {
     mutable std::int32_t window[2] = {0, 0};
 };
 
+// Room for the vector kernels' pair constants, each broadcast once per row
+// into a whole vector, so that the loop over the pairs takes them from memory
+// as operands instead of broadcasting them again for every group of points.
+class PairLanes {
+public:
+    // Room for `pairs` pairs, kPairLaneBytes each, aligned to 64 bytes.
+    void* Reserve(std::size_t pairs);
+
+    static constexpr std::size_t kPairLaneBytes = 24 * 64;
+
+private:
+    struct Free {
+        void operator()(std::byte* p) const;
+    };
+    std::unique_ptr<std::byte, Free> room_;
+    std::size_t pairs_ = 0;
+};
+
 class RowScratch {
 public:
     std::vector<RowK> rows;
+    PairLanes lanes;
     // The fallback's private copy of the pairs (and frame vektors), whose
     // PerpX/PerpY WarpPoint may overwrite.
     std::vector<RadaVektoru> pairs;
@@ -61,11 +81,13 @@ void MapRowPortable(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, st
 // kernels take the end-point root in double where `rootInDouble`.
 void MapRowWith(Isa isa, const PassPlan::PairK* ks, const RowK* rs, std::size_t n,
                 std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out,
-                bool rootInDouble = RootInDouble());
+                PairLanes& lanes, bool rootInDouble = RootInDouble());
 // Only in builds with the x86 kernels:
 void MapRowAvx2(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-                std::int32_t y, std::int32_t bound, souradnice* out, bool rootInDouble);
+                std::int32_t y, std::int32_t bound, souradnice* out, void* lanes,
+                bool rootInDouble);
 void MapRowAvx512(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-                  std::int32_t y, std::int32_t bound, souradnice* out, bool rootInDouble);
+                  std::int32_t y, std::int32_t bound, souradnice* out, void* lanes,
+                  bool rootInDouble);
 
 }  // namespace zeltra

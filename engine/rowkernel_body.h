@@ -66,12 +66,13 @@
 //     nonzero side is thus at least 2^-149 in size, and its float has the
 //     same sign. The side picks the signs of v and of both perpendiculars
 //     together, so perp * v is the same on either side: v and perp are taken
-//     as on the positive side (vq, source Dy and -Dx), and 0 beside no side
-//     (on the line, or NaN), where v and perp are 0. The one difference is a
-//     zero of the other sign (also from 2 when a is -0), which can only turn
-//     a mapped coordinate of -0 into +0; Dx, Dy and the squares then come
-//     out the same, and so does everything after them (the sums are never
-//     -0).
+//     as on the positive side (vq, source Dy and -Dx), and v as 0 beside no
+//     side (on the line, or NaN), where v and perp are 0: the perpendicular
+//     terms of that 0 are zeros too. The one difference is a zero of the
+//     other sign (also from 2 when a is -0, or a zero divided without the
+//     reciprocal), which can only turn a mapped coordinate of -0 into +0 or
+//     back; Dx, Dy and the squares then come out the same, and so does
+//     everything after them (the sums are never -0).
 //  5. wsum, Dx and Dy are kept as floats: a float sum of two floats is the
 //     double sum rounded to float (double has more than twice float's
 //     precision, so rounding twice cannot differ from rounding once).
@@ -103,8 +104,23 @@ struct PairV {
     D lineA, by, lineC, px, dxD, dyD, cu, cpos, cuX, cposX, lengthSq, length;
     D sDx, sDy, negSDx, sPx, sPy, sQx, sQy, sLength;
     D rLengthSq, rLength, rSLength;
-    bool reciprocals, wholePx;
 };
+
+// The pairs' constants for row y, into cs[0 .. n - 1].
+template <class T>
+void broadcastPairs(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, PairV<T>* cs) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const PassPlan::PairK& k = ks[i];
+        const RowK& r = rs[i];
+        cs[i] =
+            PairV<T>{T::Set(k.lineA),     T::Set(r.by),      T::Set(k.lineC),    T::Set(k.px),
+                     T::Set(k.dxD),       T::Set(k.dyD),     T::Set(r.cu),       T::Set(r.cpos),
+                     T::Set(r.cuX),       T::Set(r.cposX),   T::Set(k.lengthSq), T::Set(k.length),
+                     T::Set(k.sDx),       T::Set(k.sDy),     T::Set(-k.sDx),     T::Set(k.sPx),
+                     T::Set(k.sPy),       T::Set(k.sQx),     T::Set(k.sQy),      T::Set(k.sLength),
+                     T::Set(k.rLengthSq), T::Set(k.rLength), T::Set(k.rSLength)};
+    }
+}
 
 // The running sums of T::kLanes points.
 template <class T>
@@ -157,7 +173,7 @@ __attribute__((always_inline)) inline typename T::I addPair(const PassPlan::Pair
     const M beside = T::NotEqual(side, zero);
     // The integer numerators of u and v, exact (see 1 and RowK).
     D up, vp;
-    if (c.wholePx) {
+    if (k.wholePx) {
         up = T::MulAdd(a.X, c.dxD, c.cuX);
         vp = T::MulAdd(a.X, c.dyD, c.cposX);
     } else {
@@ -165,20 +181,21 @@ __attribute__((always_inline)) inline typename T::I addPair(const PassPlan::Pair
         up = T::MulAdd(ix, c.dxD, c.cu);
         vp = T::MulAdd(ix, c.dyD, c.cpos);
     }
-    const D u = quotientToFloat<T>(up, c.lengthSq, c.rLengthSq, c.reciprocals);
-    const D vq = quotientToFloat<T>(vp, c.length, c.rLength, c.reciprocals);
-    const D perpX = quotient<T>(T::Mul(c.sDy, vq), c.sLength, c.rSLength, c.reciprocals);
-    const D perpY = quotient<T>(T::Mul(c.negSDx, vq), c.sLength, c.rSLength, c.reciprocals);
-    const F xpxF = T::ToFloat(T::Add(T::MulAdd(c.sDx, u, c.sPx), T::ZeroUnless(beside, perpX)));
-    const F xpyF = T::ToFloat(T::Add(T::MulAdd(c.sDy, u, c.sPy), T::ZeroUnless(beside, perpY)));
+    const D u = quotientToFloat<T>(up, c.lengthSq, c.rLengthSq, k.reciprocals);
+    // v as on the positive side, 0 beside no side; the perpendicular terms
+    // from it are then 0 there too (see 4).
+    const D vq = T::ZeroUnless(beside, quotientToFloat<T>(vp, c.length, c.rLength, k.reciprocals));
+    const D perpX = quotient<T>(T::Mul(c.sDy, vq), c.sLength, c.rSLength, k.reciprocals);
+    const D perpY = quotient<T>(T::Mul(c.negSDx, vq), c.sLength, c.rSLength, k.reciprocals);
+    const F xpxF = T::ToFloat(T::Add(T::MulAdd(c.sDx, u, c.sPx), perpX));
+    const F xpyF = T::ToFloat(T::Add(T::MulAdd(c.sDy, u, c.sPy), perpY));
 
     // Distance: |trunc(v)| on the segment, else from X' to the source's P
     // (u < 0) or Q (u > 1, or NaN), both untruncated (see 3).
     const M onSegment =
         T::And(T::template Compare<_CMP_GE_OQ>(u, zero), T::template Compare<_CMP_LE_OQ>(u, one));
     const int onBits = T::Bits(onSegment);
-    D dist = zero;
-    if (onBits != 0) dist = T::Abs(T::ZeroUnless(beside, vq));
+    D dist = T::Abs(vq);
     if (onBits != T::kAllBits) {
         const D xpx = T::FromFloat(xpxF);
         const D xpy = T::FromFloat(xpyF);
@@ -276,8 +293,8 @@ __attribute__((always_inline)) inline LanesV<T> startLanes(std::int32_t x0) {
 // again with it. (A sum of finite weights that overflows is done again too,
 // and comes out as before: there is nothing to count.)
 template <class T, bool kDoubleRoot, int G, bool kCountInf = false>
-void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t x0,
-               std::int32_t y, std::int32_t bound, souradnice* out) {
+void mapPoints(const PassPlan::PairK* ks, const RowK* rs, const PairV<T>* cs, std::size_t n,
+               std::int32_t x0, std::int32_t y, std::int32_t bound, souradnice* out) {
     const typename T::D Y = T::Set(static_cast<double>(y));
     const typename T::F YF = T::SetF(static_cast<float>(y));
     LanesV<T> a0 = startLanes<T>(x0);
@@ -285,15 +302,7 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
     for (std::size_t i = 0; i < n; ++i) {
         const PassPlan::PairK& k = ks[i];
         const RowK& r = rs[i];
-        const PairV<T> c{T::Set(k.lineA),   T::Set(r.by),       T::Set(k.lineC),
-                         T::Set(k.px),      T::Set(k.dxD),      T::Set(k.dyD),
-                         T::Set(r.cu),      T::Set(r.cpos),     T::Set(r.cuX),
-                         T::Set(r.cposX),   T::Set(k.lengthSq), T::Set(k.length),
-                         T::Set(k.sDx),     T::Set(k.sDy),      T::Set(-k.sDx),
-                         T::Set(k.sPx),     T::Set(k.sPy),      T::Set(k.sQx),
-                         T::Set(k.sQy),     T::Set(k.sLength),  T::Set(k.rLengthSq),
-                         T::Set(k.rLength), T::Set(k.rSLength), k.reciprocals,
-                         k.wholePx};
+        const PairV<T>& c = cs[i];
         // The windows come from the points just before these, so that their
         // loads need not wait for these distances (neighbours' distances
         // differ little); the next points' windows from the last of these.
@@ -308,12 +317,12 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
     if (kCountInf || T::NotFiniteBits(a0.wsum) == 0)
         storeLanes<T, kCountInf>(a0, Y, out + x0);
     else
-        mapPoints<T, kDoubleRoot, 1, true>(ks, rs, n, x0, y, bound, out);
+        mapPoints<T, kDoubleRoot, 1, true>(ks, rs, cs, n, x0, y, bound, out);
     if constexpr (G == 2) {
         if (kCountInf || T::NotFiniteBits(a1.wsum) == 0)
             storeLanes<T, kCountInf>(a1, Y, out + x0 + T::kLanes);
         else
-            mapPoints<T, kDoubleRoot, 1, true>(ks, rs, n, x0 + T::kLanes, y, bound, out);
+            mapPoints<T, kDoubleRoot, 1, true>(ks, rs, cs, n, x0 + T::kLanes, y, bound, out);
     }
 }
 
@@ -322,12 +331,16 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::in
 // be.
 template <class T, bool kDoubleRoot>
 void mapRow(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
-            std::int32_t y, std::int32_t bound, souradnice* out) {
+            std::int32_t y, std::int32_t bound, souradnice* out, void* lanes) {
+    static_assert(sizeof(PairV<T>) <= PairLanes::kPairLaneBytes);
+    PairV<T>* cs = static_cast<PairV<T>*>(lanes);
+    broadcastPairs<T>(ks, rs, n, cs);
     std::int32_t x0 = 0;
     if constexpr (T::kGroups == 2)
         for (; x0 + T::kLanes < width; x0 += 2 * T::kLanes)
-            mapPoints<T, kDoubleRoot, 2>(ks, rs, n, x0, y, bound, out);
-    for (; x0 < width; x0 += T::kLanes) mapPoints<T, kDoubleRoot, 1>(ks, rs, n, x0, y, bound, out);
+            mapPoints<T, kDoubleRoot, 2>(ks, rs, cs, n, x0, y, bound, out);
+    for (; x0 < width; x0 += T::kLanes)
+        mapPoints<T, kDoubleRoot, 1>(ks, rs, cs, n, x0, y, bound, out);
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ TEST(KernelDivisors, EveryKernelDividesAsThePortableOneAtAndBeyondTheReciprocals
             EXPECT_EQ(ks[odd].reciprocals, c.reciprocals) << what;
 
             const std::size_t stride = kWidth + 7;
+            PairLanes lanes;
             for (std::int32_t y = 0; y < kHeight; ++y) {
                 const std::vector<RowK> rows = RowConstants(ks, y);
                 std::vector<souradnice> ref(stride);
@@ -133,7 +134,7 @@ TEST(KernelDivisors, EveryKernelDividesAsThePortableOneAtAndBeyondTheReciprocals
                     for (const bool rootInDouble : {false, true}) {
                         std::vector<souradnice> out(stride);
                         MapRowWith(isa, ks.data(), rows.data(), ks.size(), kWidth, y,
-                                   weights.Bound(), out.data(), rootInDouble);
+                                   weights.Bound(), out.data(), lanes, rootInDouble);
                         for (std::int32_t x = 0; x < kWidth; ++x) {
                             const souradnice& a = out[std::size_t(x)];
                             const souradnice& b = ref[std::size_t(x)];

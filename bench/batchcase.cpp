@@ -58,6 +58,7 @@ void BatchCase(const std::string& dir, const std::string& tool, int threads, int
         threads);
     std::printf("%-34s %14s %14s %9s  %-10s\n", "case", "engine (ms)", "process (ms)", "ratio",
                 "goal");
+    double process4 = 0;
     for (const int frames : {1, 4}) {
         std::vector<double> engine, process;
         bool failed = false;
@@ -80,6 +81,7 @@ void BatchCase(const std::string& dir, const std::string& tool, int threads, int
         }
         const double e = Median(engine);
         const double w = Median(process);
+        if (frames == 4) process4 = w;
         const std::string what =
             "morph, " + std::to_string(frames) + " frame" + (frames == 1 ? "" : "s") + " (ms)";
         if (frames == 4)
@@ -90,6 +92,23 @@ void BatchCase(const std::string& dir, const std::string& tool, int threads, int
                         "none set");
         std::fflush(stdout);
     }
+    // The straightforward morph of the same 4 frames on one thread, timed
+    // before and after the process runs above were (the machine may be
+    // shared); the faster of the two makes the smaller speed-up.
+    double reference = 0;
+    for (int i = 0; i < 2; ++i) {
+        Project r;
+        MakeProject(r, size, pairs);
+        const auto t0 = Clock::now();
+        RunMorphReference(r, 4, dir + "/ref", {});
+        const double ms = MsSince(t0);
+        reference = i == 0 ? ms : std::min(reference, ms);
+    }
+    std::printf(
+        "the reference's 4 frames, one thread: %.4g ms, %.1fx the process's time "
+        "(goal >= 30x: %s)\n",
+        reference, reference / process4, reference / process4 >= 30 ? "met" : "NOT MET");
+    std::fflush(stdout);
 }
 
 }  // namespace zeltra::bench

@@ -263,11 +263,18 @@ Cost Measure(Run run) {
 // the kernel's own speed; on more, the CPU time counts every thread's, so
 // its speed-up is the speed-up per thread.
 void KernelTable(int cores) {
+    // The reference's least times of three runs, as the kernels' are least
+    // times: a run slowed by other work on the machine would flatter them.
     zeltra::Project ref;
     MakeProject(ref, 800, 28);
-    const Cost r = Measure([&] { zeltra::RunWarpReference(ref, {}); });
-    std::printf("warp 800^2, 28 pairs, per kernel (reference: %.4g ms, %.4g ms CPU)\n", r.wallMs,
-                r.cpuMs);
+    Cost r{1e300, 1e300};
+    for (int i = 0; i < 3; ++i) {
+        const Cost c = Measure([&] { zeltra::RunWarpReference(ref, {}); });
+        r.wallMs = std::min(r.wallMs, c.wallMs);
+        r.cpuMs = std::min(r.cpuMs, c.cpuMs);
+    }
+    std::printf("warp 800^2, 28 pairs, per kernel (reference: %.4g ms, %.4g ms CPU, least of 3)\n",
+                r.wallMs, r.cpuMs);
     std::printf("%-10s %7s %10s %10s %9s %12s  %-10s\n", "kernel", "threads", "ms", "CPU ms",
                 "speed-up", "per thread", "goal");
     zeltra::Project p;

@@ -123,21 +123,10 @@ struct Avx2Traits {
         return w;
     }
 
-    // The windows for the two groups after these: eight entries centred
-    // where their distances go on as these change from lane 0 to 3 (the
-    // groups' middles lie 2.5 and 6.5 points on from lane 3: 5/6 and 13/6 of
-    // the change, taken as 13/16 and 35/16, a shift cheaper than a
-    // division), within 0 .. bound.
-    static void NextWindows(I d, std::int32_t bound, std::int32_t* window) {
-        const std::int64_t first = _mm_cvtsi128_si32(d);
-        const std::int64_t last = _mm_extract_epi32(d, 3);
-        const std::int64_t change = last - first;
-        const std::int64_t starts[2] = {last + ((change * 13) >> 4) - 4,
-                                        last + ((change * 35) >> 4) - 4};
-        for (int g = 0; g < 2; ++g)
-            window[g] = starts[g] < 0       ? 0
-                        : starts[g] < bound ? static_cast<std::int32_t>(starts[g])
-                                            : bound;
+    // The distances of the first and the last lane.
+    static void FirstAndLast(I d, std::int64_t& first, std::int64_t& last) {
+        first = _mm_cvtsi128_si32(d);
+        last = _mm_extract_epi32(d, 3);
     }
 
     // Four points' x and y, stored as (x0, y0, x1, y1) and (x2, y2, x3, y3):

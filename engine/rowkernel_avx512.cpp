@@ -121,21 +121,10 @@ struct Avx512Traits {
         return w;
     }
 
-    // The windows for the two groups after these: 16 entries centred where
-    // their distances go on as these change from lane 0 to 7 (the groups'
-    // middles lie 4.5 and 12.5 points on from lane 7: 9/14 and 25/14 of the
-    // change, taken as 10/16 and 29/16, a shift cheaper than a division),
-    // within 0 .. bound.
-    static void NextWindows(I d, std::int32_t bound, std::int32_t* window) {
-        const std::int64_t first = _mm256_cvtsi256_si32(d);
-        const std::int64_t last = _mm256_extract_epi32(d, 7);
-        const std::int64_t change = last - first;
-        const std::int64_t starts[2] = {last + ((change * 10) >> 4) - 8,
-                                        last + ((change * 29) >> 4) - 8};
-        for (int g = 0; g < 2; ++g)
-            window[g] = starts[g] < 0       ? 0
-                        : starts[g] < bound ? static_cast<std::int32_t>(starts[g])
-                                            : bound;
+    // The distances of the first and the last lane.
+    static void FirstAndLast(I d, std::int64_t& first, std::int64_t& last) {
+        first = _mm256_cvtsi256_si32(d);
+        last = _mm256_extract_epi32(d, 7);
     }
 
     // Eight points' x and y, stored as (x, y) pairs in the layout of

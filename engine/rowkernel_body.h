@@ -155,6 +155,32 @@ __attribute__((always_inline)) inline typename T::D quotientToFloat(typename T::
     return T::RoundNormalToFloat(T::MulAdd(T::NegMulAdd(q, b, a), y, q));
 }
 
+// The weight windows for the two groups of points after those whose
+// distances are `d`: two groups wide (2 L entries for L = T::kLanes, as
+// Weights reads them), centred where their distances go on as those of d
+// change from its first lane to its last (the groups' middles lie
+// (L + 1) / 2 and (3 L + 1) / 2 points on from that last lane, so
+// (L + 1) / (2 (L - 1)) and (3 L + 1) / (2 (L - 1)) of the change), within
+// 0 .. bound. Only guesses, so the fractions are taken as multiples of 1/16
+// (a shift, not a division).
+template <class T>
+__attribute__((always_inline)) inline void nextWindows(typename T::I d, std::int32_t bound,
+                                                       std::int32_t* window) {
+    constexpr std::int64_t L = T::kLanes;
+    constexpr std::int64_t kNear = (16 * (L + 1) + (L - 1)) / (2 * (L - 1));
+    constexpr std::int64_t kFar = (16 * (3 * L + 1) + (L - 1)) / (2 * (L - 1));
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    T::FirstAndLast(d, first, last);
+    const std::int64_t change = last - first;
+    const std::int64_t starts[2] = {last + ((change * kNear) >> 4) - L,
+                                    last + ((change * kFar) >> 4) - L};
+    for (int g = 0; g < 2; ++g)
+        window[g] = starts[g] < 0       ? 0
+                    : starts[g] < bound ? static_cast<std::int32_t>(starts[g])
+                                        : bound;
+}
+
 // One pair's contribution to T::kLanes points; gives their distances. The
 // weights are looked for first in the table's window from `window` on; the
 // end-point root is taken in double throughout where kDoubleRoot. Infinite
@@ -309,10 +335,10 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, const PairV<T>* cs, st
         const typename T::I d0 =
             addPair<T, kDoubleRoot, kCountInf>(k, c, YF, bound, r.window[0], a0);
         if constexpr (G == 2)
-            T::NextWindows(addPair<T, kDoubleRoot, kCountInf>(k, c, YF, bound, r.window[1], a1),
+            nextWindows<T>(addPair<T, kDoubleRoot, kCountInf>(k, c, YF, bound, r.window[1], a1),
                            bound, r.window);
         else
-            T::NextWindows(d0, bound, r.window);
+            nextWindows<T>(d0, bound, r.window);
     }
     if (kCountInf || T::NotFiniteBits(a0.wsum) == 0)
         storeLanes<T, kCountInf>(a0, Y, out + x0);

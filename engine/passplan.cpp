@@ -107,6 +107,7 @@ PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const W
 PassPlan::~PassPlan() = default;
 
 void* PairLanes::Reserve(std::size_t pairs) {
+    if (pairs > kMaxPairs) return nullptr;
     if (pairs > pairs_ || room_ == nullptr) {
         const std::size_t bytes = (pairs > 0 ? pairs : 1) * kPairLaneBytes;
         room_.reset(static_cast<std::byte*>(::operator new (bytes, std::align_val_t{64})));

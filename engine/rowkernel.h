@@ -44,12 +44,16 @@ struct RowK {
 // Room for the vector kernels' pair constants, each broadcast once per row
 // into a whole vector, so that the loop over the pairs takes them from memory
 // as operands instead of broadcasting them again for every group of points.
+// Kept for up to kMaxPairs pairs (under 400 KB, so that it stays in a core's
+// cache with the weight tables); more pairs are broadcast as they come.
 class PairLanes {
 public:
-    // Room for `pairs` pairs, kPairLaneBytes each, aligned to 64 bytes.
+    // Room for `pairs` pairs, kPairLaneBytes each, aligned to 64 bytes; null
+    // for more than kMaxPairs.
     void* Reserve(std::size_t pairs);
 
     static constexpr std::size_t kPairLaneBytes = 24 * 64;
+    static constexpr std::size_t kMaxPairs = 256;
 
 private:
     struct Free {
@@ -82,7 +86,8 @@ void MapRowPortable(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, st
 void MapRowWith(Isa isa, const PassPlan::PairK* ks, const RowK* rs, std::size_t n,
                 std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out,
                 PairLanes& lanes, bool rootInDouble = RootInDouble());
-// Only in builds with the x86 kernels:
+// Only in builds with the x86 kernels; `lanes` is PairLanes::Reserve(n) (null
+// for many pairs).
 void MapRowAvx2(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
                 std::int32_t y, std::int32_t bound, souradnice* out, void* lanes,
                 bool rootInDouble);

@@ -106,20 +106,16 @@ struct PairV {
     D rLengthSq, rLength, rSLength;
 };
 
-// The pairs' constants for row y, into cs[0 .. n - 1].
+// Pair k's constants for row y (r).
 template <class T>
-void broadcastPairs(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, PairV<T>* cs) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const PassPlan::PairK& k = ks[i];
-        const RowK& r = rs[i];
-        cs[i] =
-            PairV<T>{T::Set(k.lineA),     T::Set(r.by),      T::Set(k.lineC),    T::Set(k.px),
-                     T::Set(k.dxD),       T::Set(k.dyD),     T::Set(r.cu),       T::Set(r.cpos),
-                     T::Set(r.cuX),       T::Set(r.cposX),   T::Set(k.lengthSq), T::Set(k.length),
-                     T::Set(k.sDx),       T::Set(k.sDy),     T::Set(-k.sDx),     T::Set(k.sPx),
-                     T::Set(k.sPy),       T::Set(k.sQx),     T::Set(k.sQy),      T::Set(k.sLength),
-                     T::Set(k.rLengthSq), T::Set(k.rLength), T::Set(k.rSLength)};
-    }
+__attribute__((always_inline)) inline PairV<T> broadcastPair(const PassPlan::PairK& k,
+                                                             const RowK& r) {
+    return PairV<T>{T::Set(k.lineA),     T::Set(r.by),      T::Set(k.lineC),    T::Set(k.px),
+                    T::Set(k.dxD),       T::Set(k.dyD),     T::Set(r.cu),       T::Set(r.cpos),
+                    T::Set(r.cuX),       T::Set(r.cposX),   T::Set(k.lengthSq), T::Set(k.length),
+                    T::Set(k.sDx),       T::Set(k.sDy),     T::Set(-k.sDx),     T::Set(k.sPx),
+                    T::Set(k.sPy),       T::Set(k.sQx),     T::Set(k.sQy),      T::Set(k.sLength),
+                    T::Set(k.rLengthSq), T::Set(k.rLength), T::Set(k.rSLength)};
 }
 
 // The running sums of T::kLanes points.
@@ -308,6 +304,23 @@ __attribute__((always_inline)) inline LanesV<T> startLanes(std::int32_t x0) {
     return {X, zero, zero, zero, zero, zero, T::ToFloat(X), T::ZeroF()};
 }
 
+// One pair's contribution to G groups of points (a0, and a1 where G is 2).
+template <class T, bool kDoubleRoot, int G, bool kCountInf>
+__attribute__((always_inline)) inline void addPairToGroups(const PassPlan::PairK& k,
+                                                           const PairV<T>& c, const RowK& r,
+                                                           typename T::F YF, std::int32_t bound,
+                                                           LanesV<T>& a0, LanesV<T>& a1) {
+    // The windows come from the points just before these, so that their
+    // loads need not wait for these distances (neighbours' distances differ
+    // little); the next points' windows from the last of these.
+    const typename T::I d0 = addPair<T, kDoubleRoot, kCountInf>(k, c, YF, bound, r.window[0], a0);
+    if constexpr (G == 2)
+        nextWindows<T>(addPair<T, kDoubleRoot, kCountInf>(k, c, YF, bound, r.window[1], a1), bound,
+                       r.window);
+    else
+        nextWindows<T>(d0, bound, r.window);
+}
+
 // Points x0 .. x0 + G * T::kLanes - 1 of row y.
 //
 // Without kCountInf the loop leaves infinite weights out of its reckoning:
@@ -318,7 +331,11 @@ __attribute__((always_inline)) inline LanesV<T> startLanes(std::int32_t x0) {
 // finite met none and needed none of the counting; any other group is done
 // again with it. (A sum of finite weights that overflows is done again too,
 // and comes out as before: there is nothing to count.)
-template <class T, bool kDoubleRoot, int G, bool kCountInf = false>
+//
+// The pairs' constants come from cs, broadcast for the row beforehand, or
+// where cs is null (more pairs than PairLanes keeps) are broadcast here for
+// every pass over the pairs.
+template <class T, bool kDoubleRoot, int G, bool kFromLanes, bool kCountInf = false>
 void mapPoints(const PassPlan::PairK* ks, const RowK* rs, const PairV<T>* cs, std::size_t n,
                std::int32_t x0, std::int32_t y, std::int32_t bound, souradnice* out) {
     const typename T::D Y = T::Set(static_cast<double>(y));
@@ -326,47 +343,51 @@ void mapPoints(const PassPlan::PairK* ks, const RowK* rs, const PairV<T>* cs, st
     LanesV<T> a0 = startLanes<T>(x0);
     LanesV<T> a1 = startLanes<T>(x0 + T::kLanes);
     for (std::size_t i = 0; i < n; ++i) {
-        const PassPlan::PairK& k = ks[i];
-        const RowK& r = rs[i];
-        const PairV<T>& c = cs[i];
-        // The windows come from the points just before these, so that their
-        // loads need not wait for these distances (neighbours' distances
-        // differ little); the next points' windows from the last of these.
-        const typename T::I d0 =
-            addPair<T, kDoubleRoot, kCountInf>(k, c, YF, bound, r.window[0], a0);
-        if constexpr (G == 2)
-            nextWindows<T>(addPair<T, kDoubleRoot, kCountInf>(k, c, YF, bound, r.window[1], a1),
-                           bound, r.window);
+        if constexpr (kFromLanes)
+            addPairToGroups<T, kDoubleRoot, G, kCountInf>(ks[i], cs[i], rs[i], YF, bound, a0, a1);
         else
-            nextWindows<T>(d0, bound, r.window);
+            addPairToGroups<T, kDoubleRoot, G, kCountInf>(ks[i], broadcastPair<T>(ks[i], rs[i]),
+                                                          rs[i], YF, bound, a0, a1);
     }
     if (kCountInf || T::NotFiniteBits(a0.wsum) == 0)
         storeLanes<T, kCountInf>(a0, Y, out + x0);
     else
-        mapPoints<T, kDoubleRoot, 1, true>(ks, rs, cs, n, x0, y, bound, out);
+        mapPoints<T, kDoubleRoot, 1, kFromLanes, true>(ks, rs, cs, n, x0, y, bound, out);
     if constexpr (G == 2) {
         if (kCountInf || T::NotFiniteBits(a1.wsum) == 0)
             storeLanes<T, kCountInf>(a1, Y, out + x0 + T::kLanes);
         else
-            mapPoints<T, kDoubleRoot, 1, true>(ks, rs, cs, n, x0 + T::kLanes, y, bound, out);
+            mapPoints<T, kDoubleRoot, 1, kFromLanes, true>(ks, rs, cs, n, x0 + T::kLanes, y, bound,
+                                                           out);
     }
 }
 
-// The whole row: T::kGroups groups of points per pass over the pairs (the
-// pairs' constants are broadcast once for all), one group at the end if need
-// be.
+// The whole row: T::kGroups groups of points per pass over the pairs, one
+// group at the end if need be. The pairs' constants are broadcast once for
+// the row into `lanes` (PairLanes' room), or for every pass over the pairs
+// where `lanes` is null.
+template <class T, bool kDoubleRoot, bool kFromLanes>
+void mapPointsOfRow(const PassPlan::PairK* ks, const RowK* rs, const PairV<T>* cs, std::size_t n,
+                    std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out) {
+    std::int32_t x0 = 0;
+    if constexpr (T::kGroups == 2)
+        for (; x0 + T::kLanes < width; x0 += 2 * T::kLanes)
+            mapPoints<T, kDoubleRoot, 2, kFromLanes>(ks, rs, cs, n, x0, y, bound, out);
+    for (; x0 < width; x0 += T::kLanes)
+        mapPoints<T, kDoubleRoot, 1, kFromLanes>(ks, rs, cs, n, x0, y, bound, out);
+}
+
 template <class T, bool kDoubleRoot>
 void mapRow(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
             std::int32_t y, std::int32_t bound, souradnice* out, void* lanes) {
     static_assert(sizeof(PairV<T>) <= PairLanes::kPairLaneBytes);
+    if (lanes == nullptr) {
+        mapPointsOfRow<T, kDoubleRoot, false>(ks, rs, nullptr, n, width, y, bound, out);
+        return;
+    }
     PairV<T>* cs = static_cast<PairV<T>*>(lanes);
-    broadcastPairs<T>(ks, rs, n, cs);
-    std::int32_t x0 = 0;
-    if constexpr (T::kGroups == 2)
-        for (; x0 + T::kLanes < width; x0 += 2 * T::kLanes)
-            mapPoints<T, kDoubleRoot, 2>(ks, rs, cs, n, x0, y, bound, out);
-    for (; x0 < width; x0 += T::kLanes)
-        mapPoints<T, kDoubleRoot, 1>(ks, rs, cs, n, x0, y, bound, out);
+    for (std::size_t i = 0; i < n; ++i) cs[i] = broadcastPair<T>(ks[i], rs[i]);
+    mapPointsOfRow<T, kDoubleRoot, true>(ks, rs, cs, n, width, y, bound, out);
 }
 
 }  // namespace

@@ -192,6 +192,8 @@ std::vector<Case> Cases() {
     cs.push_back(RandomCase(2, 40, 31, 12, true));
     cs.push_back(RandomCase(3, 17, 29, 28, true));
     cs.push_back(RandomCase(4, 64, 48, 9, false));
+    // More pairs than the vector kernels keep broadcast for a row.
+    cs.push_back(RandomCase(5, 19, 11, 300, true));
     return cs;
 }
 

@@ -143,10 +143,7 @@ struct Avx2Traits {
 void MapRowAvx2(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
                 std::int32_t y, std::int32_t bound, souradnice* out, void* lanes,
                 bool rootInDouble) {
-    if (rootInDouble)
-        mapRow<Avx2Traits, true>(ks, rs, n, width, y, bound, out, lanes);
-    else
-        mapRow<Avx2Traits, false>(ks, rs, n, width, y, bound, out, lanes);
+    mapRowOf<Avx2Traits>(ks, rs, n, width, y, bound, out, lanes, rootInDouble);
 }
 
 }  // namespace zeltra

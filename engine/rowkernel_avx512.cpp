@@ -143,10 +143,7 @@ struct Avx512Traits {
 void MapRowAvx512(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
                   std::int32_t y, std::int32_t bound, souradnice* out, void* lanes,
                   bool rootInDouble) {
-    if (rootInDouble)
-        mapRow<Avx512Traits, true>(ks, rs, n, width, y, bound, out, lanes);
-    else
-        mapRow<Avx512Traits, false>(ks, rs, n, width, y, bound, out, lanes);
+    mapRowOf<Avx512Traits>(ks, rs, n, width, y, bound, out, lanes, rootInDouble);
 }
 
 }  // namespace zeltra

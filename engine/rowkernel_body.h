@@ -390,5 +390,16 @@ void mapRow(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32
     mapPointsOfRow<T, kDoubleRoot, true>(ks, rs, cs, n, width, y, bound, out);
 }
 
+// A kernel's entry: the row, with the end-point root in double where
+// `rootInDouble`.
+template <class T>
+void mapRowOf(const PassPlan::PairK* ks, const RowK* rs, std::size_t n, std::int32_t width,
+              std::int32_t y, std::int32_t bound, souradnice* out, void* lanes, bool rootInDouble) {
+    if (rootInDouble)
+        mapRow<T, true>(ks, rs, n, width, y, bound, out, lanes);
+    else
+        mapRow<T, false>(ks, rs, n, width, y, bound, out, lanes);
+}
+
 }  // namespace
 }  // namespace zeltra

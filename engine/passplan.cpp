@@ -1,7 +1,6 @@
 #include "engine/passplan.h"
 
 #include <cmath>
-#include <new>
 
 #include "engine/cpuisa.h"
 #include "engine/rowkernel.h"
@@ -105,20 +104,6 @@ PassPlan::PassPlan(RadaVektoru* pairs, Pass pass, Vektory* frameVectors, const W
 }
 
 PassPlan::~PassPlan() = default;
-
-void* PairLanes::Reserve(std::size_t pairs) {
-    if (pairs > kMaxPairs) return nullptr;
-    if (pairs > pairs_ || room_ == nullptr) {
-        const std::size_t bytes = (pairs > 0 ? pairs : 1) * kPairLaneBytes;
-        room_.reset(static_cast<std::byte*>(::operator new (bytes, std::align_val_t{64})));
-        pairs_ = pairs;
-    }
-    return room_.get();
-}
-
-void PairLanes::Free::operator()(std::byte* p) const {
-    ::operator delete (p, std::align_val_t{64});
-}
 
 void MapRowWith(Isa isa, const PassPlan::PairK* ks, const RowK* rs, std::size_t n,
                 std::int32_t width, std::int32_t y, std::int32_t bound, souradnice* out,

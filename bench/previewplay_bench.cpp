@@ -67,12 +67,7 @@ int main(int argc, char** argv) {
         const QString end = dir.filePath(QString("e%1.bmp").arg(size));
         zeltra::SaveBmpBuffer(start.toStdString(), *generated.StartBmp, size, size);
         zeltra::SaveBmpBuffer(end.toStdString(), *generated.EndBmp, size, size);
-        form.FileNewItem->trigger();
-        TMDIChild* c = form.ActiveChild();
-        dialogs.next = start;
-        form.NacPocObrClick();
-        dialogs.next = end;
-        form.NacKonObrClick();
+        TMDIChild* c = zeltra::bench::OpenPictures(form, dialogs, start, end);
         for (const RadaVektoru* r = generated.Pairs; r; r = r->Next) {
             RadaVektoru* n = zeltra::PushPair(c->Model().Pairs, r->StartVec, r->EndVec);
             n->ParamA = r->ParamA;

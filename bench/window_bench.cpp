@@ -79,12 +79,7 @@ int main(int argc, char** argv) {
     TMainForm form;
     form.show();
     QCoreApplication::processEvents();
-    form.FileNewItem->trigger();
-    TMDIChild* c = form.ActiveChild();
-    dialogs.next = start;
-    form.NacPocObrClick();
-    dialogs.next = end;
-    form.NacKonObrClick();
+    TMDIChild* c = zeltra::bench::OpenPictures(form, dialogs, start, end);
     addPairs(c->Model().Pairs, static_cast<float>(size));
     c->DrawPairs();
     QCoreApplication::processEvents();

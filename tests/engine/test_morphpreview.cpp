@@ -26,14 +26,8 @@ namespace {
 // A project with two different pictures and pairs that bend, stretch and
 // cross, so that every frame differs from every other.
 void MakeProject(Project& p, std::int32_t w, std::int32_t h) {
-    p.SetStartImage(MemoryStream(test::CoordinateBmp(w, h)));
-    MemoryStream end(test::CoordinateBmp(w, h));
-    for (std::size_t i = kBmpHeaderSize; i < end.Size(); ++i)
-        end.Data()[i] = static_cast<std::uint8_t>(255 - end.Data()[i] / 2);
-    p.SetEndImage(std::move(end), "end");
+    test::MakeTwoPictureProject(p, w, h);
     const float W = static_cast<float>(w), H = static_cast<float>(h);
-    AddPair(p, V(3, 4, W - 5, 6), V(6, 2, W - 3, 10), 5, 1.5f, 0.5f);
-    AddPair(p, V(4, H - 3, W / 2, H / 2), V(2, H - 8, W / 2 + 3, H / 2 - 2), 20, 1.0f, 0.8f);
     AddPair(p, V(W - 4, H - 2, W - 9, 5.5f), V(W - 2, H - 5, W - 12, 3), 2, 2.0f, 0.2f);
 }
 

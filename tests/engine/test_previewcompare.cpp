@@ -17,8 +17,6 @@
 #include "tests/support/testutil.h"
 
 using namespace zeltra;
-using test::AddPair;
-using test::V;
 
 namespace {
 
@@ -26,15 +24,10 @@ PreviewPicture picture(std::int32_t w, std::int32_t h, std::vector<std::uint8_t>
     return PreviewPicture{w, h, std::move(pixels)};
 }
 
-void makeProject(Project& p, std::int32_t w, std::int32_t h) {
-    p.SetStartImage(MemoryStream(test::CoordinateBmp(w, h)));
-    MemoryStream end(test::CoordinateBmp(w, h));
-    for (std::size_t i = kBmpHeaderSize; i < end.Size(); ++i)
-        end.Data()[i] = static_cast<std::uint8_t>(255 - end.Data()[i] / 2);
-    p.SetEndImage(std::move(end), "end");
-    const float W = static_cast<float>(w), H = static_cast<float>(h);
-    AddPair(p, V(3, 4, W - 5, 6), V(6, 2, W - 3, 10), 5, 1.5f, 0.5f);
-    AddPair(p, V(4, H - 3, W / 2, H / 2), V(2, H - 8, W / 2 + 3, H / 2 - 2), 20, 1.0f, 0.8f);
+// One of the project's pictures, shared as the preview takes it.
+std::shared_ptr<const PreviewPicture> sharedPicture(const MemoryStream& bmp, const Project& p) {
+    return std::make_shared<const PreviewPicture>(
+        PreviewPicture::FromBuffer(bmp, p.ImgWidth, p.ImgHeight));
 }
 
 std::vector<std::uint8_t> pixelsOf(const MemoryStream& bmp, const Project& p) {
@@ -56,11 +49,9 @@ TEST(PreviewCompare, OnionSkinBlendsEachByteAsAMorphFrame) {
               (std::vector<std::uint8_t>{184, 39, 215, 10, 100, 44}));
 
     Project p;
-    makeProject(p, 20, 12);
-    auto start = std::make_shared<const PreviewPicture>(
-        PreviewPicture::FromBuffer(*p.StartBmp, p.ImgWidth, p.ImgHeight));
-    auto end = std::make_shared<const PreviewPicture>(
-        PreviewPicture::FromBuffer(*p.EndBmp, p.ImgWidth, p.ImgHeight));
+    test::MakeTwoPictureProject(p, 20, 12);
+    auto start = sharedPicture(*p.StartBmp, p);
+    auto end = sharedPicture(*p.EndBmp, p);
     MorphPreview still;
     still.SetPictures(start, end);
     std::vector<std::uint8_t> frame;
@@ -84,7 +75,7 @@ TEST(PreviewCompare, WarpedPictureIsTheProjectsWarp) {
     for (const Sampling sampling : {Sampling::Nearest, Sampling::Bilinear})
         for (const Edges edges : {Edges::Black, Edges::Extend}) {
             Project p;
-            makeProject(p, 31, 17);
+            test::MakeTwoPictureProject(p, 31, 17);
             const PreviewPicture start =
                 PreviewPicture::FromBuffer(*p.StartBmp, p.ImgWidth, p.ImgHeight);
             const PairList pairs(p.Pairs);
@@ -99,7 +90,7 @@ TEST(PreviewCompare, WarpedPictureIsTheProjectsWarp) {
             EXPECT_NE(warped, start.pixels);
         }
     Project p;
-    makeProject(p, 31, 17);
+    test::MakeTwoPictureProject(p, 31, 17);
     const PreviewPicture start = PreviewPicture::FromBuffer(*p.StartBmp, p.ImgWidth, p.ImgHeight);
     std::vector<std::uint8_t> out;
     int rows = 0;
@@ -113,11 +104,9 @@ TEST(PreviewCompare, WarpedPictureIsTheProjectsWarp) {
 // before.
 TEST(PreviewWorker, ServesEachMode) {
     Project p;
-    makeProject(p, 24, 14);
-    auto start = std::make_shared<const PreviewPicture>(
-        PreviewPicture::FromBuffer(*p.StartBmp, p.ImgWidth, p.ImgHeight));
-    auto end = std::make_shared<const PreviewPicture>(
-        PreviewPicture::FromBuffer(*p.EndBmp, p.ImgWidth, p.ImgHeight));
+    test::MakeTwoPictureProject(p, 24, 14);
+    auto start = sharedPicture(*p.StartBmp, p);
+    auto end = sharedPicture(*p.EndBmp, p);
     auto pairs = std::make_shared<const PairList>(p.Pairs);
     std::mutex m;
     std::vector<PreviewFrame> got;

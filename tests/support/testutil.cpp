@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "model/bmpimage.h"
 
@@ -28,6 +29,17 @@ void AddPair(Project& p, vektor start, vektor end, float A, float B, float P) {
     r->ParamA = A;
     r->ParamB = B;
     r->ParamP = P;
+}
+
+void MakeTwoPictureProject(Project& p, std::int32_t w, std::int32_t h) {
+    p.SetStartImage(MemoryStream(CoordinateBmp(w, h)));
+    MemoryStream end(CoordinateBmp(w, h));
+    for (std::size_t i = kBmpHeaderSize; i < end.Size(); ++i)
+        end.Data()[i] = static_cast<std::uint8_t>(255 - end.Data()[i] / 2);
+    p.SetEndImage(std::move(end), "end");
+    const float W = static_cast<float>(w), H = static_cast<float>(h);
+    AddPair(p, V(3, 4, W - 5, 6), V(6, 2, W - 3, 10), 5, 1.5f, 0.5f);
+    AddPair(p, V(4, H - 3, W / 2, H / 2), V(2, H - 8, W / 2 + 3, H / 2 - 2), 20, 1.0f, 0.8f);
 }
 
 std::string TempDir() {

@@ -29,6 +29,11 @@ inline vektor V(float px, float py, float qx, float qy) { return vektor({px, py}
 // Puts a pair in front of the project's list with the given parameters.
 void AddPair(Project& p, vektor start, vektor end, float A = 20, float B = 1.5f, float P = 0.5f);
 
+// A w x h project with two different pictures (the end picture differs from
+// the start's CoordinateBmp in every byte) and two pairs that bend and
+// stretch; for the preview's tests.
+void MakeTwoPictureProject(Project& p, std::int32_t w, std::int32_t h);
+
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFile(const std::string& path);
 

@@ -1,17 +1,27 @@
 // The face module of the batch tool: the landmark model and the pair
 // suggestion, so that only this module links dlib (with BLAS, LAPACK and
-// SQLite) and only a run that asks for faces loads it.
+// SQLite) and only a run that asks for faces loads it. Nothing thrown inside
+// leaves it; a progress callback that says stop ends it with Cancelled.
 
 #include "cli/modules.h"
 #include "faces/facepairs.h"
 
-extern "C" __attribute__((visibility("default"))) int zeltra_batch_suggest_face_pairs(
-    const zeltra::cli::FacePairsRequest& request, RadaVektoru*& head) {
+extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
+zeltra_batch_suggest_face_pairs_v2(const zeltra::cli::FacePairsRequest& request, RadaVektoru*& head,
+                                   int& added) {
     namespace faces = zeltra::faces;
-    const faces::FaceModel model(faces::DefaultFaceModelPath(), request.loadProgress);
-    const faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(
-        model, {*request.start, request.width, request.height, request.startName},
-        {*request.end, request.width, request.height, request.endName},
-        {request.A, request.B, request.P}, request.findProgress);
-    return faces::AddSuggestedPairs(suggestion.pairs, head);
+    const auto throwing = [](const std::function<bool(int)>& f) -> std::function<void(int)> {
+        if (!f) return {};
+        return [&f](int percent) {
+            if (!f(percent)) throw zeltra::cli::ModuleStop{};
+        };
+    };
+    return zeltra::cli::ModuleCall([&] {
+        const faces::FaceModel model(faces::DefaultFaceModelPath(), throwing(request.loadProgress));
+        const faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(
+            model, {*request.start, request.width, request.height, request.startName},
+            {*request.end, request.width, request.height, request.endName},
+            {request.A, request.B, request.P}, throwing(request.findProgress));
+        added = faces::AddSuggestedPairs(suggestion.pairs, head);
+    });
 }

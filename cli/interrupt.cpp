@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/progress.h"
+
 namespace zeltra::cli {
 
 namespace {
@@ -32,8 +34,8 @@ void CatchInterrupts() {
 
 int InterruptSignal() { return noted; }
 
-void StopIfInterrupted(long long framesDone) {
-    if (noted != 0) throw Interrupted{noted, framesDone};
+void StopIfInterrupted() {
+    if (noted != 0) throw Cancelled{};
 }
 
 int InterruptedExitStatus(int signal) { return 128 + signal; }

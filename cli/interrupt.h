@@ -1,19 +1,12 @@
 #pragma once
 // Ctrl+C and SIGTERM during a run: the handler only notes the signal; the
 // run's progress callback notices it at the next row and stops the run by
-// throwing Interrupted. Every file is written whole or not at all, so what
-// stays on disk is complete. A second signal of the same kind ends the
-// program at once.
+// throwing Cancelled, as the window's cancel does. Every file is written whole or not at all, so
+// what stays on disk is complete. A second signal of the same kind ends the program at once.
 
 #include <string>
 
 namespace zeltra::cli {
-
-// Thrown from a progress callback; carries how far a morph got.
-struct Interrupted {
-    int signal = 0;
-    long long framesDone = 0;
-};
 
 // Installs the handlers for SIGINT and SIGTERM.
 void CatchInterrupts();
@@ -21,8 +14,8 @@ void CatchInterrupts();
 // The signal noted so far, 0 for none.
 int InterruptSignal();
 
-// Throws Interrupted{signal, framesDone} when a signal has been noted.
-void StopIfInterrupted(long long framesDone = 0);
+// Throws Cancelled when a signal has been noted.
+void StopIfInterrupted();
 
 // The exit status of a program ended by the signal: 128 + its number.
 int InterruptedExitStatus(int signal);

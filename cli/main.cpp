@@ -32,19 +32,20 @@
 #include "cli/commandline.h"
 #include "cli/interrupt.h"
 #include "cli/modules.h"
-#include "cli/morphoutput.h"
 #include "cli/outputcheck.h"
 #include "cli/pictureinput.h"
 #include "cli/renderoptions.h"
 #include "cli/usageerror.h"
 #include "cli/vectorreader.h"
 #include "cli/videooptions.h"
-#include "engine/morph.h"
+#include "engine/framefile.h"
 #include "engine/picturefit.h"
-#include "engine/warprun.h"
+#include "engine/progress.h"
+#include "jobs/morphjobrun.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
+#include "model/morphjob.h"
 #include "model/project.h"
 #include "model/projectfile.h"
 #include "model/vectorfile.h"
@@ -54,8 +55,9 @@ namespace {
 constexpr int kExitRuntime = 1;
 constexpr int kExitUsage = 2;
 
-// How far a morph has come, for the message of an interruption: the frames
-// saved and the sequence's length (0 for a warp).
+// How far a morph has come, for the message of an interruption: the number
+// of the last frame saved and the sequence's length (0 for a warp, and for a
+// morph that writes no frame files: a video not completed is not written).
 std::atomic<long long> framesSaved{0};
 std::atomic<int> framesInRun{0};
 
@@ -185,6 +187,18 @@ void loadProject(zeltra::Project& p, const Inputs& in) {
     p.Output = in.settings;
 }
 
+// The job on the project's pictures (taken over, not copied) and pairs.
+void takeProject(zeltra::MorphJob& job, zeltra::Project& p, const Inputs& in) {
+    job.width = p.ImgWidth;
+    job.height = p.ImgHeight;
+    job.start = std::move(p.StartBmp);
+    job.end = std::move(p.EndBmp);
+    job.startFile = in.start;
+    job.endFile = in.end;
+    job.pairs = zeltra::AllPairValues(p.Pairs);
+    job.settings = p.Output;
+}
+
 // Puts the pairs suggested from the faces of the project's pictures in front
 // of its list, with the parameters the program gives new pairs.
 int suggestFacePairs(zeltra::Project& p, const Inputs& in, ProgressBar& bar) {
@@ -195,15 +209,16 @@ int suggestFacePairs(zeltra::Project& p, const Inputs& in, ProgressBar& bar) {
     request.height = p.ImgHeight;
     request.startName = in.start;
     request.endName = in.end;
-    request.A = 20.0f;
-    request.B = 1.5f;
-    request.P = 0.5f;
+    request.A = zeltra::kNewPairA;
+    request.B = zeltra::kNewPairB;
+    request.P = zeltra::kNewPairP;
     const auto stage = [&bar](const char* label) {
         return [&bar, label, started = false](int percent) mutable {
             zeltra::cli::StopIfInterrupted();
             if (!started) bar.Start(label);
             started = true;
             bar.Show(percent);
+            return true;
         };
     };
     request.loadProgress = stage("face model");
@@ -258,66 +273,71 @@ int runWarp(const CommandLine& args, const Inputs& in, int threads, ProgressBar&
     zeltra::cli::RefuseOutputOverInput(out, inputFiles(args, in));
     zeltra::Project p;
     loadProject(p, in);
+    zeltra::MorphJob job;
+    takeProject(job, p, in);
+    job.threads = threads;
     bar.Start("warp");
+    zeltra::MemoryStream warped;
     try {
-        zeltra::RunWarp(
-            p,
-            [&bar](int percent) {
-                zeltra::cli::StopIfInterrupted();
-                bar.Show(percent);
-            },
-            zeltra::EngineOptionsFor(p.Output, threads));
+        warped = zeltra::RunWarpJob(job, [&bar](const zeltra::JobProgress& at) {
+            zeltra::cli::StopIfInterrupted();
+            bar.Show(at.percent);
+        });
     } catch (const std::bad_alloc&) {
         throw zeltra::Error("Cannot warp into " + out + ": out of memory");
     }
     bar.Finish();
     // A signal from here on lets the complete result be written.
     zeltra::cli::StopIfInterrupted();
-    zeltra::SaveBmpBuffer(out, *p.EndBmp, p.ImgWidth, p.ImgHeight);
+    zeltra::SaveBmpBuffer(out, warped, job.width, job.height);
     return 0;
 }
 
-int runMorph(const CommandLine& args, const Inputs& in, std::int32_t frames,
-             const zeltra::cli::MorphOutput& out, int threads, ProgressBar& bar) {
+// The number of the last frame on disk when `done` frames of the job are.
+long long lastSaved(const zeltra::MorphJob& job, std::int64_t done) {
+    return done == 0 ? 0 : job.first - 1 + done;
+}
+
+int runMorph(const CommandLine& args, const Inputs& in, zeltra::MorphJob job, ProgressBar& bar) {
     // Every frame's file before the map pass, not when the frame is reached.
-    if (!out.prefix.empty())
-        zeltra::cli::CheckFrameOutputs(out.prefix, out.first, out.last, out.frameFormat,
+    if (!job.prefix.empty())
+        zeltra::cli::CheckFrameOutputs(job.prefix, job.first, job.last, job.settings.frameFormat,
                                        inputFiles(args, in), stopIfInterrupted);
-    if (!out.video.empty()) zeltra::cli::RefuseOutputOverInput(out.video, inputFiles(args, in));
+    if (!job.video.empty()) zeltra::cli::RefuseOutputOverInput(job.video, inputFiles(args, in));
     zeltra::Project p;
     loadProject(p, in);
     if (args.IsSet("auto-faces")) suggestFacePairs(p, in, bar);
-    zeltra::MorphCallbacks cb;
-    // Every pass reports once per row: the map pass first, then one per frame.
-    std::int64_t rows = 0;
-    cb.progress = [&](int percent) {
-        // A frame's rows are reported only once the frame before it has
-        // been saved: in pass k, the first k - 1 frames of the slice are on
-        // disk; the message names the last of them by its sequence number.
-        const std::int64_t done = std::max<std::int64_t>(0, rows / p.ImgHeight - 1);
-        framesSaved = done == 0 ? 0 : out.first - 1 + done;
-        zeltra::cli::StopIfInterrupted(framesSaved);
-        if (rows % p.ImgHeight == 0) {
-            const std::int64_t pass = rows / p.ImgHeight;
-            bar.Start(pass == 0 ? std::string("map")
-                                : "frame " + std::to_string(out.first - 1 + pass) + "/" +
-                                      std::to_string(frames));
+    {
+        const zeltra::MorphJob outputs = job;
+        takeProject(job, p, in);
+        job.settings = outputs.settings;
+    }
+    zeltra::MorphJobHooks hooks;
+    std::int64_t shownFrame = -1;
+    hooks.progress = [&](const zeltra::JobProgress& at) {
+        framesSaved = lastSaved(job, at.framesDone);
+        zeltra::cli::StopIfInterrupted();
+        if (at.stage == zeltra::JobProgress::Stage::Finishing) return;
+        if (at.frame != shownFrame) {
+            shownFrame = at.frame;
+            bar.Start(at.frame == 0
+                          ? std::string("map")
+                          : "frame " + std::to_string(at.frame) + "/" + std::to_string(at.frames));
         }
-        ++rows;
-        bar.Show(percent);
+        bar.Show(at.percent);
     };
+    hooks.openVideo = zeltra::cli::OpenVideoThroughModule;
     try {
-        // Every frame is done while the video is being completed.
-        zeltra::cli::RunMorphOutput(p, frames, out, cb, threads, [&] {
-            framesSaved = out.last;
-            zeltra::cli::StopIfInterrupted(out.last);
-        });
+        zeltra::RunMorphJob(job, hooks);
     } catch (const std::bad_alloc&) {
         const std::string target =
-            out.prefix.empty()
-                ? out.video
-                : zeltra::FrameFileName(out.prefix, out.first, out.frameFormat) + " ...";
+            job.prefix.empty()
+                ? job.video
+                : zeltra::FrameFileName(job.prefix, job.first, job.settings.frameFormat) + " ...";
         throw zeltra::Error("Cannot morph into " + target + ": out of memory");
+    } catch (zeltra::Cancelled& e) {
+        framesSaved = lastSaved(job, e.framesDone);
+        throw;
     }
     bar.Finish();
     return 0;
@@ -347,27 +367,6 @@ std::int32_t parseFrames(const std::string& text) {
     if (!zeltra::cli::ParseWholeNumber(text, n) || n < 1)
         throw UsageError{"--frames needs a whole number of at least 1, not \"" + text + "\""};
     return n;
-}
-
-// The run's output settings into the morph's outputs: the format, the
-// video's quality and dither, and a project's video settings where the
-// command line says nothing of them.
-void applyOutputSettings(const CommandLine& args, const Inputs& in, std::int32_t frames,
-                         zeltra::cli::MorphOutput& out) {
-    const zeltra::OutputSettings& s = in.settings;
-    out.frameFormat = s.frameFormat;
-    out.quality = s.quality;
-    out.dither = s.dither;
-    if (out.video.empty()) {
-        for (const char* name : {"quality", "dither"})
-            if (args.IsSet(name)) throw UsageError{std::string("--") + name + " needs --video"};
-        return;
-    }
-    if (!in.project || !in.project->output) return;
-    if (!args.IsSet("fps")) out.fps = s.fps;
-    if (!args.IsSet("with-ends")) out.withEnds = s.withEnds;
-    // Going back needs the whole way forward; a slice plays forward only.
-    if (!args.IsSet("bounce")) out.bounce = s.bounce && out.first == 1 && out.last == frames;
 }
 
 int parseThreads(const CommandLine& args) {
@@ -427,8 +426,6 @@ int main(int argc, char* argv[]) {
     });
 
     const std::string self = "zeltra-batch";
-    // The frame count an interrupted morph reports; 0 for a warp.
-    int interruptedFrames = 0;
     try {
         parser.Parse(argc, argv);
         if (parser.IsSet("help")) {
@@ -465,15 +462,20 @@ int main(int argc, char* argv[]) {
                 parser, command,
                 {"start", "end", parser.IsSet("auto-faces") ? "auto-faces" : "vectors", "frames"},
                 {"prefix"});
-            const std::int32_t frames = parseFrames(parser.Value("frames"));
-            interruptedFrames = frames;
-            framesInRun = frames;
-            zeltra::cli::MorphOutput out = zeltra::cli::ParseMorphOutput(parser, frames);
-            const int threads = parseThreads(parser);
+            zeltra::MorphJob job;
+            job.frames = parseFrames(parser.Value("frames"));
+            // The options on their own first, then over a project's settings.
+            zeltra::cli::ParseMorphOutputs(parser, job);
+            job.threads = parseThreads(parser);
             const Inputs in = inputsOf(parser);
+            job.settings = in.settings;
+            zeltra::cli::ParseMorphOutputs(parser, job);
             if (in.end.empty()) throw UsageError{"the morph command needs --end"};
-            applyOutputSettings(parser, in, frames, out);
-            return runMorph(parser, in, frames, out, threads, bar);
+            zeltra::cli::RequireVideoForVideoSettings(parser, job);
+            // A video that is not completed is not written: only frame
+            // files are left by a stopped run.
+            if (!job.prefix.empty()) framesInRun = job.frames;
+            return runMorph(parser, in, std::move(job), bar);
         }
         if (command == "pairs") {
             requireOptions(parser, command, {"faces", "start", "end", "out"}, {});
@@ -488,12 +490,12 @@ int main(int argc, char* argv[]) {
     } catch (const zeltra::Error& e) {
         std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
         return kExitRuntime;
-    } catch (const zeltra::cli::Interrupted& e) {
+    } catch (const zeltra::Cancelled&) {
         // The watcher may be telling it already; it ends the program.
         if (!zeltra::cli::ClaimInterruptReport())
             for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-        std::fputs(interruptionText(e.framesDone, interruptedFrames).c_str(), stderr);
-        return zeltra::cli::InterruptedExitStatus(e.signal);
+        std::fputs(interruptionText(framesSaved, framesInRun).c_str(), stderr);
+        return zeltra::cli::InterruptedExitStatus(zeltra::cli::InterruptSignal());
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: out of memory\n", self.c_str());
         return kExitRuntime;

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include "engine/progress.h"
 #include "model/error.h"
 
 namespace zeltra::cli {
@@ -44,28 +45,79 @@ void* moduleSymbol(const char* module, const char* symbol, const std::string& co
     return found;
 }
 
-}  // namespace
+// The module's video as a FrameSink that throws as the tool's own code does.
+class ModuleVideoSink : public FrameSink {
+public:
+    explicit ModuleVideoSink(VideoOutput* out) : out_(out) {}
+    void AddFrame(const std::uint8_t* pixels) override {
+        ThrowModuleStatus(out_->AddFrame(pixels));
+    }
+    void Finish(const std::function<void()>& checkpoint) override {
+        // What the checkpoint throws waits on this side while the module
+        // gives the file up.
+        std::exception_ptr stopped;
+        const ModuleStatus status = out_->Finish([&] {
+            try {
+                if (checkpoint) checkpoint();
+                return true;
+            } catch (...) {
+                stopped = std::current_exception();
+                return false;
+            }
+        });
+        if (stopped) std::rethrow_exception(stopped);
+        ThrowModuleStatus(status);
+    }
 
-std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
-                                             std::int32_t height, int fps, bool bounce) {
-    VideoChoices choices;
-    choices.fps = fps;
-    choices.bounce = bounce;
-    return OpenVideoOutput(path, width, height, choices);
+private:
+    std::unique_ptr<VideoOutput> out_;
+};
+
+// A tool-side callback that may throw, as one a module can call: false
+// stops the module; what was thrown waits in `stopped`.
+std::function<bool(int)> stoppable(const std::function<bool(int)>& f, std::exception_ptr& stopped) {
+    if (!f) return {};
+    return [&f, &stopped](int percent) {
+        try {
+            return f(percent);
+        } catch (...) {
+            stopped = std::current_exception();
+            return false;
+        }
+    };
 }
 
-std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
-                                             std::int32_t height, const VideoChoices& choices) {
+}  // namespace
+
+void ThrowModuleStatus(const ModuleStatus& status) {
+    switch (status.code) {
+        case ModuleStatus::Code::Ok:
+            return;
+        case ModuleStatus::Code::OutOfMemory:
+            throw std::bad_alloc();
+        case ModuleStatus::Code::Cancelled:
+            throw Cancelled{};
+        case ModuleStatus::Code::Failed:
+            break;
+    }
+    throw Error(status.message);
+}
+
+std::unique_ptr<FrameSink> OpenVideoThroughModule(const MorphJob& job) {
     const auto open = reinterpret_cast<OpenVideoFn>(
-        moduleSymbol(ZELTRA_VIDEO_MODULE, kOpenVideoSymbol, "Cannot write video " + path));
-    return std::unique_ptr<VideoOutput>(open(path, width, height, choices));
+        moduleSymbol(ZELTRA_VIDEO_MODULE, kOpenVideoSymbol, "Cannot write video " + job.video));
+    VideoOutput* out = nullptr;
+    const ModuleStatus status = open(job, out);
+    std::unique_ptr<VideoOutput> owned(out);
+    ThrowModuleStatus(status);
+    return std::make_unique<ModuleVideoSink>(owned.release());
 }
 
 MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warning) {
     const auto load = reinterpret_cast<LoadPictureFn>(
         moduleSymbol(ZELTRA_PICTURE_MODULE, kLoadPictureSymbol, "Cannot load picture " + path));
     MemoryStream out;
-    load(path, out, warning);
+    ThrowModuleStatus(load(path, out, warning));
     return out;
 }
 
@@ -75,7 +127,15 @@ int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*&
 #ifdef ZELTRA_FACES_MODULE
     const auto suggest = reinterpret_cast<SuggestFacePairsFn>(
         moduleSymbol(ZELTRA_FACES_MODULE, kSuggestFacePairsSymbol, context));
-    return suggest(request, head);
+    std::exception_ptr stopped;
+    FacePairsRequest called = request;
+    called.loadProgress = stoppable(request.loadProgress, stopped);
+    called.findProgress = stoppable(request.findProgress, stopped);
+    int added = 0;
+    const ModuleStatus status = suggest(called, head, added);
+    if (stopped) std::rethrow_exception(stopped);
+    ThrowModuleStatus(status);
+    return added;
 #else
     (void)head;
     throw Error(context + ": zeltra-batch was built without face detection (dlib was not found)");

@@ -5,29 +5,43 @@
 // small morph takes to compute. A BMP-to-BMP run loads neither.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "jobs/framesink.h"
 #include "model/memorystream.h"
+#include "model/morphjob.h"
 #include "model/outputsettings.h"
 #include "model/radavektoru.h"
 
 namespace zeltra::cli {
 
-// A video being written; see video::VideoSequence.
+// What a module's function tells the tool in place of an exception: no
+// exception crosses between the tool and a module (each side may be built
+// apart, and a throw through a C function is undefined).
+struct ModuleStatus {
+    enum class Code { Ok, Failed, OutOfMemory, Cancelled };
+    Code code = Code::Ok;
+    std::string message;  // why it failed
+};
+
+// A video being written by the video module (video::OpenVideoSink). Its
+// calls return a status, never throw.
 class VideoOutput {
 public:
     virtual ~VideoOutput() = default;
-    virtual void AddFrame(const std::uint8_t* pixels) = 0;
-    // `checkpoint` is called between steps of the remaining work; what it
-    // throws abandons the file.
-    virtual void Finish(const std::function<void()>& checkpoint) = 0;
+    virtual ModuleStatus AddFrame(const std::uint8_t* pixels) = 0;
+    // `keepGoing` is asked between the steps of the remaining work; false
+    // gives the file up (status Cancelled).
+    virtual ModuleStatus Finish(const std::function<bool()>& keepGoing) = 0;
 };
 
 // Line pairs suggested from the faces of two pictures of width x height
 // pixels (the project's buffers); the names are used in messages. Each
-// progress callback goes from 0 to 100 and may throw to stop.
+// progress callback goes from 0 to 100 and returns false to stop.
 struct FacePairsRequest {
     const MemoryStream* start = nullptr;
     const MemoryStream* end = nullptr;
@@ -38,40 +52,53 @@ struct FacePairsRequest {
     float A = 0.0f;
     float B = 0.0f;
     float P = 0.0f;
-    std::function<void(int)> loadProgress;  // the landmark model
-    std::function<void(int)> findProgress;  // the faces
+    std::function<bool(int)> loadProgress;  // the landmark model
+    std::function<bool(int)> findProgress;  // the faces
 };
 
-// How a video is written.
-struct VideoChoices {
-    int fps = 25;
-    bool bounce = false;
-    int quality = 0;  // 0: the format's default
-    Dither dither = Dither::None;
-};
+// What each module exports, by the names below. Each name carries a version
+// and is named anew whenever its function or a type it takes changes, so that
+// a module of another version is refused rather than called wrongly.
+using OpenVideoFn = ModuleStatus (*)(const MorphJob& job, VideoOutput*& out);
+using LoadPictureFn = ModuleStatus (*)(const std::string& path, MemoryStream& out,
+                                       std::string& warning);
+using SuggestFacePairsFn = ModuleStatus (*)(const FacePairsRequest& request, RadaVektoru*& head,
+                                            int& added);
+inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video_v3";
+inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture_v2";
+inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_face_pairs_v2";
 
-// What each module exports, by the names below.
-using OpenVideoFn = VideoOutput* (*)(const std::string& path, std::int32_t width,
-                                     std::int32_t height, const VideoChoices& choices);
-using LoadPictureFn = void (*)(const std::string& path, MemoryStream& out, std::string& warning);
-// Named anew whenever OpenVideoFn changes, so that a module of another
-// version is refused rather than called wrongly.
-inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video_v2";
-inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture";
-using SuggestFacePairsFn = int (*)(const FacePairsRequest& request, RadaVektoru*& head);
-inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_face_pairs";
+// Inside a module: runs `step`, turning what it throws into a status.
+// Throwing ModuleStop (from a wrapped callback) gives Cancelled.
+struct ModuleStop {};
+template <class Step>
+ModuleStatus ModuleCall(const Step& step) noexcept {
+    try {
+        step();
+        return {};
+    } catch (const ModuleStop&) {
+        return {ModuleStatus::Code::Cancelled, {}};
+    } catch (const std::bad_alloc&) {
+        return {ModuleStatus::Code::OutOfMemory, "out of memory"};
+    } catch (const std::exception& e) {
+        return {ModuleStatus::Code::Failed, e.what()};
+    } catch (...) {
+        return {ModuleStatus::Code::Failed, "an unknown failure"};
+    }
+}
 
-// Opens the video through the video module (video::VideoSequence, library
+// In the tool: a module's status as the exception the tool's own code would
+// have thrown (Error, std::bad_alloc, Cancelled); nothing for Ok.
+void ThrowModuleStatus(const ModuleStatus& status);
+
+// The job's video through the video module, as the job's FrameSink (library
 // messages quieted). Throws Error("Cannot write video <path>: ...") when the
-// module cannot be loaded, and whatever the encoder throws.
-std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
-                                             std::int32_t height, int fps, bool bounce);
-std::unique_ptr<VideoOutput> OpenVideoOutput(const std::string& path, std::int32_t width,
-                                             std::int32_t height, const VideoChoices& choices);
+// module cannot be loaded, and what the encoder refuses as Error.
+std::unique_ptr<FrameSink> OpenVideoThroughModule(const MorphJob& job);
 
 // LoadPicture through the picture module, its warning (if any) in
 // `warning`. Throws Error("Cannot load picture <path>: ...") when the module
-// cannot be loaded, and whatever LoadPicture throws.
+// cannot be loaded, and whatever LoadPicture refuses, as Error.
 MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warning);
 
 // The pairs suggested from the largest face of each picture, through the face
@@ -79,7 +106,8 @@ MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warn
 // front of `head`; returns how many. Throws Error when the tool was built
 // without face detection ("... built without face detection") or the module
 // cannot be loaded, and the face layer's errors: the model cannot be loaded,
-// no face in a picture (naming which; `head` is unchanged then).
+// no face in a picture (naming which; `head` is unchanged then); Cancelled
+// when a progress callback said to stop.
 int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*& head);
 
 }  // namespace zeltra::cli

@@ -1,32 +1,37 @@
-// The video module of the batch tool: video::VideoSequence behind
-// VideoOutput, so that only this module links FFmpeg.
+// The video module of the batch tool: video::OpenVideoSink behind
+// VideoOutput, so that only this module links FFmpeg. Nothing thrown inside
+// leaves it: every call returns a status.
 
 #include "cli/modules.h"
-#include "video/videoencoder.h"
-#include "video/videosequence.h"
+#include "video/videosink.h"
 
 namespace {
 
-class SequenceOutput : public zeltra::cli::VideoOutput {
+using zeltra::cli::ModuleCall;
+using zeltra::cli::ModuleStatus;
+
+class SinkOutput : public zeltra::cli::VideoOutput {
 public:
-    SequenceOutput(const std::string& path, std::int32_t width, std::int32_t height,
-                   const zeltra::cli::VideoChoices& choices)
-        : sequence_(path, width, height,
-                    zeltra::video::SequenceSettings{
-                        zeltra::video::VideoSettings{choices.fps, choices.quality, choices.dither},
-                        choices.bounce}) {}
-    void AddFrame(const std::uint8_t* pixels) override { sequence_.AddFrame(pixels); }
-    void Finish(const std::function<void()>& checkpoint) override { sequence_.Finish(checkpoint); }
+    explicit SinkOutput(std::unique_ptr<zeltra::FrameSink> sink) : sink_(std::move(sink)) {}
+    ModuleStatus AddFrame(const std::uint8_t* pixels) override {
+        return ModuleCall([&] { sink_->AddFrame(pixels); });
+    }
+    ModuleStatus Finish(const std::function<bool()>& keepGoing) override {
+        return ModuleCall([&] {
+            sink_->Finish([&] {
+                if (keepGoing && !keepGoing()) throw zeltra::cli::ModuleStop{};
+            });
+        });
+    }
 
 private:
-    zeltra::video::VideoSequence sequence_;
+    std::unique_ptr<zeltra::FrameSink> sink_;
 };
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) zeltra::cli::VideoOutput*
-zeltra_batch_open_video_v2(const std::string& path, std::int32_t width, std::int32_t height,
-                           const zeltra::cli::VideoChoices& choices) {
-    zeltra::video::QuietLibraryMessages();
-    return new SequenceOutput(path, width, height, choices);
+extern "C" __attribute__((visibility("default"))) ModuleStatus zeltra_batch_open_video_v3(
+    const zeltra::MorphJob& job, zeltra::cli::VideoOutput*& out) {
+    out = nullptr;
+    return ModuleCall([&] { out = new SinkOutput(zeltra::video::OpenVideoSink(job)); });
 }

@@ -2,7 +2,7 @@
 
 #include "cli/usageerror.h"
 #include "model/error.h"
-#include "video/videoformat.h"
+#include "model/videoformat.h"
 
 namespace zeltra::cli {
 
@@ -35,8 +35,7 @@ void AddMorphOutputOptions(CommandLine& line) {
     });
 }
 
-MorphOutput ParseMorphOutput(const CommandLine& args, std::int32_t frames) {
-    MorphOutput out;
+void ParseMorphOutputs(const CommandLine& args, MorphJob& job) {
     const bool video = args.IsSet("video");
     if (!video)
         for (const char* name : kVideoOnly)
@@ -46,51 +45,59 @@ MorphOutput ParseMorphOutput(const CommandLine& args, std::int32_t frames) {
             throw UsageError{"--no-frames writes no frame files: --prefix has nothing to name"};
     } else {
         if (!args.IsSet("prefix")) throw UsageError{"the morph command needs --prefix"};
-        out.prefix = args.Value("prefix");
+        job.prefix = args.Value("prefix");
         // An empty prefix would mean "no files" further on: the run would
         // compute every frame and write none.
-        if (out.prefix.empty())
+        if (job.prefix.empty())
             throw UsageError{
                 "--prefix needs the beginning of the frame file names, not an empty text"};
     }
 
-    out.first = args.IsSet("first") ? wholeNumber(args, "first") : 1;
-    out.last = args.IsSet("last") ? wholeNumber(args, "last") : frames;
-    if (out.first < 1)
+    const std::int32_t frames = job.frames;
+    job.first = args.IsSet("first") ? wholeNumber(args, "first") : 1;
+    job.last = args.IsSet("last") ? wholeNumber(args, "last") : frames;
+    if (job.first < 1)
         throw UsageError{"--first needs a frame number of at least 1, not " +
-                         std::to_string(out.first)};
-    if (out.last > frames)
-        throw UsageError{"--last " + std::to_string(out.last) + " lies beyond the " +
+                         std::to_string(job.first)};
+    if (job.last > frames)
+        throw UsageError{"--last " + std::to_string(job.last) + " lies beyond the " +
                          std::to_string(frames) + " frames"};
-    if (out.first > out.last)
-        throw UsageError{"--first " + std::to_string(out.first) + " comes after --last " +
-                         std::to_string(out.last)};
+    if (job.first > job.last)
+        throw UsageError{"--first " + std::to_string(job.first) + " comes after --last " +
+                         std::to_string(job.last)};
 
-    if (video) {
-        out.video = args.Value("video");
-        video::VideoFormat format{};
-        try {
-            format = video::FormatFromPath(out.video);
-        } catch (const Error& e) {
-            throw UsageError{e.what()};
-        }
-        if (args.IsSet("fps")) out.fps = wholeNumber(args, "fps");
-        if (out.fps < 1 || out.fps > 1000)
-            throw UsageError{"--fps needs a whole number from 1 to 1000, not " +
-                             std::to_string(out.fps)};
-        // Known before the run, not after it.
-        if (format == video::VideoFormat::Gif && out.fps > 100)
-            throw UsageError{
-                "--fps for a GIF can be at most 100 (it times its frames in "
-                "hundredths of a second), not " +
-                std::to_string(out.fps)};
-        out.withEnds = args.IsSet("with-ends");
-        out.bounce = args.IsSet("bounce");
-        // Going back needs the whole way forward.
-        if (out.bounce && (out.first != 1 || out.last != frames))
-            throw UsageError{"--bounce needs the whole sequence, not a slice"};
+    OutputSettings& s = job.settings;
+    if (!video) return;
+    job.video = args.Value("video");
+    VideoFormat format{};
+    try {
+        format = FormatFromPath(job.video);
+    } catch (const Error& e) {
+        throw UsageError{e.what()};
     }
-    return out;
+    if (args.IsSet("fps")) s.fps = wholeNumber(args, "fps");
+    if (s.fps < kMinFps || s.fps > kMaxFps)
+        throw UsageError{"--fps needs a whole number from 1 to 1000, not " + std::to_string(s.fps)};
+    // Known before the run, not after it; also for a project's rate.
+    if (format == VideoFormat::Gif && s.fps > 100)
+        throw UsageError{
+            (args.IsSet("fps") ? std::string("--fps") : std::string("The project's frame rate")) +
+            " for a GIF can be at most 100 (it times its frames in "
+            "hundredths of a second), not " +
+            std::to_string(s.fps)};
+    s.withEnds = s.withEnds || args.IsSet("with-ends");
+    const bool whole = job.first == 1 && job.last == frames;
+    // Going back needs the whole way forward; a project's bounce plays a
+    // slice forward only.
+    if (args.IsSet("bounce") && !whole)
+        throw UsageError{"--bounce needs the whole sequence, not a slice"};
+    s.bounce = args.IsSet("bounce") || (s.bounce && whole);
+}
+
+void RequireVideoForVideoSettings(const CommandLine& args, const MorphJob& job) {
+    if (!job.video.empty()) return;
+    for (const char* name : {"quality", "dither"})
+        if (args.IsSet(name)) throw UsageError{std::string("--") + name + " needs --video"};
 }
 
 void RejectMorphOutputOptions(const CommandLine& args, const std::string& command) {

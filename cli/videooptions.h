@@ -4,42 +4,34 @@
 //
 //   --video OUT   also (or, with --no-frames, only) encode the frames into OUT
 //                 (.mp4, .webm or .gif)
-//   --fps N       the video's frame rate (default 25)
+//   --fps N       the video's frame rate (default 25, or the project's)
 //   --with-ends   the start and end pictures as the video's first and last frames
 //   --bounce      the video plays forward, then back to its first frame
 //   --no-frames   no BMP files (--prefix is then not given)
 //   --first K --last M   only frames K..M of the N-frame sequence
 
-#include <cstdint>
 #include <string>
 
 #include "cli/commandline.h"
-#include "model/outputsettings.h"
+#include "model/morphjob.h"
 
 namespace zeltra::cli {
-
-struct MorphOutput {
-    std::string prefix;  // the frame file names; empty: no files
-    std::int32_t first = 1, last = 1;
-    std::string video;  // empty: no video
-    int fps = 25;
-    bool withEnds = false;
-    bool bounce = false;
-    // The frame files' format, the video's quality factor (0: the format's
-    // default) and a GIF's dither.
-    FrameFormat frameFormat = FrameFormat::Bmp;
-    int quality = 0;
-    Dither dither = Dither::None;
-};
 
 // Adds the options above to the tool's parser.
 void AddMorphOutputOptions(CommandLine& line);
 
-// The outputs of a morph of `frames` frames, from options already parsed.
-// Throws UsageError for a missing --prefix, a value out of range (K < 1,
-// M > N, K > M, fps outside 1..1000), a video option without --video, an
-// unknown video extension, or options that contradict each other.
-MorphOutput ParseMorphOutput(const CommandLine& args, std::int32_t frames);
+// The outputs of the job's morph of job.frames frames into the job, from
+// options already parsed: the prefix, the slice, the video and its rate,
+// ends and bounce, over the job's settings (a project's, or the defaults:
+// the flags can only turn ends and bounce on, and a project's bounce holds
+// only for the whole sequence). Throws UsageError for a missing --prefix, a
+// value out of range (K < 1, M > N, K > M, a rate outside 1..1000, over 100
+// for a GIF), a video option without --video, an unknown video extension, or
+// options that contradict each other.
+void ParseMorphOutputs(const CommandLine& args, MorphJob& job);
+
+// Throws UsageError for a video's quality or dither given without a video.
+void RequireVideoForVideoSettings(const CommandLine& args, const MorphJob& job);
 
 // Throws UsageError when any of these options is given to `command` (which
 // has none of them).

@@ -72,6 +72,13 @@ void RecordWarp(Project& project, MemoryStream endBefore) {
     project.history.Do(project, EndPictureReplacement(edit_names::kWarp, std::move(warped)));
 }
 
+void ApplyWarp(Project& project, MemoryStream warped) {
+    Pictures replacement;
+    replacement.end = std::make_unique<MemoryStream>(std::move(warped));
+    replacement.endFile = project.EndFile;
+    project.history.Do(project, EndPictureReplacement(edit_names::kWarp, std::move(replacement)));
+}
+
 void ReplacePictures(Project& project, Project&& staged, const std::string& file) {
     Pictures next{std::move(staged.StartBmp),
                   std::move(staged.EndBmp),

@@ -36,6 +36,10 @@ void WarpProject(Project& project, const ProgressFn& progress);
 // before is put back and the history does the change, as for every edit.
 void RecordWarp(Project& project, MemoryStream endBefore);
 
+// Makes `warped` (a warp of the project's pictures computed on a copy) the
+// project's end picture, as one step that can be undone.
+void ApplyWarp(Project& project, MemoryStream warped);
+
 // Makes the pictures of `staged` (a bare project whose SetStartImage took the
 // picture read from `file`) the project's start and end picture; the
 // editor sets Mode (PairEditor::ImagesLoaded).

@@ -13,9 +13,14 @@ std::string FrameFileName(const std::string& prefix, std::int64_t k, FrameFormat
 }
 
 const std::uint8_t* FramePixels(const MemoryStream& frame, const Project& p) {
+    return FramePixels(frame, p.ImgWidth, p.ImgHeight);
+}
+
+const std::uint8_t* FramePixels(const MemoryStream& frame, std::int32_t width,
+                                std::int32_t height) {
     const std::uint64_t offset = frame.ReadUInt32At(10);
-    const std::uint64_t bytes = std::uint64_t{3} * static_cast<std::uint64_t>(p.ImgWidth) *
-                                static_cast<std::uint64_t>(p.ImgHeight);
+    const std::uint64_t bytes =
+        std::uint64_t{3} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     if (offset + bytes > frame.Size())
         throw Error("The end image's pixel data offset " + std::to_string(offset) +
                     " leaves no room for the frame's pixels");
@@ -43,16 +48,20 @@ void BuildFrameFile(const Project& p, const std::uint8_t* header, std::uint32_t 
 
 FrameFile::FrameFile(const Project& p, const MemoryStream& frameStream, const std::string& prefix,
                      std::int64_t k, FrameFormat format)
+    : FrameFile(p.ImgWidth, p.ImgHeight, frameStream, prefix, k, format) {}
+
+FrameFile::FrameFile(std::int32_t width, std::int32_t height, const MemoryStream& frameStream,
+                     const std::string& prefix, std::int64_t k, FrameFormat format)
     : name_(FrameFileName(prefix, k, format)) {
     naming([&] {
         file_.emplace(name_);
         if (format == FrameFormat::Png)
-            file_->Write(EncodePng(FramePixels(frameStream, p), p.ImgWidth, p.ImgHeight));
+            file_->Write(EncodePng(FramePixels(frameStream, width, height), width, height));
         // Aligned rows are the file as it is; others get their padding.
-        else if (3 * static_cast<std::size_t>(p.ImgWidth) % 4 == 0)
+        else if (3 * static_cast<std::size_t>(width) % 4 == 0)
             file_->Write(frameStream.Bytes());
         else
-            file_->Write(BmpFileBytes(frameStream, p.ImgWidth, p.ImgHeight));
+            file_->Write(BmpFileBytes(frameStream, width, height));
     });
 }
 

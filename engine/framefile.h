@@ -23,6 +23,7 @@ std::string FrameFileName(const std::string& prefix, std::int64_t k,
 // its header names, ImgWidth x ImgHeight pixels). Throws Error when the
 // header's offset leaves no room for them.
 const std::uint8_t* FramePixels(const MemoryStream& frame, const Project& p);
+const std::uint8_t* FramePixels(const MemoryStream& frame, std::int32_t width, std::int32_t height);
 
 // The frame pixels' place in a frame file, from the end image's header.
 // Throws Error when it lies beyond the start image's size.
@@ -39,6 +40,9 @@ class FrameFile {
 public:
     FrameFile(const Project& p, const MemoryStream& frameStream, const std::string& prefix,
               std::int64_t k, FrameFormat format = FrameFormat::Bmp);
+    // The same for a frame of width x height pixels.
+    FrameFile(std::int32_t width, std::int32_t height, const MemoryStream& frameStream,
+              const std::string& prefix, std::int64_t k, FrameFormat format);
     void Commit();
 
 private:

@@ -109,20 +109,39 @@ void RunMorphReference(Project& p, std::int32_t N, const std::string& prefix,
     }
 }
 
-void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
-              int threads) {
-    RunMorph(p, N, prefix, cb, EngineOptions{threads, Isa::Best});
+FrameLayout FrameLayoutOf(const MorphInput& in) {
+    const std::uint32_t pixelOffset = in.end->ReadUInt32At(10);
+    if (pixelOffset > in.start->Size())
+        throw Error("The end image's pixel data offset " + std::to_string(pixelOffset) +
+                    " lies beyond the image");
+    const std::size_t pixels =
+        static_cast<std::size_t>(in.width) * static_cast<std::size_t>(in.height);
+    return {std::max(in.start->Size(), pixelOffset + 3 * pixels), pixelOffset};
 }
 
-void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
-              const EngineOptions& options, const MorphFrames& frames) {
-    if (!p.HasImages() || p.Pairs == nullptr) return;
-    p.CheckBuffers();
-    const std::int32_t W = p.ImgWidth;
-    const std::int32_t H = p.ImgHeight;
+void PrepareFrameFile(const MorphInput& in, const FrameLayout& layout, MemoryStream& frame) {
+    // The end image's header, written once, and the pixels where it puts
+    // them (they win where the two overlap, as in a file built anew for each
+    // frame).
+    std::vector<std::uint8_t>& file = frame.Vector();
+    file.clear();
+    file.reserve(layout.fileSize);
+    PrefaultForWrite(file.data(), layout.fileSize);
+    file.assign(layout.fileSize, 0);
+    std::memcpy(file.data(), in.end->Data(), kBmpHeaderSize);
+    frame.SetPosition(0);
+}
+
+void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std::int64_t last,
+                  const EngineOptions& options, FrameTarget& target,
+                  const PassProgressFn& progress) {
+    if (in.start == nullptr || in.end == nullptr || in.pairs == nullptr) return;
+    const std::int32_t W = in.width;
+    const std::int32_t H = in.height;
     const std::size_t pixels = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
-    const std::uint8_t* start = p.StartBmp->Data();
-    const std::uint8_t* end = p.EndBmp->Data();
+    const std::uint8_t* start = in.start->Data();
+    const std::uint8_t* end = in.end->Data();
+    RadaVektoru* const pairs = in.pairs;
 
     auto index = [W, H](std::int32_t x, std::int32_t y) {
         return static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(W) +
@@ -142,12 +161,25 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
     if (!points)
         std::fill(endPixel.data(), endPixel.data() + pixels,
                   static_cast<std::uint32_t>(index(0, 0)));
-    const souradnice last(static_cast<float>(W - 1), static_cast<float>(H - 1));
+    const souradnice lastPixel(static_cast<float>(W - 1), static_cast<float>(H - 1));
+    // The scratch state as the last pixel of a pass leaves it.
+    const auto leaveScratch = [&](Pass pass, Vektory* frameVectors) {
+        if (in.curPoint == nullptr || in.sumPoint == nullptr) return;
+        *in.curPoint = lastPixel;
+        *in.sumPoint = WarpPoint(pairs, pass, *in.curPoint, frameVectors);
+    };
+    // Each pass reports its rows in order, once each.
+    const auto passProgress = [&progress](std::int64_t frame) -> ProgressFn {
+        if (!progress) return {};
+        return [&progress, frame, row = std::int32_t{0}](int percent) mutable {
+            progress(PassPosition{frame, row++, percent});
+        };
+    };
 
-    PrepareLengthP(p.Pairs, Pass::MorphMap);
+    PrepareLengthP(pairs, Pass::MorphMap);
     {
-        const WeightTable weights(p.Pairs, W, H);
-        const PassPlan plan(p.Pairs, Pass::MorphMap, nullptr, weights, W, H, options.isa);
+        const WeightTable weights(pairs, W, H);
+        const PassPlan plan(pairs, Pass::MorphMap, nullptr, weights, W, H, options.isa);
         RunPlannedPass(
             plan, H, options.threads,
             [&](std::int32_t y, const souradnice* S) {
@@ -159,58 +191,28 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
                 else
                     StoreMapRow(W, H, y, S, endPixel.data());
             },
-            cb.progress);
-        // The scratch state as the last pixel of the pass leaves it.
-        p.CurPoint = last;
-        p.SumPoint = WarpPoint(p.Pairs, Pass::MorphMap, p.CurPoint);
+            passProgress(0));
+        leaveScratch(Pass::MorphMap, nullptr);
     }
 
-    // The frames are computed straight into one frame file: the end image's
-    // header, written once, and the pixels where it puts them (they win where
-    // the two overlap, as in a file built anew for each frame), with the
-    // start buffer's size, or more when the pixels reach beyond it.
-    const std::uint32_t pixelOffset = FramePixelOffset(p);
-    MemoryStream frameStream;
-    {
-        std::vector<std::uint8_t>& file = frameStream.Vector();
-        const std::size_t fileSize = std::max(p.StartBmp->Size(), pixelOffset + 3 * pixels);
-        file.reserve(fileSize);
-        PrefaultForWrite(file.data(), fileSize);
-        file.assign(fileSize, 0);
-        std::memcpy(file.data(), end, kBmpHeaderSize);
-    }
-    std::uint8_t* const framePixels = frameStream.Data() + pixelOffset;
-
-    PrepareLengthP(p.Pairs, Pass::MorphFrame);
+    const FrameLayout layout = FrameLayoutOf(in);
+    PrepareLengthP(pairs, Pass::MorphFrame);
     // Every frame pass weighs with the same LengthP, so one table serves all.
-    const WeightTable weights(p.Pairs, W, H);
-    // Frame k's file is written before frame k + 1 is computed into the
-    // same buffer; only its sync overlaps that pass.
-    BackgroundCommit saving;
-    std::vector<int> heldProgress;
-    const ProgressFn progress = [&](int percent) {
-        if (saving.Running()) {
-            if (!saving.Done()) {
-                heldProgress.push_back(percent);
-                return;
-            }
-            saving.Finish();
-            for (const int held : heldProgress)
-                if (cb.progress) cb.progress(held);
-            heldProgress.clear();
-        }
-        if (cb.progress) cb.progress(percent);
-    };
-    const FrameRange range = renderedFrames(N, frames);
-    for (std::int64_t k = range.first; k <= range.last; ++k) {
+    const WeightTable weights(pairs, W, H);
+    const bool plain = options.sampling == Sampling::Nearest && options.edges == Edges::Black;
+    const std::int64_t from = std::max<std::int64_t>(1, first);
+    const std::int64_t to = std::min<std::int64_t>(N, last);
+    for (std::int64_t k = from; k <= to; ++k) {
         const FrameWeights w = FrameWeightsOf(k, N, options.ease);
         FrameVectorList frameVectors;
-        BuildFrameVectors(p.Pairs, w, frameVectors);
+        BuildFrameVectors(pairs, w, frameVectors);
         const std::vector<std::uint8_t> blended = BlendTable(w);
+        MemoryStream& frame = target.Acquire(k);
+        if (frame.Size() < layout.pixelOffset + 3 * pixels)
+            throw Error("A morph frame's buffer is too small for its pixels");
+        std::uint8_t* const framePixels = frame.Data() + layout.pixelOffset;
 
-        const PassPlan plan(p.Pairs, Pass::MorphFrame, frameVectors.head, weights, W, H,
-                            options.isa);
-        const bool plain = options.sampling == Sampling::Nearest && options.edges == Edges::Black;
+        const PassPlan plan(pairs, Pass::MorphFrame, frameVectors.head, weights, W, H, options.isa);
         RunPlannedPass(
             plan, H, options.threads,
             [W, H, plain, &options, startPixels = start + kBmpHeaderSize,
@@ -224,20 +226,81 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
                                          endOnStartPixels, table, options.edges, options.sampling,
                                          out);
             },
-            progress);
-        p.CurPoint = last;
-        p.SumPoint = WarpPoint(p.Pairs, Pass::MorphFrame, p.CurPoint, frameVectors.head);
-
-        // The previous frame's save ends before this frame is shown.
-        saving.Finish();
-        for (const int held : heldProgress)
-            if (cb.progress) cb.progress(held);
-        heldProgress.clear();
-        if (cb.showFrame) cb.showFrame(frameStream, static_cast<int>(k));
-        if (frames.saveFiles)
-            saving.Start(std::make_unique<FrameFile>(p, frameStream, prefix, k, frames.format));
+            passProgress(k));
+        leaveScratch(Pass::MorphFrame, frameVectors.head);
+        target.Deliver(k, frame);
     }
-    saving.Finish();
+}
+
+namespace {
+
+// RunMorph's outputs: one frame buffer, shown, then written while the next
+// frame is computed into it; only the written file's sync overlaps that
+// pass. What the caller sees still comes in the order of the straightforward
+// run: the next pass's progress is held back until the commit has ended, so
+// a failed save throws before any of it.
+class SavingTarget : public FrameTarget {
+public:
+    SavingTarget(const MorphInput& in, const std::string& prefix, const MorphCallbacks& cb,
+                 const MorphFrames& frames)
+        : in_(in), prefix_(prefix), cb_(cb), frames_(frames) {}
+
+    MemoryStream& Acquire(std::int64_t) override {
+        if (frame_.Size() == 0) PrepareFrameFile(in_, FrameLayoutOf(in_), frame_);
+        return frame_;
+    }
+    void Deliver(std::int64_t k, MemoryStream& frame) override {
+        // The previous frame's save ends before this frame is shown.
+        endSave();
+        if (cb_.showFrame) cb_.showFrame(frame, static_cast<int>(k));
+        if (frames_.saveFiles)
+            saving_.Start(std::make_unique<FrameFile>(in_.width, in_.height, frame, prefix_, k,
+                                                      frames_.format));
+    }
+    void Progress(int percent) {
+        if (saving_.Running()) {
+            if (!saving_.Done()) {
+                held_.push_back(percent);
+                return;
+            }
+            endSave();
+        }
+        if (cb_.progress) cb_.progress(percent);
+    }
+    void endSave() {
+        saving_.Finish();
+        for (const int held : held_)
+            if (cb_.progress) cb_.progress(held);
+        held_.clear();
+    }
+
+private:
+    const MorphInput& in_;
+    const std::string& prefix_;
+    const MorphCallbacks& cb_;
+    const MorphFrames& frames_;
+    MemoryStream frame_;
+    BackgroundCommit saving_;
+    std::vector<int> held_;
+};
+
+}  // namespace
+
+void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
+              int threads) {
+    RunMorph(p, N, prefix, cb, EngineOptions{threads, Isa::Best});
+}
+
+void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
+              const EngineOptions& options, const MorphFrames& frames) {
+    if (!p.HasImages() || p.Pairs == nullptr) return;
+    p.CheckBuffers();
+    const MorphInput in{p.StartBmp.get(), p.EndBmp.get(), p.ImgWidth, p.ImgHeight,
+                        p.Pairs,          &p.CurPoint,    &p.SumPoint};
+    SavingTarget target(in, prefix, cb, frames);
+    ComputeMorph(in, N, frames.first, frames.last, options, target,
+                 [&target](const PassPosition& at) { target.Progress(at.percent); });
+    target.endSave();
 }
 
 }  // namespace zeltra

@@ -12,6 +12,7 @@
 #include "engine/warprun.h"
 #include "model/memorystream.h"
 #include "model/project.h"
+#include "model/souradnice.h"
 
 namespace zeltra {
 
@@ -61,6 +62,65 @@ void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const Morph
               int threads = 0);
 void RunMorph(Project& p, std::int32_t N, const std::string& prefix, const MorphCallbacks& cb,
               const EngineOptions& options, const MorphFrames& frames = {});
+
+// What a morph reads: two whole BMP buffers of width x height pixels (at the
+// canonical offset 54; the end buffer's header also gives the frames') and
+// the pairs, whose LengthP and perpendiculars the passes write. The pictures
+// are only read. Where curPoint and sumPoint are given, they are left as the
+// last pixel of the last pass leaves a project's scratch points.
+struct MorphInput {
+    const MemoryStream* start = nullptr;
+    const MemoryStream* end = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    RadaVektoru* pairs = nullptr;
+    souradnice* curPoint = nullptr;
+    souradnice* sumPoint = nullptr;
+};
+
+// The shape of every frame file of a morph: the end image's 54-byte header,
+// the pixels at the offset that header names, other bytes zero, the start
+// buffer's size (or more when the pixels reach beyond it).
+struct FrameLayout {
+    std::size_t fileSize = 0;
+    std::uint32_t pixelOffset = 0;
+};
+// Throws Error when the end header's pixel offset lies beyond the start
+// buffer.
+FrameLayout FrameLayoutOf(const MorphInput& in);
+// A fresh frame file of that layout in `frame` (the header in place, the
+// pixels zero); a frame computed into it later writes every pixel.
+void PrepareFrameFile(const MorphInput& in, const FrameLayout& layout, MemoryStream& frame);
+
+// Where ComputeMorph puts its frames, in order of k. Acquire gives the
+// buffer frame k is computed into: a frame file made by PrepareFrameFile,
+// possibly holding an earlier frame (every pixel is overwritten); it may
+// wait until one is free. Deliver hands it back with frame k in it. Both run
+// on the calling thread and may throw to end the run.
+class FrameTarget {
+public:
+    virtual ~FrameTarget() = default;
+    virtual MemoryStream& Acquire(std::int64_t k) = 0;
+    virtual void Deliver(std::int64_t k, MemoryStream& frame) = 0;
+};
+
+// Where a morph's passes are: frame 0 is the map pass, then the frame
+// number of each frame pass; the row just done and the pass's percentage.
+struct PassPosition {
+    std::int64_t frame = 0;
+    std::int32_t row = 0;
+    int percent = 0;
+};
+using PassProgressFn = std::function<void(const PassPosition&)>;
+
+// The morph's passes, RunMorph's bytes: the map pass, then frames
+// first..last of the N-frame sequence (clamped to 1..N), each computed into
+// a buffer of `target`. `progress` (may be empty) after every row of every
+// pass, in order, on the calling thread; what it throws ends the run and
+// comes out unchanged. Does nothing without pictures or pairs.
+void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std::int64_t last,
+                  const EngineOptions& options, FrameTarget& target,
+                  const PassProgressFn& progress);
 
 // The straightforward morph, one WarpPoint per pixel on the calling thread:
 // the arithmetic the fast one must reproduce byte for byte.

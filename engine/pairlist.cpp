@@ -27,6 +27,15 @@ PairList::PairList(const RadaVektoru* head) {
     relink();
 }
 
+PairList::PairList(const std::vector<PairValues>& values) {
+    pairs_.reserve(values.size());
+    for (const PairValues& v : values) {
+        RadaVektoru& r = pairs_.emplace_back(v.start, v.end, nullptr);
+        v.ApplyTo(r);
+    }
+    relink();
+}
+
 PairList::PairList(const PairList& other) : pairs_(other.pairs_) { relink(); }
 
 PairList& PairList::operator=(const PairList& other) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "model/projectedits.h"
 #include "model/radavektoru.h"
 
 namespace zeltra {
@@ -15,6 +16,8 @@ public:
     PairList() = default;
     // Copies the list from `head` along Next, in list order.
     explicit PairList(const RadaVektoru* head);
+    // The pairs of a list's values (AllPairValues), in that order.
+    explicit PairList(const std::vector<PairValues>& values);
     PairList(const PairList& other);
     PairList& operator=(const PairList& other);
     PairList(PairList&&) noexcept = default;

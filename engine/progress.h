@@ -1,12 +1,21 @@
 #pragma once
 // How a long run tells its caller how far it has come: a percentage per image
-// row. A caller cancels a run by throwing from the callback; the exception
-// comes out of the run unchanged.
+// row. A caller cancels a run by throwing from the callback (Cancelled, the
+// one way both front ends stop a run); the exception comes out of the run
+// unchanged.
 
 #include <cstdint>
 #include <functional>
 
 namespace zeltra {
+
+// Thrown from a progress callback to stop a run. A morph job that passes it
+// on sets framesDone to the frames complete on disk (or, without frame
+// files, in the video) when it stopped. Not an std::exception, so that no
+// generic handler on the way mistakes it for a failure.
+struct Cancelled {
+    std::int64_t framesDone = 0;
+};
 
 // Called after each row of a pass with the percentage of rows done (0..100).
 using ProgressFn = std::function<void(int percent)>;

@@ -23,12 +23,15 @@ enum class Fit { Cover, Contain, Stretch };
 // How a GIF's colours are spread over its palette.
 enum class Dither { None, Bayer, Sierra };
 
+// A video's frame rate unless the user gives another.
+inline constexpr int kDefaultFps = 25;
+
 struct OutputSettings {
     Edges edges = Edges::Black;
     Sampling sampling = Sampling::Nearest;
     Ease ease = Ease::Linear;
     FrameFormat frameFormat = FrameFormat::Bmp;
-    int fps = 25;
+    int fps = kDefaultFps;
     bool withEnds = false;
     bool bounce = false;
     // The constant-quality factor of H.264 and VP9 videos (lower is better

@@ -26,9 +26,9 @@ struct ProjectFileData {
     std::string startPicture;
     std::string endPicture;
     // A, B and P for pairs drawn from now on.
-    float newA = 20.0f;
-    float newB = 1.5f;
-    float newP = 0.5f;
+    float newA = kNewPairA;
+    float newB = kNewPairB;
+    float newP = kNewPairP;
     // From the head of the list; LengthP is not stored (a loader recomputes it).
     std::vector<PairValues> pairs;
     // How the project renders and writes its results; absent in files

@@ -38,6 +38,13 @@ public:
 
 namespace zeltra {
 
+// The parameters a new pair gets until the user chooses others: the frame's
+// starting values, the batch tool's pairs from faces and a project file that
+// names none.
+inline constexpr float kNewPairA = 20.0f;
+inline constexpr float kNewPairB = 1.5f;
+inline constexpr float kNewPairP = 0.5f;
+
 // Puts a new pair in front of the list: its Next is the old head and the head
 // becomes the new pair. Returns the new pair.
 RadaVektoru* PushPair(RadaVektoru*& head, vektor start, vektor end);

@@ -17,21 +17,22 @@ import sys
 ALLOWED = {
     "model": set(),
     "engine": {"model"},
+    "jobs": {"model", "engine"},
     "imageio": {"model"},
     "faces": {"model"},
-    "video": {"model", "engine"},
+    "video": {"model", "engine", "jobs"},
     "editing": {"model", "engine"},
-    "windows": {"model", "engine", "imageio", "video", "faces", "editing"},
-    "app": {"model", "engine", "imageio", "video", "faces", "editing", "windows"},
-    "cli": {"model", "engine", "imageio", "video", "faces"},
-    "bench": {"model", "engine", "imageio", "video", "faces", "editing", "windows", "tests"},
+    "windows": {"model", "engine", "jobs", "imageio", "video", "faces", "editing"},
+    "app": {"model", "engine", "jobs", "imageio", "video", "faces", "editing", "windows"},
+    "cli": {"model", "engine", "jobs", "imageio", "video", "faces"},
+    "bench": {"model", "engine", "jobs", "imageio", "video", "faces", "editing", "windows", "tests"},
     # The seed maker builds the tests' picture variants into itself.
     "fuzz": {"model", "engine", "imageio", "tests"},
-    "tests": {"model", "engine", "imageio", "video", "faces", "editing", "windows", "cli"},
+    "tests": {"model", "engine", "jobs", "imageio", "video", "faces", "editing", "windows", "cli"},
 }
 # The folders whose units must be free of include circles. The others join
 # once theirs are gone.
-CIRCLE_FREE = {"windows", "model", "editing", "video", "imageio", "faces", "cli", "app"}
+CIRCLE_FREE = {"windows", "model", "jobs", "editing", "video", "imageio", "faces", "cli", "app"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/([^"]+)"', re.M)
 
 

@@ -22,7 +22,7 @@
 namespace zeltra::video {
 
 struct VideoSettings {
-    int fps = 25;  // frames per second, 1 to 1000
+    int fps = kDefaultFps;  // frames per second, 1 to 1000
     // The constant-quality factor of H.264 and VP9 (1 best .. 51 smallest);
     // 0: 20 for H.264, 31 for VP9. GIFs ignore it.
     int quality = 0;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "video/framesink.h"
+#include "jobs/framesink.h"
 #include "video/framespool.h"
 #include "video/videoencoder.h"
 
@@ -23,7 +23,7 @@ struct SequenceSettings {
     bool bounce = false;
 };
 
-class VideoSequence : public FrameSink {
+class VideoSequence : public zeltra::FrameSink {
 public:
     // As VideoEncoder; the frames are width x height bottom-up BGR rows.
     VideoSequence(const std::string& path, std::int32_t width, std::int32_t height,
@@ -31,10 +31,10 @@ public:
 
     void AddFrame(const std::uint8_t* pixels) override;
     // Adds the backward run, if any, then completes the file (VideoEncoder::Finish).
-    void Finish() override;
+    void Finish();
     // The same, calling `checkpoint` between the steps of completing the file
     // (it may throw to give the file up).
-    void Finish(const std::function<void()>& checkpoint);
+    void Finish(const std::function<void()>& checkpoint) override;
 
     // The frames that the file will hold once Finish has run.
     std::int64_t FramesInVideo() const;

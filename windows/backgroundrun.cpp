@@ -36,7 +36,7 @@ void BackgroundRun::Start(std::function<void(BackgroundRun&)> job) {
         QString message;
         try {
             job(*this);
-        } catch (const RunCancelled&) {
+        } catch (const Cancelled&) {
             outcome = Outcome::Cancelled;
         } catch (const Error& e) {
             outcome = Outcome::Failed;
@@ -55,7 +55,7 @@ void BackgroundRun::Start(std::function<void(BackgroundRun&)> job) {
 }
 
 void BackgroundRun::Progress(int percent) {
-    if (cancelled_.load(std::memory_order_relaxed)) throw RunCancelled{};
+    if (cancelled_.load(std::memory_order_relaxed)) throw Cancelled{};
     std::lock_guard lock(mutex_);
     // A percentage below the one waiting begins a new pass: the waiting one
     // ended the last pass and is kept to be shown. Several passes ended

@@ -11,7 +11,7 @@
 // their ends and their progress in turn: an end that comes while the one
 // before is still on show gives way to the progress.
 //
-// A cancel is answered at the job's next row: Progress throws RunCancelled,
+// A cancel is answered at the job's next row: Progress throws Cancelled,
 // which the engine passes out unchanged after stopping its own threads.
 
 #include <QElapsedTimer>
@@ -23,16 +23,12 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/progress.h"
 #include "model/memorystream.h"
 
 class QTimer;
 
 namespace zeltra {
-
-// Thrown from a run's progress when the user has asked it to stop. Not an
-// std::exception, so that no generic handler on the way mistakes it for a
-// failure.
-struct RunCancelled {};
 
 class BackgroundRun : public QObject {
     Q_OBJECT
@@ -52,7 +48,7 @@ public:
     // Cancels and waits for the worker; nothing more is delivered.
     void Abandon();
 
-    // From the job, on the worker thread. Progress throws RunCancelled once a
+    // From the job, on the worker thread. Progress throws Cancelled once a
     // cancel was asked for. Frame copies the frame into the mailbox (only the
     // newest one waiting there is shown); frames that come faster than they
     // can be shown are not copied at all, except the last one of a run.

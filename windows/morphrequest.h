@@ -1,29 +1,21 @@
 #pragma once
-// What the morph dialog asks for: the frame count, the frame files' prefix
-// and what the morph writes.
+// What the morph dialog asks for: the job's frame count, outputs (the frame
+// files' prefix in the file system's encoding, the video) and settings; the
+// window adds its pictures and pairs to the job.
 
 #include <QString>
-#include <cstdint>
-#include <string>
 
-#include "model/outputsettings.h"
+#include "model/morphjob.h"
 
 namespace zeltra {
 
-struct MorphOutputs {
-    bool frames = true;  // files named prefix + k + ".bmp" or ".png"
-    std::string video;   // a .mp4, .webm or .gif file, or empty for none
-    int fps = 0;         // 0: the project's
-};
-
 struct MorphRequest {
-    std::int32_t frames = 0;
+    // frames, prefix (empty: no frame files), video (empty: none), settings.
+    MorphJob job;
+    // The prefix as the user typed it, for what is shown.
     QString prefix;
-    MorphOutputs outputs;
     // A video was wanted but no file for it was picked.
     bool videoMissing = false;
-    // The project's output settings as the dialog left them.
-    OutputSettings settings;
 };
 
 }  // namespace zeltra

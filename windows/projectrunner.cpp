@@ -1,54 +1,14 @@
 #include "windows/projectrunner.h"
 
-#include <optional>
 #include <utility>
 
-#include "editing/undoablecommands.h"
-#include "engine/engineoptions.h"
-#include "engine/morph.h"
-#include "engine/warprun.h"
-#include "video/morphoutputs.h"
-#include "video/videosequence.h"
+#include "engine/progress.h"
+#include "jobs/morphjobrun.h"
+#include "video/videosink.h"
 
 namespace zeltra {
 
-namespace {
-
-// The morph into the chosen outputs; `written` counts the frames done so
-// far. The video is opened before the map pass (a file that cannot be
-// written fails at once) and appears only when it is complete, so a run
-// that ends early (an error, or a cancel thrown from cb.progress) leaves
-// none.
-void morphToOutputs(Project& p, std::int32_t N, const std::string& prefix, const MorphOutputs& out,
-                    const MorphCallbacks& cb, int& written) {
-    written = 0;
-    if (!p.HasImages() || p.Pairs == nullptr) return;
-    p.CheckBuffers();
-    std::optional<video::VideoSequence> sequence;
-    if (!out.video.empty()) {
-        video::QuietLibraryMessages();
-        // The project's video settings; its frame rate unless the dialog
-        // gave one.
-        const OutputSettings& s = p.Output;
-        video::VideoSettings settings{out.fps > 0 ? out.fps : s.fps, s.quality, s.dither};
-        sequence.emplace(out.video, p.ImgWidth, p.ImgHeight,
-                         video::SequenceSettings{settings, s.bounce});
-    }
-    MorphCallbacks counted = cb;
-    counted.showFrame = [&](const MemoryStream& frame, int k) {
-        if (cb.showFrame) cb.showFrame(frame, k);
-        ++written;
-    };
-    video::MorphSlice slice{out.frames ? prefix : std::string(), 1, N, p.Output.withEnds};
-    slice.format = p.Output.frameFormat;
-    video::RunMorphToOutputs(p, N, slice, sequence ? &*sequence : nullptr, counted,
-                             EngineOptionsFor(p.Output));
-}
-
-}  // namespace
-
-ProjectRunner::ProjectRunner(Project& project, QObject* parent)
-    : QObject(parent), project_(project) {}
+ProjectRunner::ProjectRunner(QObject* parent) : QObject(parent) {}
 
 ProjectRunner::~ProjectRunner() {
     blockSignals(true);
@@ -72,18 +32,11 @@ void ProjectRunner::start(Kind kind, std::function<void(BackgroundRun&)> job) {
 }
 
 void ProjectRunner::finished(Kind kind, BackgroundRun::Outcome outcome, const QString& message) {
-    // The worker has ended: the project is the window's again.
     BackgroundRun* done = run_.release();
     done->setParent(this);
     done->deleteLater();
+    if (outcome != BackgroundRun::Outcome::Completed) warped_.reset();
     emit Stopped();
-    if (kind == Kind::Warp) {
-        if (outcome != BackgroundRun::Outcome::Completed)
-            project_.EndBmp->Vector().swap(endBeforeWarp_);
-        else
-            RecordWarp(project_, MemoryStream(std::move(endBeforeWarp_)));
-        endBeforeWarp_ = {};
-    }
     emit Ended(kind, outcome, message);
 }
 
@@ -95,37 +48,44 @@ void ProjectRunner::Abandon() {
     if (!run_) return;
     run_->Abandon();
     run_.reset();
-    if (!endBeforeWarp_.empty() && project_.EndBmp) project_.EndBmp->Vector().swap(endBeforeWarp_);
-    endBeforeWarp_.clear();
+    warped_.reset();
     emit Abandoned();
 }
 
-void ProjectRunner::StartWarp() {
-    // The warp writes the end image in place; a cancel puts this back.
-    endBeforeWarp_ = project_.EndBmp->Vector();
-    try {
-        start(Kind::Warp, [this](BackgroundRun& run) {
-            RunWarp(
-                project_, [&run](int percent) { run.Progress(percent); },
-                EngineOptionsFor(project_.Output));
-        });
-    } catch (...) {
-        // A run that could not start gives back what it took.
-        endBeforeWarp_ = {};
-        throw;
-    }
+std::optional<MemoryStream> ProjectRunner::TakeWarped() { return std::exchange(warped_, {}); }
+
+void ProjectRunner::StartWarp(MorphJob job) {
+    warped_.reset();
+    start(Kind::Warp, [this, job = std::move(job)](BackgroundRun& run) {
+        MemoryStream warped =
+            RunWarpJob(job, [&run](const JobProgress& at) { run.Progress(at.percent); });
+        // Read on the window's thread only after the worker has ended.
+        warped_ = std::move(warped);
+    });
 }
 
-void ProjectRunner::StartMorph(std::int32_t frames, const std::string& framePrefix,
-                               const MorphOutputs& outputs) {
+void ProjectRunner::StartMorph(MorphJob job) {
     framesWritten_ = 0;
-    start(Kind::Morph, [this, frames, framePrefix, outputs](BackgroundRun& run) {
-        MorphCallbacks cb;
-        cb.progress = [&run](int percent) { run.Progress(percent); };
-        cb.showFrame = [&run, frames](const MemoryStream& frame, int k) {
-            run.Frame(frame, k == frames);
+    start(Kind::Morph, [this, job = std::move(job)](BackgroundRun& run) {
+        MorphJobHooks hooks;
+        hooks.progress = [&run](const JobProgress& at) {
+            // Between the steps of completing the video the bar stays full.
+            if (at.stage != JobProgress::Stage::Finishing)
+                run.Progress(at.percent);
+            else
+                run.Progress(100);
         };
-        morphToOutputs(project_, frames, framePrefix, outputs, cb, framesWritten_);
+        const std::int64_t last = job.LastRendered();
+        hooks.showFrame = [&run, last](const MemoryStream& frame, std::int64_t k) {
+            run.Frame(frame, k == last);
+        };
+        hooks.openVideo = video::OpenVideoSink;
+        try {
+            framesWritten_ = RunMorphJob(job, hooks);
+        } catch (const Cancelled& cancelled) {
+            framesWritten_ = cancelled.framesDone;
+            throw;
+        }
     });
 }
 

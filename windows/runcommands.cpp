@@ -3,8 +3,10 @@
 #include <QFile>
 #include <optional>
 
-#include "engine/morph.h"
+#include "editing/undoablecommands.h"
+#include "engine/framefile.h"
 #include "model/atomicfile.h"
+#include "model/morphjob.h"
 #include "windows/commandguard.h"
 #include "windows/localpath.h"
 #include "windows/runtexts.h"
@@ -37,7 +39,7 @@ void RunCommands::Morphing() {
     if (!request) return;
     // The settings are the project's, kept and saved with it; the preview
     // follows them.
-    project_.Output = request->settings;
+    project_.Output = request->job.settings;
     views_.FollowProject();
     if (!project_.Pairs) {
         frame_.SetStatusText(NoPairsText());
@@ -47,7 +49,7 @@ void RunCommands::Morphing() {
         UserDialogs::Current().ShowNotice(QStringLiteral("Není zvolen soubor videa."), window_);
         return;
     }
-    RunMorph(request->frames, request->prefix, request->outputs);
+    RunMorph(*request);
 }
 
 bool RunCommands::HasImagesOrSays() {
@@ -59,26 +61,30 @@ bool RunCommands::HasImagesOrSays() {
 
 void RunCommands::RunWarp() {
     if (runner_.Running() || !HasImagesOrSays()) return;
-    RunCommand(window_, [&] { runner_.StartWarp(); });
+    RunCommand(window_, [&] { runner_.StartWarp(MorphJobOf(project_)); });
 }
 
-void RunCommands::RunMorph(std::int32_t frames, const QString& prefix,
-                           const MorphOutputs& outputs) {
+void RunCommands::RunMorph(const MorphRequest& request) {
     if (runner_.Running() || !HasImagesOrSays()) return;
+    const bool toFiles = !request.job.prefix.empty();
     // A missing folder is offered to be made; a read-only one is told
     // before the run, not after the map pass and the first frame.
-    if (outputs.frames && !FolderReadyFor(prefix, window_)) return;
-    const QString video = QFile::decodeName(QByteArray::fromStdString(outputs.video));
-    if (!outputs.video.empty() && !FolderReadyFor(video, window_)) return;
+    if (toFiles && !FolderReadyFor(request.prefix, window_)) return;
+    const QString video = QFile::decodeName(QByteArray::fromStdString(request.job.video));
+    if (!request.job.video.empty() && !FolderReadyFor(video, window_)) return;
     RunCommand(window_, [&] {
-        const std::string framePrefix = outputs.frames ? LocalPath(prefix) : std::string();
-        if (outputs.frames)
-            CheckCanCreate(FrameFileName(framePrefix, 1, project_.Output.frameFormat));
-        morphFrames_ = frames;
-        morphToFiles_ = outputs.frames;
-        morphDone_ = MorphDoneText(frames, outputs.frames ? prefix : QString(),
-                                   project_.Output.frameFormat, video);
-        runner_.StartMorph(frames, framePrefix, outputs);
+        // The run works on copies of the pictures and pairs, with the
+        // dialog's outputs and the project's settings.
+        MorphJob job = MorphJobOf(project_);
+        job.frames = request.job.frames;
+        job.prefix = request.job.prefix;
+        job.video = request.job.video;
+        if (toFiles) CheckCanCreate(FrameFileName(job.prefix, 1, job.settings.frameFormat));
+        morphFrames_ = job.frames;
+        morphToFiles_ = toFiles;
+        morphDone_ = MorphDoneText(job.frames, toFiles ? request.prefix : QString(),
+                                   job.settings.frameFormat, video);
+        runner_.StartMorph(std::move(job));
     });
 }
 
@@ -103,6 +109,10 @@ void RunCommands::ended(ProjectRunner::Kind kind, BackgroundRun::Outcome outcome
             return;
         }
         RunCommand(window_, [&] {
+            // The warp's picture becomes the end picture here, on the
+            // window's thread, as one step to undo.
+            if (std::optional<MemoryStream> warped = runner_.TakeWarped())
+                ApplyWarp(project_, std::move(*warped));
             views_.ReloadView(View::End);
             if (frame_.VectorsShown()) views_.DrawEndVectors();
             views_.FollowProject(true);  // the warp wrote the end image

@@ -35,7 +35,7 @@ public:
     // The runs themselves (the callers check for pairs); each starts on a
     // worker thread and returns.
     void RunWarp();
-    void RunMorph(std::int32_t frames, const QString& prefix, const MorphOutputs& outputs);
+    void RunMorph(const MorphRequest& request);
     // Whether the project has images; tells the user when it has none.
     bool HasImagesOrSays();
 

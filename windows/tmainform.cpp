@@ -488,11 +488,8 @@ std::optional<MorphRequest> TMainForm::AskForMorph(const OutputSettings& setting
     if (RunGoing()) return std::nullopt;
     PocSnimDlg->Settings->SetSettings(settings);
     PocSnimDlg->exec();
-    const std::int32_t n = ReadInt(PocSnimDlg->Hodnota_ps->text());
-    if (n == 0) return std::nullopt;
-    FrameCount = n;
-    MorphRequest request{n, PocSnimDlg->Hod_nazsni->text(), PocSnimDlg->Outputs(),
-                         PocSnimDlg->WantsVideo() && PocSnimDlg->Outputs().video.empty(),
-                         PocSnimDlg->Settings->Settings()};
+    MorphRequest request = PocSnimDlg->Request();
+    if (request.job.frames == 0) return std::nullopt;
+    FrameCount = request.job.frames;
     return request;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "editing/tools.h"
+#include "model/radavektoru.h"
 #include "windows/maincontrols.h"
 #include "windows/projectopener.h"
 #include "windows/projectwindowhost.h"
@@ -35,9 +36,9 @@ public:
     ~TMainForm() override;
 
     // Settings of the run; nothing saves them.
-    float ParamA = 20.0f;
-    float ParamB = 1.5f;
-    float ParamP = 0.5f;
+    float ParamA = zeltra::kNewPairA;
+    float ParamB = zeltra::kNewPairB;
+    float ParamP = zeltra::kNewPairP;
     std::int32_t FrameCount = 5;
     std::int32_t ProjectCount = 0;
     std::uint32_t DrawnColor = 0x00FF00;   // 0x00BBGGRR: green

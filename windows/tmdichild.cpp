@@ -43,7 +43,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
       editor_(project_, *views_),
       files_(project_),
       selection_(new SelectionActions(project_, editor_, this)),
-      runner_(std::make_unique<ProjectRunner>(project_)),
+      runner_(std::make_unique<ProjectRunner>()),
       faces_(new FaceSuggester(this)),
       runs_(new RunCommands(project_, frame, *views_, lines_, *runner_, this)) {
     setFocusPolicy(Qt::StrongFocus);
@@ -371,9 +371,12 @@ void TMDIChild::WarpingClick() { runs_->Warping(); }
 void TMDIChild::MorphingClick() { runs_->Morphing(); }
 bool TMDIChild::hasImagesOrSays() { return runs_->HasImagesOrSays(); }
 void TMDIChild::RunWarpCommand() { runs_->RunWarp(); }
-void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix,
-                                const MorphOutputs& outputs) {
-    runs_->RunMorph(frames, prefix, outputs);
+void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
+    MorphRequest request;
+    request.job.frames = frames;
+    request.job.prefix = LocalPath(prefix);
+    request.prefix = prefix;
+    runs_->RunMorph(request);
 }
 
 // ---- Closing, keys and the mouse ----

@@ -113,8 +113,7 @@ public:
     // run has ended (RunStateChanged(false)). A cancelled warp leaves the end
     // image as it was; a cancelled morph leaves the frames done so far.
     void RunWarpCommand();
-    void RunMorphCommand(std::int32_t frames, const QString& prefix,
-                         const zeltra::MorphOutputs& outputs = {});
+    void RunMorphCommand(std::int32_t frames, const QString& prefix);
     // Whether a warp or a morph of this window is going on.
     bool Running() const { return runner_->Running(); }
     // Asks the run to stop at its next row; returns at once.

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "windows/localpath.h"
+#include "windows/numbertext.h"
 #include "windows/updown.h"
 
 using namespace zeltra;
@@ -117,11 +118,15 @@ void TPocSnimDlg::updateOutputControls() {
 
 bool TPocSnimDlg::WantsVideo() const { return OutputKind->currentIndex() != FramesOnly; }
 
-MorphOutputs TPocSnimDlg::Outputs() const {
-    MorphOutputs out;
-    out.frames = OutputKind->currentIndex() != VideoOnly;
-    if (WantsVideo()) out.video = LocalPath(VideoPath->text().trimmed());
-    return out;
+MorphRequest TPocSnimDlg::Request() const {
+    MorphRequest request;
+    request.job.frames = ReadInt(Hodnota_ps->text());
+    request.prefix = Hod_nazsni->text();
+    if (OutputKind->currentIndex() != VideoOnly) request.job.prefix = LocalPath(request.prefix);
+    if (WantsVideo()) request.job.video = LocalPath(VideoPath->text().trimmed());
+    request.videoMissing = WantsVideo() && request.job.video.empty();
+    request.job.settings = Settings->Settings();
+    return request;
 }
 
 void TPocSnimDlg::VideoBrowseBtnClick() {

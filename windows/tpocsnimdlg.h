@@ -36,9 +36,10 @@ public:
     zeltra::OutputSettingsBox* Settings;
 
     enum Output { FramesOnly = 0, FramesAndVideo = 1, VideoOnly = 2 };
-    // What the morph writes as chosen (the video path in the file system's
-    // encoding; empty when no video is wanted or none was picked).
-    zeltra::MorphOutputs Outputs() const;
+    // The job as chosen: the frame count, the prefix and the video path in
+    // the file system's encoding (the prefix empty without frame files, the
+    // video empty when none is wanted or none was picked), the settings.
+    zeltra::MorphRequest Request() const;
     bool WantsVideo() const;
     // "…" beside the prefix: picks a folder and a name for the frames.
     QPushButton* VyberPrefix;

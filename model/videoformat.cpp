@@ -1,11 +1,11 @@
-#include "video/videoformat.h"
+#include "model/videoformat.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "model/error.h"
 
-namespace zeltra::video {
+namespace zeltra {
 
 VideoFormat FormatFromPath(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -24,4 +24,4 @@ VideoFormat FormatFromPath(const std::string& path) {
                 "; use .mp4, .webm or .gif");
 }
 
-}  // namespace zeltra::video
+}  // namespace zeltra

@@ -1,0 +1,151 @@
+#include "jobs/morphjobrun.h"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+#include "engine/morph.h"
+#include "engine/pairlist.h"
+#include "engine/progress.h"
+#include "engine/warprun.h"
+#include "jobs/framepipeline.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
+
+namespace zeltra {
+
+namespace {
+
+// Threads that write the frame files. A PNG frame takes about as long to
+// compress as a few threads take to compute it, so PNG frames are compressed
+// several at a time; a BMP frame is a copy into the file and one writer keeps
+// up.
+int fileWritersFor(const MorphJob& job) {
+    if (job.prefix.empty()) return 0;
+    if (job.settings.frameFormat != FrameFormat::Png) return 1;
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return std::clamp(cores / 3, 1, 4);
+}
+
+// Frames in flight: one being computed, one for each file writer and one
+// waiting for the video or the next writer, but never more than about
+// 1 GiB of frames (two at the least, so that computing and writing overlap).
+int framesInFlight(const MorphJob& job, std::size_t frameBytes) {
+    const int wanted = 2 + fileWritersFor(job);
+    const std::size_t budget = std::size_t{1} << 30;
+    const auto fits =
+        static_cast<int>(std::max<std::size_t>(2, budget / std::max<std::size_t>(1, frameBytes)));
+    return std::min(wanted, fits);
+}
+
+// The engine's frames into the pipeline, each shown first.
+class PipelineTarget : public FrameTarget {
+public:
+    PipelineTarget(FramePipeline& pipeline, const MorphJobHooks& hooks)
+        : pipeline_(pipeline), hooks_(hooks) {}
+    MemoryStream& Acquire(std::int64_t) override { return pipeline_.Acquire(); }
+    void Deliver(std::int64_t k, MemoryStream& frame) override {
+        if (hooks_.showFrame) hooks_.showFrame(frame, k);
+        pipeline_.Submit(k, frame);
+    }
+
+private:
+    FramePipeline& pipeline_;
+    const MorphJobHooks& hooks_;
+};
+
+}  // namespace
+
+EngineOptions EngineOptionsOf(const MorphJob& job) {
+    return EngineOptionsFor(job.settings, job.threads);
+}
+
+void CheckJobPictures(const MorphJob& job) {
+    const std::size_t need = kBmpHeaderSize + 3 * static_cast<std::size_t>(std::max(0, job.width)) *
+                                                  static_cast<std::size_t>(std::max(0, job.height));
+    if (!job.HasPictures() || job.width <= 0 || job.height <= 0 || job.start->Size() < need ||
+        job.end->Size() < need)
+        throw Error("The image buffers do not hold " + std::to_string(job.width) + " x " +
+                    std::to_string(job.height) + " pixels");
+}
+
+std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks) {
+    CheckJobPictures(job);
+    if (job.pairs.empty()) return 0;
+    PairList pairs(job.pairs);
+    souradnice curPoint, sumPoint;
+    const MorphInput in{job.start.get(), job.end.get(), job.width, job.height,
+                        pairs.Head(),    &curPoint,     &sumPoint};
+    const FrameLayout layout = FrameLayoutOf(in);
+
+    std::unique_ptr<FrameSink> video;
+    if (!job.video.empty()) {
+        if (!hooks.openVideo) throw Error("Cannot write video " + job.video + ": no encoder");
+        video = hooks.openVideo(job);
+    }
+    FramePipeline pipeline(
+        FramePipeline::Plan{job.width, job.height, job.prefix, job.settings.frameFormat,
+                            video.get(), fileWritersFor(job), framesInFlight(job, layout.fileSize)},
+        [&](MemoryStream& frame) { PrepareFrameFile(in, layout, frame); });
+
+    const std::int64_t first = std::max<std::int64_t>(1, job.first);
+    const std::int64_t last = job.LastRendered();
+    JobProgress at;
+    at.frames = job.frames;
+    const auto report = [&] {
+        if (!hooks.progress) return;
+        at.framesDone = pipeline.FramesDone();
+        hooks.progress(at);
+    };
+    try {
+        // The two pictures stand before frame 1 and after frame N, so a
+        // slice has them only where it reaches an end of the sequence.
+        if (job.settings.withEnds && first == 1)
+            pipeline.SubmitVideoOnly(job.start->Data() + kBmpHeaderSize);
+        PipelineTarget target(pipeline, hooks);
+        ComputeMorph(in, job.frames, first, last, EngineOptionsOf(job), target,
+                     [&](const PassPosition& pass) {
+                         at.stage =
+                             pass.frame == 0 ? JobProgress::Stage::Map : JobProgress::Stage::Frame;
+                         at.frame = pass.frame;
+                         at.row = pass.row;
+                         at.percent = pass.percent;
+                         report();
+                     });
+        if (job.settings.withEnds && last == job.frames && last >= first)
+            pipeline.SubmitVideoOnly(job.end->Data() + kBmpHeaderSize);
+        at.stage = JobProgress::Stage::Finishing;
+        at.percent = 100;
+        pipeline.Drain(report);
+        if (video) video->Finish(report);
+    } catch (Cancelled& cancelled) {
+        pipeline.Stop();
+        cancelled.framesDone = pipeline.FramesDone();
+        throw;
+    } catch (...) {
+        pipeline.Stop();
+        throw;
+    }
+    return pipeline.FramesDone();
+}
+
+MemoryStream RunWarpJob(const MorphJob& job, const JobProgressFn& progress) {
+    CheckJobPictures(job);
+    MemoryStream warped(
+        std::vector<std::uint8_t>(job.end->Bytes().begin(), job.end->Bytes().end()));
+    if (job.pairs.empty()) return warped;
+    PairList pairs(job.pairs);
+    JobProgress at;
+    at.stage = JobProgress::Stage::Warp;
+    std::int32_t row = 0;
+    WarpPixels(job.start->Data() + kBmpHeaderSize, warped.Data() + kBmpHeaderSize, job.width,
+               job.height, pairs.Head(), EngineOptionsOf(job), [&](int percent) {
+                   if (!progress) return;
+                   at.row = row++;
+                   at.percent = percent;
+                   progress(at);
+               });
+    return warped;
+}
+
+}  // namespace zeltra

@@ -35,13 +35,14 @@ sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/.ci/lsan.supp:print_suppr
 sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="$(CMAKE_FLAGS) -DZELTRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
-# The threaded engine under ThreadSanitizer: the engine's tests run whole
-# warps and morphs on several threads; any report fails.
+# The threaded engine and the morph job's writer threads under
+# ThreadSanitizer: their tests run whole warps and morphs on several threads;
+# any report fails.
 tsan: export TSAN_OPTIONS = halt_on_error=1:second_deadlock_stack=1
 tsan: deps
 	@cmake -S . -B build-tsan -DZELTRA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target zeltra_engine_tests
-	@cd build-tsan/tests && ./zeltra_engine_tests --gtest_brief=1
+	@cmake --build build-tsan -j $(JOBS) --target zeltra_engine_tests zeltra_jobs_tests
+	@cd build-tsan/tests && ./zeltra_engine_tests --gtest_brief=1 && ./zeltra_jobs_tests --gtest_brief=1
 
 # An optimised build (GCC -O3 finds warnings that -O2 does not) and its tests.
 release: deps
@@ -53,9 +54,10 @@ release: deps
 # with the tests that do not need a window.
 portable: deps
 	@cmake -S . -B build-portable -DZELTRA_PORTABLE_ENGINE=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build-portable -j $(JOBS) --target zeltra_model_tests zeltra_engine_tests zeltra_cli_tests zeltra-batch
+	@cmake --build build-portable -j $(JOBS) --target zeltra_model_tests zeltra_engine_tests zeltra_jobs_tests zeltra_cli_tests zeltra-batch
 	@cd build-portable/tests && ./zeltra_model_tests --gtest_brief=1 && \
-	  ./zeltra_engine_tests --gtest_brief=1 && ./zeltra_cli_tests --gtest_brief=1
+	  ./zeltra_engine_tests --gtest_brief=1 && ./zeltra_jobs_tests --gtest_brief=1 && \
+	  ./zeltra_cli_tests --gtest_brief=1
 
 # libFuzzer targets, built with clang in their own folder, each run for
 # FUZZ_SECONDS on a corpus kept in $(FUZZ_BUILD)/corpus.

@@ -13,7 +13,9 @@
 #include "bench/timing.h"
 #include "engine/engineoptions.h"
 #include "engine/morph.h"
+#include "jobs/morphjobrun.h"
 #include "model/bmpimage.h"
+#include "model/morphjob.h"
 #include "model/project.h"
 #include "model/vectorfile.h"
 
@@ -60,13 +62,16 @@ void BatchCase(const std::string& dir, const std::string& tool, int threads, int
                 "goal");
     double process4 = 0;
     for (const int frames : {1, 4}) {
+        // The engine's passes through the job, with no output to write.
+        MorphJob job = MorphJobOf(p);
+        job.frames = frames;
+        job.threads = threads;
         std::vector<double> engine, process;
         bool failed = false;
         for (int i = 0; i < std::max(repeat, 5); ++i) {
             // Alternately, so that both see the same load of a shared machine.
             const auto t0 = Clock::now();
-            RunMorph(p, frames, dir + "/engine", {}, EngineOptions{threads, Isa::Best},
-                     MorphFrames{1, frames, false});
+            RunMorphJob(job, {});
             engine.push_back(MsSince(t0));
             const double ms =
                 runTool({tool, "morph", "-q", "--start", start, "--end", end, "--vectors", vectors,

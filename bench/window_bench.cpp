@@ -16,6 +16,8 @@
 #include "bench/windowbench.h"
 #include "engine/morph.h"
 #include "imageio/pictureload.h"
+#include "jobs/morphjobrun.h"
+#include "model/morphjob.h"
 #include "windows/tmainform.h"
 #include "windows/tmdichild.h"
 
@@ -98,10 +100,13 @@ int main(int argc, char** argv) {
         window.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
 
         t.start();
-        zeltra::MorphCallbacks cb;
-        cb.progress = [](int) {};
-        zeltra::RunMorph(p, frames, dir.filePath("b").toStdString(), cb, zeltra::EngineOptions{},
-                         zeltra::MorphFrames{1, frames, true});
+        // The batch tool's path: the same job, without a window.
+        zeltra::MorphJob job = zeltra::MorphJobOf(p);
+        job.frames = frames;
+        job.prefix = dir.filePath("b").toStdString();
+        zeltra::MorphJobHooks hooks;
+        hooks.progress = [](const zeltra::JobProgress&) {};
+        zeltra::RunMorphJob(job, hooks);
         batch.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
     }
     const double w = median(window), b = median(batch);

@@ -17,14 +17,16 @@ namespace zeltra {
 namespace {
 
 // Threads that write the frame files. A PNG frame takes about as long to
-// compress as a few threads take to compute it, so PNG frames are compressed
-// several at a time; a BMP frame is a copy into the file and one writer keeps
-// up.
+// compress as several threads take to compute it, so PNG frames are
+// compressed several at a time, on the cores the compute leaves (a quarter of
+// them at least, as the encoders would otherwise wait for the compute to
+// yield); a BMP frame is a copy into the file and one writer keeps up.
 int fileWritersFor(const MorphJob& job) {
     if (job.prefix.empty()) return 0;
     if (job.settings.frameFormat != FrameFormat::Png) return 1;
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    return std::clamp(cores / 3, 1, 4);
+    const int compute = job.threads > 0 ? std::min(job.threads, cores) : cores;
+    return std::clamp(std::max(cores - compute, cores / 4), 1, 6);
 }
 
 // Frames in flight: one being computed, one for each file writer and one

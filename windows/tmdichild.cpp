@@ -272,8 +272,8 @@ bool TMDIChild::RestoreProject(const ProjectFileData& project, const std::string
 }
 
 void TMDIChild::TakeFiles(const std::vector<std::string>& files) {
-    // The run writes into the project's buffers until it ends: files taken
-    // now would be overwritten by its result.
+    // A warp's result replaces the end picture when it ends: files taken now
+    // would be overwritten by it.
     if (Running()) {
         UserDialogs::Current().ShowNotice(
             QStringLiteral("Během výpočtu nelze načítat soubory; zkuste to po jeho skončení."),
@@ -339,7 +339,7 @@ void TMDIChild::Undo() { stepHistory(false); }
 void TMDIChild::Redo() { stepHistory(true); }
 
 void TMDIChild::KopirovatCaruClick() {
-    if (Running()) return;  // the pairs are the run's until it ends
+    if (Running()) return;  // a run's result is for the project as it began
     selection_->CopyLine(editor_.LastView());
 }
 
@@ -349,7 +349,7 @@ void TMDIChild::UkazatParClick() {
 }
 
 void TMDIChild::stepHistory(bool redo) {
-    if (Running()) return;  // the run owns the pairs and pictures until it ends
+    if (Running()) return;  // a run's result is for the project as it began
     RunCommand(this, [&] {
         // A drag under way ends first: it holds pointers into the pairs.
         editor_.Cancel();
@@ -412,7 +412,7 @@ void TMDIChild::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // A run still going is stopped and waited for before its data goes.
+    // A run still going is stopped and waited for before the window goes.
     runner_->Abandon();
     FormClose();
     event->accept();
@@ -453,14 +453,14 @@ void TMDIChild::FormKeyPress(QChar key) { editor_.KeyTyped(key.unicode()); }
 // After each editor step the preview follows whatever the step changed
 // (pairs added, moved, deleted, given new parameters, or put back).
 void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
-    if (Running()) return;  // the pairs are the run's until it ends
+    if (Running()) return;  // a run's result is for the project as it began
     if (selection_->CtrlPress(View::Start, button == Qt::LeftButton, X, Y)) return;
     editor_.Press(View::Start, editorButton(button), X, Y);
     FollowProject();
 }
 void TMDIChild::pressAt(View view, Qt::MouseButton button, int X, int Y, QPointF exact,
                         bool shift) {
-    if (Running()) return;  // the pairs are the run's until it ends
+    if (Running()) return;  // a run's result is for the project as it began
     if (selection_->CtrlPress(view, button == Qt::LeftButton, X, Y)) return;
     editor_.PressAt(view, editorButton(button), X, Y, exact.x(), exact.y(), shift);
     FollowProject();
@@ -476,7 +476,7 @@ void TMDIChild::Im_Poc_ObrMouseUp(Qt::MouseButton button, int, int) {
     FollowProject();
 }
 void TMDIChild::Im_Kon_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
-    if (Running()) return;  // the pairs are the run's until it ends
+    if (Running()) return;  // a run's result is for the project as it began
     if (selection_->CtrlPress(View::End, button == Qt::LeftButton, X, Y)) return;
     editor_.Press(View::End, editorButton(button), X, Y);
     FollowProject();

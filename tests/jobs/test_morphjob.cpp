@@ -54,8 +54,8 @@ protected:
 
     // The frames RunMorph (the engine on the project itself) writes for
     // these settings, by name.
-    std::vector<std::vector<std::uint8_t>> engineFrames(const OutputSettings& s, int N,
-                                                        int first, int last) {
+    std::vector<std::vector<std::uint8_t>> engineFrames(const OutputSettings& s, int N, int first,
+                                                        int last) {
         const std::string sub = dir + "/engine";
         fs::create_directory(sub);
         MorphFrames frames{first, last, true};
@@ -88,10 +88,11 @@ TEST_F(Job, FilesAndVideoHoldTheEnginesFramesInOrder) {
         int threads;
     };
     const int N = 7;
-    for (const Case& c : {Case{FrameFormat::Bmp, Sampling::Nearest, Edges::Black, 1, 7, false, 1},
-                          Case{FrameFormat::Png, Sampling::Bilinear, Edges::Extend, 1, 7, true, 3},
-                          Case{FrameFormat::Png, Sampling::Nearest, Edges::Black, 2, 4, true, 2},
-                          Case{FrameFormat::Bmp, Sampling::Bilinear, Edges::Black, 5, 7, true, 0}}) {
+    for (const Case& c :
+         {Case{FrameFormat::Bmp, Sampling::Nearest, Edges::Black, 1, 7, false, 1},
+          Case{FrameFormat::Png, Sampling::Bilinear, Edges::Extend, 1, 7, true, 3},
+          Case{FrameFormat::Png, Sampling::Nearest, Edges::Black, 2, 4, true, 2},
+          Case{FrameFormat::Bmp, Sampling::Bilinear, Edges::Black, 5, 7, true, 0}}) {
         OutputSettings s;
         s.frameFormat = c.format;
         s.sampling = c.sampling;
@@ -114,8 +115,8 @@ TEST_F(Job, FilesAndVideoHoldTheEnginesFramesInOrder) {
         std::vector<std::int64_t> shown;
         hooks.showFrame = [&](const MemoryStream&, std::int64_t k) { shown.push_back(k); };
         const std::string what = std::string(NameOf(c.format)) + " " +
-                                 std::string(NameOf(c.sampling)) + " " +
-                                 std::to_string(c.first) + ".." + std::to_string(c.last);
+                                 std::string(NameOf(c.sampling)) + " " + std::to_string(c.first) +
+                                 ".." + std::to_string(c.last);
         EXPECT_EQ(RunMorphJob(job, hooks), c.last - c.first + 1) << what;
 
         EXPECT_TRUE(video->finished) << what;

@@ -315,7 +315,6 @@ int runMorph(const CommandLine& args, const Inputs& in, zeltra::MorphJob job, Pr
     zeltra::MorphJobHooks hooks;
     std::int64_t shownFrame = -1;
     hooks.progress = [&](const zeltra::JobProgress& at) {
-        framesSaved = lastSaved(job, at.framesDone);
         zeltra::cli::StopIfInterrupted();
         if (at.stage == zeltra::JobProgress::Stage::Finishing) return;
         if (at.frame != shownFrame) {
@@ -327,6 +326,9 @@ int runMorph(const CommandLine& args, const Inputs& in, zeltra::MorphJob job, Pr
         bar.Show(at.percent);
     };
     hooks.openVideo = zeltra::cli::OpenVideoThroughModule;
+    // Kept up to date as the files appear, for the message of a signal that
+    // the run does not answer in time.
+    hooks.frameDone = [&job](std::int64_t done) { framesSaved = lastSaved(job, done); };
     try {
         zeltra::RunMorphJob(job, hooks);
     } catch (const std::bad_alloc&) {

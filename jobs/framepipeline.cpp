@@ -152,6 +152,7 @@ void FramePipeline::writeFile(Item& item, std::unique_lock<std::mutex>& lock) {
     }
     lock.lock();
     ++committed_;
+    if (plan_.frameDone) plan_.frameDone(committed_);
     changed_.notify_all();
 }
 
@@ -176,7 +177,10 @@ void FramePipeline::addToVideo(Item& item, std::unique_lock<std::mutex>& lock) {
     }
     lock.lock();
     item.inVideo = true;
-    if (item.buffer) ++encoded_;
+    if (item.buffer) {
+        ++encoded_;
+        if (plan_.prefix.empty() && plan_.frameDone) plan_.frameDone(encoded_);
+    }
     ++nextVideo_;
     releaseDone();
     changed_.notify_all();

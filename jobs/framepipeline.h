@@ -36,6 +36,9 @@ public:
         FrameSink* video = nullptr;  // null: none
         int fileWriters = 1;         // threads writing files
         int buffers = 2;             // frames in flight, at least 2
+        // Told on a writer thread, with the lock held, each time a frame is
+        // complete (FramesDone); may be empty.
+        std::function<void(std::int64_t framesDone)> frameDone;
     };
     // `prepare` makes a new frame buffer (the frame file's header in place).
     FramePipeline(Plan plan, std::function<void(MemoryStream&)> prepare);

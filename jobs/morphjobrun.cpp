@@ -87,7 +87,8 @@ std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks) {
     }
     FramePipeline pipeline(
         FramePipeline::Plan{job.width, job.height, job.prefix, job.settings.frameFormat,
-                            video.get(), fileWritersFor(job), framesInFlight(job, layout.fileSize)},
+                            video.get(), fileWritersFor(job), framesInFlight(job, layout.fileSize),
+                            hooks.frameDone},
         [&](MemoryStream& frame) { PrepareFrameFile(in, layout, frame); });
 
     const std::int64_t first = std::max<std::int64_t>(1, job.first);

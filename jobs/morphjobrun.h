@@ -28,6 +28,10 @@ struct MorphJobHooks {
     // the batch tool's module), before the map pass, so that a video that
     // cannot be written fails at once. Needed when job.video is set.
     std::function<std::unique_ptr<FrameSink>(const MorphJob& job)> openVideo;
+    // Each time one more frame is complete (the count, as JobProgress's
+    // framesDone), on a writer thread: it must only note the number. May be
+    // empty.
+    std::function<void(std::int64_t framesDone)> frameDone;
 };
 
 // How a job's passes compute: its threads and its settings' sampling, edges

@@ -46,6 +46,7 @@ void CommandLine::Parse(int argc, const char* const argv[]) {
                 set(*o, arg.substr(eq + 1));
             } else if (i + 1 < argc) {
                 set(*o, argv[++i]);
+                while (o->many && i + 1 < argc && argv[i + 1][0] != '-') set(*o, argv[++i]);
             } else {
                 throw UsageError{"Missing value after '--" + name + "'."};
             }
@@ -87,6 +88,15 @@ std::string CommandLine::Value(std::string_view name) const {
     return {};
 }
 
+std::vector<std::string> CommandLine::Values(std::string_view name) const {
+    std::vector<std::string> values;
+    const Option* o = find(name);
+    if (o == nullptr) return values;
+    for (const auto& g : given_)
+        if (g.first == o->names.front()) values.push_back(g.second);
+    return values;
+}
+
 std::string CommandLine::HelpText(
     const std::string& program, const std::string& description,
     const std::vector<std::pair<std::string, std::string>>& arguments) const {
@@ -103,7 +113,7 @@ std::string CommandLine::HelpText(
                 longs += (longs.empty() ? "--" : ", --") + n;
         }
         std::string left = shorts + longs;
-        if (!o.valueName.empty()) left += " <" + o.valueName + ">";
+        if (!o.valueName.empty()) left += " <" + o.valueName + ">" + (o.many ? " ..." : "");
         rows.emplace_back(std::move(left), o.description);
     }
     std::size_t width = 0;

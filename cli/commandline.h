@@ -19,15 +19,20 @@ namespace zeltra::cli {
 class CommandLine {
 public:
     struct Option {
-        Option(std::vector<std::string> allNames, std::string text, std::string value = {})
+        Option(std::vector<std::string> allNames, std::string text, std::string value = {},
+               bool manyValues = false)
             : names(std::move(allNames)),
               description(std::move(text)),
-              valueName(std::move(value)) {}
+              valueName(std::move(value)),
+              many(manyValues) {}
         // The long name first, then any one-letter aliases.
         std::vector<std::string> names;
         std::string description;
         // Empty for an option without a value.
         std::string valueName;
+        // Takes the arguments after it up to the next one that begins with
+        // "-" as values too (--pictures a.png b.png c.png).
+        bool many = false;
     };
 
     void Add(Option option);
@@ -42,6 +47,8 @@ public:
     bool IsSet(std::string_view name) const;
     // The last value given for the option; empty when it is not set.
     std::string Value(std::string_view name) const;
+    // Every value given for the option, in order.
+    std::vector<std::string> Values(std::string_view name) const;
     const std::vector<std::string>& Positional() const { return positional_; }
 
     // "Usage: …", the description, every option with its value and text, and

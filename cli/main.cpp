@@ -34,6 +34,7 @@
 #include "cli/modules.h"
 #include "cli/outputcheck.h"
 #include "cli/pictureinput.h"
+#include "cli/progressbar.h"
 #include "cli/renderoptions.h"
 #include "cli/usageerror.h"
 #include "cli/vectorreader.h"
@@ -71,42 +72,8 @@ std::string interruptionText(long long done, int frames) {
 std::string watchedInterruption(int) { return interruptionText(framesSaved, framesInRun); }
 
 using zeltra::cli::CommandLine;
+using zeltra::cli::ProgressBar;
 using zeltra::cli::UsageError;
-
-// A progress bar on standard error, redrawn only when the percentage changes.
-class ProgressBar {
-public:
-    explicit ProgressBar(bool enabled) : enabled_(enabled) {}
-    ~ProgressBar() { Finish(); }
-
-    void Start(const std::string& label) {
-        Finish();
-        label_ = label;
-        last_ = -1;
-        open_ = enabled_;
-    }
-    void Show(int percent) {
-        if (!open_ || percent == last_) return;
-        last_ = percent;
-        const int filled = percent * kWidth / 100;
-        std::string bar(static_cast<std::size_t>(filled), '#');
-        bar.resize(kWidth, ' ');
-        std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar.c_str(), percent);
-        std::fflush(stderr);
-    }
-    void Finish() {
-        if (!open_) return;
-        std::fputc('\n', stderr);
-        open_ = false;
-    }
-
-private:
-    static constexpr int kWidth = 40;
-    bool enabled_;
-    bool open_ = false;
-    int last_ = -1;
-    std::string label_;
-};
 
 // Where a run's pictures and pairs come from: the files named on the
 // command line, over those of a project (--project).
@@ -133,24 +100,10 @@ Inputs inputsOf(const CommandLine& args) {
     return in;
 }
 
-// The end picture at the start picture's size: as it is when it has that
-// size (once widened), fitted when --fit says how, refused otherwise.
+// The end picture at the start picture's size (FitToStartSize).
 zeltra::MemoryStream endAtStartSize(zeltra::MemoryStream end, const zeltra::MemoryStream& start,
                                     const Inputs& in) {
-    const std::int32_t w = start.ReadInt32At(zeltra::kOffWidth);
-    const std::int32_t h = start.ReadInt32At(zeltra::kOffHeight);
-    const std::int32_t ew = end.ReadInt32At(zeltra::kOffWidth);
-    const std::int32_t eh = end.ReadInt32At(zeltra::kOffHeight);
-    // Widening to a multiple of 4 is no difference in size.
-    if ((ew + 3) / 4 * 4 == w && eh == h) return end;
-    if (!in.fit)
-        throw zeltra::Error("Cannot use " + in.end + " as the end picture: it is " +
-                            std::to_string(ew) + " x " + std::to_string(eh) +
-                            " pixels, the start picture " + std::to_string(w) + " x " +
-                            std::to_string(h) +
-                            ". Give --fit cover (scale and crop), --fit contain (scale and pad "
-                            "with black) or --fit stretch to bring it to the start picture's size");
-    return zeltra::FitPicture(end, w, h, *in.fit);
+    return zeltra::cli::FitToStartSize(std::move(end), start, in.end, in.fit);
 }
 
 void loadProject(zeltra::Project& p, const Inputs& in) {

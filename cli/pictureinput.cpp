@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/modules.h"
+#include "engine/picturefit.h"
+#include "engine/picturefit.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/bytereader.h"
@@ -67,6 +69,23 @@ MemoryStream LoadInputPicture(const std::string& path) {
     }
     // Changed since its head was read: the converter judges it.
     return throughModule(path);
+}
+
+MemoryStream FitToStartSize(MemoryStream picture, const MemoryStream& start,
+                            const std::string& name, std::optional<Fit> fit) {
+    const std::int32_t w = start.ReadInt32At(kOffWidth);
+    const std::int32_t h = start.ReadInt32At(kOffHeight);
+    const std::int32_t ew = picture.ReadInt32At(kOffWidth);
+    const std::int32_t eh = picture.ReadInt32At(kOffHeight);
+    // Widening to a multiple of 4 is no difference in size.
+    if ((ew + 3) / 4 * 4 == w && eh == h) return picture;
+    if (!fit)
+        throw Error("Cannot use " + name + " as the end picture: it is " + std::to_string(ew) +
+                    " x " + std::to_string(eh) + " pixels, the start picture " + std::to_string(w) +
+                    " x " + std::to_string(h) +
+                    ". Give --fit cover (scale and crop), --fit contain (scale and pad "
+                    "with black) or --fit stretch to bring it to the start picture's size");
+    return FitPicture(picture, w, h, *fit);
 }
 
 }  // namespace zeltra::cli

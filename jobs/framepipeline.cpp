@@ -49,6 +49,7 @@ void FramePipeline::Submit(std::int64_t k, MemoryStream& frame) {
     Item item;
     item.k = k;
     item.buffer = &frame;
+    item.pooled = &frame;
     item.pixels = FramePixels(frame, plan_.width, plan_.height);
     if (!plan_.prefix.empty()) item.fileOrder = files_++;
     if (item.fileOrder < 0 && !plan_.video) {
@@ -56,6 +57,20 @@ void FramePipeline::Submit(std::int64_t k, MemoryStream& frame) {
         free_.push_back(&frame);
         return;
     }
+    items_.push_back(item);
+    ++end_;
+    changed_.notify_all();
+}
+
+void FramePipeline::SubmitPicture(std::int64_t k, const MemoryStream& picture) {
+    std::lock_guard lock(mutex_);
+    if (error_) rethrow();
+    Item item;
+    item.k = k;
+    item.buffer = &picture;
+    item.pixels = FramePixels(picture, plan_.width, plan_.height);
+    if (!plan_.prefix.empty()) item.fileOrder = files_++;
+    if (item.fileOrder < 0 && !plan_.video) return;
     items_.push_back(item);
     ++end_;
     changed_.notify_all();
@@ -192,7 +207,7 @@ void FramePipeline::releaseDone() {
         const bool fileDone = front.fileOrder < 0 || front.fileWritten;
         const bool videoDone = !plan_.video || front.inVideo;
         if (!fileDone || !videoDone) return;
-        if (front.buffer) free_.push_back(front.buffer);
+        if (front.pooled) free_.push_back(front.pooled);
         items_.pop_front();
         ++base_;
     }

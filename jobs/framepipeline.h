@@ -53,6 +53,10 @@ public:
     // Frame k, computed into an acquired buffer, to its file and the video.
     // Frames come in increasing k. Throws a writer's error.
     void Submit(std::int64_t k, MemoryStream& frame);
+    // A picture written as frame k (its file and the video), in order with
+    // the frames: a key picture of a sequence. Its buffer is a frame file of
+    // the frames' layout and must live until Drain or Stop.
+    void SubmitPicture(std::int64_t k, const MemoryStream& picture);
     // Pixels that go only into the video, in order with the frames (the
     // pictures at the ends); they must live until Drain or Stop.
     void SubmitVideoOnly(const std::uint8_t* pixels);
@@ -71,7 +75,8 @@ public:
 private:
     struct Item {
         std::int64_t k = 0;
-        MemoryStream* buffer = nullptr;  // null for a video-only item
+        const MemoryStream* buffer = nullptr;  // null for a video-only item
+        MemoryStream* pooled = nullptr;        // the pool's buffer to give back, if any
         const std::uint8_t* pixels = nullptr;
         std::int64_t fileOrder = -1;  // among the files, or -1 for none
         bool fileWritten = false;     // the buffer is no longer needed for the file

@@ -21,8 +21,13 @@ struct JobProgress {
     // The frame being computed (its number in the whole sequence); 0 in the
     // map pass.
     std::int64_t frame = 0;
-    // The sequence's length N.
-    std::int32_t frames = 0;
+    // The sequence's length N (of a sequence through several pictures: all
+    // its frames, the key pictures among them).
+    std::int64_t frames = 0;
+    // Of a sequence through several pictures, the step (1-based) between
+    // pictures `step` and `step + 1`, of `steps`; 1 of 1 for a plain morph.
+    std::int32_t step = 1;
+    std::int32_t steps = 1;
     // The row just done and the pass's percentage (as RowPercent), in a
     // pass; the percentage is 100 while finishing.
     std::int32_t row = 0;

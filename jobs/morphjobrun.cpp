@@ -9,6 +9,7 @@
 #include "engine/progress.h"
 #include "engine/warprun.h"
 #include "jobs/framepipeline.h"
+#include "jobs/pipelinetarget.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 
@@ -40,23 +41,19 @@ int framesInFlight(const MorphJob& job, std::size_t frameBytes) {
     return std::min(wanted, fits);
 }
 
-// The engine's frames into the pipeline, each shown first.
-class PipelineTarget : public FrameTarget {
-public:
-    PipelineTarget(FramePipeline& pipeline, const MorphJobHooks& hooks)
-        : pipeline_(pipeline), hooks_(hooks) {}
-    MemoryStream& Acquire(std::int64_t) override { return pipeline_.Acquire(); }
-    void Deliver(std::int64_t k, MemoryStream& frame) override {
-        if (hooks_.showFrame) hooks_.showFrame(frame, k);
-        pipeline_.Submit(k, frame);
-    }
-
-private:
-    FramePipeline& pipeline_;
-    const MorphJobHooks& hooks_;
-};
-
 }  // namespace
+
+FramePipeline::Plan OutputPlanOf(const MorphJob& job, FrameSink* video, std::size_t frameFileBytes,
+                                 std::function<void(std::int64_t)> frameDone) {
+    return FramePipeline::Plan{job.width,
+                               job.height,
+                               job.prefix,
+                               job.settings.frameFormat,
+                               video,
+                               fileWritersFor(job),
+                               framesInFlight(job, frameFileBytes),
+                               std::move(frameDone)};
+}
 
 EngineOptions EngineOptionsOf(const MorphJob& job) {
     return EngineOptionsFor(job.settings, job.threads);
@@ -85,11 +82,8 @@ std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks) {
         if (!hooks.openVideo) throw Error("Cannot write video " + job.video + ": no encoder");
         video = hooks.openVideo(job);
     }
-    FramePipeline pipeline(
-        FramePipeline::Plan{job.width, job.height, job.prefix, job.settings.frameFormat,
-                            video.get(), fileWritersFor(job), framesInFlight(job, layout.fileSize),
-                            hooks.frameDone},
-        [&](MemoryStream& frame) { PrepareFrameFile(in, layout, frame); });
+    FramePipeline pipeline(OutputPlanOf(job, video.get(), layout.fileSize, hooks.frameDone),
+                           [&](MemoryStream& frame) { PrepareFrameFile(in, layout, frame); });
 
     const std::int64_t first = std::max<std::int64_t>(1, job.first);
     const std::int64_t last = job.LastRendered();
@@ -105,7 +99,7 @@ std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks) {
         // slice has them only where it reaches an end of the sequence.
         if (job.settings.withEnds && first == 1)
             pipeline.SubmitVideoOnly(job.start->Data() + kBmpHeaderSize);
-        PipelineTarget target(pipeline, hooks);
+        PipelineTarget target(pipeline, hooks.showFrame);
         ComputeMorph(in, job.frames, first, last, EngineOptionsOf(job), target,
                      [&](const PassPosition& pass) {
                          at.stage =

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/engineoptions.h"
+#include "jobs/framepipeline.h"
 #include "jobs/framesink.h"
 #include "jobs/jobprogress.h"
 #include "model/memorystream.h"
@@ -33,6 +34,13 @@ struct MorphJobHooks {
     // empty.
     std::function<void(std::int64_t framesDone)> frameDone;
 };
+
+// The writers a job's outputs get: its frame files' prefix and format, its
+// video, the threads that write files and the frames in flight (one being
+// computed, one per file writer and one waiting, within about 1 GiB of
+// frames of `frameFileBytes`).
+FramePipeline::Plan OutputPlanOf(const MorphJob& job, FrameSink* video, std::size_t frameFileBytes,
+                                 std::function<void(std::int64_t)> frameDone);
 
 // How a job's passes compute: its threads and its settings' sampling, edges
 // and easing, on the best kernel.

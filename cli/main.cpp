@@ -36,6 +36,7 @@
 #include "cli/pictureinput.h"
 #include "cli/progressbar.h"
 #include "cli/renderoptions.h"
+#include "cli/sequencecommand.h"
 #include "cli/usageerror.h"
 #include "cli/vectorreader.h"
 #include "cli/videooptions.h"
@@ -310,8 +311,11 @@ void requireOptions(const CommandLine& args, const std::string& command,
     for (const std::string& name : required)
         if (!args.IsSet(name) && !(args.IsSet("project") && listed(fromProject, name)))
             throw UsageError{"the " + command + " command needs --" + name};
+    // Only a sequence takes several of them.
+    if (args.Values("vectors").size() > 1)
+        throw UsageError{"--vectors takes one file for the " + command + " command"};
     for (const char* name :
-         {"start", "end", "vectors", "out", "frames", "prefix", "faces", "auto-faces"})
+         {"start", "end", "vectors", "out", "frames", "prefix", "faces", "auto-faces", "pictures"})
         if (args.IsSet(name) && !listed(required, name) && !listed(allowed, name))
             throw UsageError{std::string("--") + name + " is not an option of the " + command +
                              " command"};
@@ -354,12 +358,17 @@ int main(int argc, char* argv[]) {
         "  morph  writes N frames between the start and the end image,\n"
         "         named PREFIX1.bmp ... PREFIXN.bmp (or .png)\n"
         "  pairs  with --faces, writes the line pairs suggested from the faces\n"
-        "         of the start and the end image as a vector file\n\n"
+        "         of the start and the end image as a vector file\n"
+        "  sequence  a morph through the --pictures (or the --project files) in\n"
+        "         order, N frames a step, numbered through the whole sequence\n\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 wrong arguments.";
     parser.Add({
         {{"start"}, "The start image (BMP, or another picture format).", "file"},
         {{"end"}, "The end image; of the start image's size, or brought to it by --fit.", "file"},
-        {{"vectors"}, "The line pairs (a .vek vector file).", "file"},
+        {{"vectors"},
+         "The line pairs (a .vek vector file; sequence: one for each step).",
+         "file",
+         true},
         {{"out"}, "warp: the BMP file to write.", "file"},
         {{"frames"}, "morph: the number of frames N (at least 1).", "N"},
         {{"prefix"}, "morph: the beginning of the frame file names.", "prefix"},
@@ -374,6 +383,7 @@ int main(int argc, char* argv[]) {
          "of --vectors."},
     });
     zeltra::cli::AddMorphOutputOptions(parser);
+    zeltra::cli::AddSequenceOptions(parser);
     zeltra::cli::AddRenderOptions(parser);
     parser.Add({
         {{"help", "h"}, "Displays help on commandline options."},
@@ -385,7 +395,8 @@ int main(int argc, char* argv[]) {
         parser.Parse(argc, argv);
         if (parser.IsSet("help")) {
             std::fputs(
-                parser.HelpText(self, description, {{"command", "warp, morph or pairs"}}).c_str(),
+                parser.HelpText(self, description, {{"command", "warp, morph, sequence or pairs"}})
+                    .c_str(),
                 stdout);
             return 0;
         }
@@ -394,7 +405,8 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         const std::vector<std::string>& positional = parser.Positional();
-        if (positional.empty()) throw UsageError{"no command given (warp, morph or pairs)"};
+        if (positional.empty())
+            throw UsageError{"no command given (warp, morph, sequence or pairs)"};
         if (positional.size() > 1)
             throw UsageError{"unexpected argument \"" + positional.at(1) + "\""};
         const std::string command = positional.at(0);
@@ -432,12 +444,16 @@ int main(int argc, char* argv[]) {
             if (!job.prefix.empty()) framesInRun = job.frames;
             return runMorph(parser, in, std::move(job), bar);
         }
+        if (command == "sequence") {
+            const int threads = parseThreads(parser);
+            return zeltra::cli::RunSequenceCommand(parser, threads, bar, framesSaved, framesInRun);
+        }
         if (command == "pairs") {
             requireOptions(parser, command, {"faces", "start", "end", "out"}, {});
             zeltra::cli::RejectMorphOutputOptions(parser, command);
             return runPairs(parser, bar);
         }
-        throw UsageError{"unknown command \"" + command + "\" (warp, morph or pairs)"};
+        throw UsageError{"unknown command \"" + command + "\" (warp, morph, sequence or pairs)"};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", self.c_str(),
                      e.message.c_str(), self.c_str());

@@ -7,7 +7,6 @@
 
 #include "cli/modules.h"
 #include "engine/picturefit.h"
-#include "engine/picturefit.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/bytereader.h"

@@ -35,11 +35,18 @@ void AddMorphOutputOptions(CommandLine& line) {
     });
 }
 
-void ParseMorphOutputs(const CommandLine& args, MorphJob& job) {
+void ParseMorphOutputs(const CommandLine& args, MorphJob& job, bool sequence) {
     const bool video = args.IsSet("video");
     if (!video)
         for (const char* name : kVideoOnly)
-            if (args.IsSet(name)) throw UsageError{std::string("--") + name + " needs --video"};
+            if (args.IsSet(name) && !(sequence && std::string(name) == "with-ends"))
+                throw UsageError{std::string("--") + name + " needs --video"};
+    if (sequence)
+        for (const char* name : {"first", "last"})
+            if (args.IsSet(name))
+                throw UsageError{std::string("--") + name +
+                                 " is not an option of the sequence command (it renders every "
+                                 "frame)"};
     if (args.IsSet("no-frames")) {
         if (args.IsSet("prefix"))
             throw UsageError{"--no-frames writes no frame files: --prefix has nothing to name"};
@@ -67,6 +74,7 @@ void ParseMorphOutputs(const CommandLine& args, MorphJob& job) {
                          std::to_string(job.last)};
 
     OutputSettings& s = job.settings;
+    if (sequence) s.withEnds = s.withEnds || args.IsSet("with-ends");
     if (!video) return;
     job.video = args.Value("video");
     VideoFormat format{};

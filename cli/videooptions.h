@@ -28,7 +28,9 @@ void AddMorphOutputOptions(CommandLine& line);
 // value out of range (K < 1, M > N, K > M, a rate outside 1..1000, over 100
 // for a GIF), a video option without --video, an unknown video extension, or
 // options that contradict each other.
-void ParseMorphOutputs(const CommandLine& args, MorphJob& job);
+// For a sequence (`sequence`), --with-ends also puts the pictures among the
+// frame files and needs no video, and there is no slice.
+void ParseMorphOutputs(const CommandLine& args, MorphJob& job, bool sequence = false);
 
 // Throws UsageError for a video's quality or dither given without a video.
 void RequireVideoForVideoSettings(const CommandLine& args, const MorphJob& job);

@@ -1,0 +1,265 @@
+#include "cli/sequencecommand.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli/batchproject.h"
+#include "cli/interrupt.h"
+#include "cli/modules.h"
+#include "cli/outputcheck.h"
+#include "cli/pictureinput.h"
+#include "cli/renderoptions.h"
+#include "cli/usageerror.h"
+#include "cli/vectorreader.h"
+#include "cli/videooptions.h"
+#include "engine/framefile.h"
+#include "engine/progress.h"
+#include "jobs/sequencerun.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
+#include "model/morphjob.h"
+#include "model/projectedits.h"
+#include "model/projectfile.h"
+#include "model/radavektoru.h"
+
+namespace zeltra::cli {
+
+namespace {
+
+// One step's inputs: its two pictures' files, its pairs (a vector file, a
+// project's, or from the faces) and its settings.
+struct StepInput {
+    std::string start, end, vectors;
+    std::vector<PairValues> projectPairs;
+    bool fromProject = false;
+    OutputSettings settings;
+};
+
+std::vector<StepInput> stepsOf(const CommandLine& args) {
+    std::vector<StepInput> steps;
+    const std::vector<std::string> projects = args.Values("project");
+    const std::vector<std::string> pictures = args.Values("pictures");
+    const std::vector<std::string> vectors = args.Values("vectors");
+    const bool faces = args.IsSet("auto-faces");
+    if (!projects.empty()) {
+        if (!pictures.empty() || !vectors.empty() || faces)
+            throw UsageError{
+                "--project gives the sequence's pictures and pairs: --pictures, --vectors and "
+                "--auto-faces do not go with it"};
+        if (projects.size() < 2)
+            throw UsageError{"the sequence command needs at least two --project files"};
+        for (const std::string& path : projects) {
+            const ProjectFileData data = LoadBatchProject(path);
+            if (data.endPicture.empty())
+                throw Error("Cannot open project " + path + ": it has no end picture");
+            StepInput step;
+            step.start = data.startPicture;
+            step.end = data.endPicture;
+            step.projectPairs = data.pairs;
+            step.fromProject = true;
+            step.settings = ParseRenderOptions(args, data.output ? *data.output : OutputSettings{});
+            steps.push_back(std::move(step));
+        }
+        return steps;
+    }
+    if (pictures.size() < 2)
+        throw UsageError{"the sequence command needs --pictures with at least two pictures"};
+    if (faces == !vectors.empty())
+        throw UsageError{"the sequence command needs either --auto-faces or --vectors"};
+    if (!faces && vectors.size() != pictures.size() - 1)
+        throw UsageError{
+            "--vectors needs one file for each step: " + std::to_string(pictures.size() - 1) +
+            " for " + std::to_string(pictures.size()) + " pictures, not " +
+            std::to_string(vectors.size())};
+    const OutputSettings settings = ParseRenderOptions(args, OutputSettings{});
+    for (std::size_t i = 0; i + 1 < pictures.size(); ++i) {
+        StepInput step;
+        step.start = pictures[i];
+        step.end = pictures[i + 1];
+        if (!faces) step.vectors = vectors[i];
+        step.settings = settings;
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+// The pictures, each read once and brought to the first one's size.
+class Pictures {
+public:
+    explicit Pictures(std::optional<Fit> fit) : fit_(fit) {}
+    std::shared_ptr<const MemoryStream> Get(const std::string& path) {
+        for (const auto& [name, picture] : loaded_)
+            if (name == path) return picture;
+        MemoryStream picture;
+        try {
+            picture = LoadInputPicture(path);
+            if (!loaded_.empty()) picture = FitToStartSize(std::move(picture), first(), path, fit_);
+            NormalizeWidth(picture);
+        } catch (const std::bad_alloc&) {
+            throw PictureError(path, "out of memory");
+        }
+        auto shared = std::make_shared<const MemoryStream>(std::move(picture));
+        loaded_.emplace_back(path, shared);
+        return shared;
+    }
+
+private:
+    const MemoryStream& first() const { return *loaded_.front().second; }
+    std::optional<Fit> fit_;
+    std::vector<std::pair<std::string, std::shared_ptr<const MemoryStream>>> loaded_;
+};
+
+std::vector<PairValues> facePairs(const MorphJob& step, ProgressBar& bar, std::size_t i,
+                                  std::size_t steps) {
+    FacePairsRequest request;
+    request.start = step.start.get();
+    request.end = step.end.get();
+    request.width = step.width;
+    request.height = step.height;
+    request.startName = step.startFile;
+    request.endName = step.endFile;
+    request.A = kNewPairA;
+    request.B = kNewPairB;
+    request.P = kNewPairP;
+    const std::string suffix = " " + std::to_string(i + 1) + "/" + std::to_string(steps);
+    const auto stage = [&bar](std::string label) {
+        return [&bar, label, started = false](int percent) mutable {
+            StopIfInterrupted();
+            if (!started) bar.Start(label);
+            started = true;
+            bar.Show(percent);
+            return true;
+        };
+    };
+    request.loadProgress = stage("face model" + suffix);
+    request.findProgress = stage("faces" + suffix);
+    RadaVektoru* head = nullptr;
+    try {
+        SuggestFacePairsThroughModule(request, head);
+    } catch (...) {
+        FreePairList(head);
+        throw;
+    }
+    std::vector<PairValues> pairs = AllPairValues(head);
+    FreePairList(head);
+    bar.Finish();
+    return pairs;
+}
+
+void stopIfInterrupted() { StopIfInterrupted(); }
+
+}  // namespace
+
+void AddSequenceOptions(CommandLine& line) {
+    line.Add({{"pictures"}, "sequence: the pictures, in order (at least two).", "file", true});
+}
+
+int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
+                       std::atomic<long long>& saved, std::atomic<int>& total) {
+    if (!args.IsSet("frames")) throw UsageError{"the sequence command needs --frames"};
+    for (const char* name : {"start", "end", "out"})
+        if (args.IsSet(name))
+            throw UsageError{std::string("--") + name +
+                             " is not an option of the sequence command"};
+    int frames = 0;
+    if (!ParseWholeNumber(args.Value("frames"), frames) || frames < 1)
+        throw UsageError{"--frames needs a whole number of at least 1, not \"" +
+                         args.Value("frames") + "\""};
+    // The options on their own first, then over the first step's settings.
+    MorphJob outputs;
+    outputs.frames = frames;
+    ParseMorphOutputs(args, outputs, true);
+    const std::vector<StepInput> inputs = stepsOf(args);
+    outputs.settings = inputs.front().settings;
+    ParseMorphOutputs(args, outputs, true);
+    RequireVideoForVideoSettings(args, outputs);
+
+    // Outputs are checked against every input before anything is read.
+    std::vector<NamedInput> named;
+    for (const std::string& p : args.Values("project")) named.emplace_back("--project", p);
+    for (const StepInput& in : inputs) {
+        named.emplace_back("--pictures", in.start);
+        named.emplace_back("--pictures", in.end);
+        if (!in.vectors.empty()) named.emplace_back("--vectors", in.vectors);
+    }
+    std::vector<MorphJob> steps(inputs.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].frames = frames;
+        steps[i].settings = inputs[i].settings;
+        steps[i].settings.withEnds = outputs.settings.withEnds;
+    }
+    steps.front().prefix = outputs.prefix;
+    steps.front().video = outputs.video;
+    steps.front().settings = outputs.settings;
+    steps.front().threads = threads;
+    const std::int64_t length = SequenceLength(steps);
+    if (length > std::numeric_limits<std::int32_t>::max())
+        throw UsageError{"a sequence of " + std::to_string(length) + " frames is too long"};
+    if (!outputs.prefix.empty())
+        CheckFrameOutputs(outputs.prefix, 1, static_cast<std::int32_t>(length),
+                          outputs.settings.frameFormat, named, stopIfInterrupted);
+    if (!outputs.video.empty()) RefuseOutputOverInput(outputs.video, named);
+
+    Pictures pictures(ParseFit(args));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        MorphJob& step = steps[i];
+        step.start = pictures.Get(inputs[i].start);
+        step.end = pictures.Get(inputs[i].end);
+        step.width = step.start->ReadInt32At(kOffWidth);
+        step.height = step.start->ReadInt32At(kOffHeight);
+        step.startFile = inputs[i].start;
+        step.endFile = inputs[i].end;
+        if (inputs[i].fromProject) {
+            step.pairs = inputs[i].projectPairs;
+        } else if (!inputs[i].vectors.empty()) {
+            RadaVektoru* head = nullptr;
+            try {
+                ReadVectorFile(inputs[i].vectors, head);
+            } catch (...) {
+                FreePairList(head);
+                throw;
+            }
+            step.pairs = AllPairValues(head);
+            FreePairList(head);
+        } else {
+            step.pairs = facePairs(step, bar, i, steps.size());
+        }
+    }
+
+    if (!outputs.prefix.empty()) total = static_cast<int>(length);
+    MorphJobHooks hooks;
+    std::int64_t shownFrame = -1;
+    std::int32_t shownStep = 0;
+    hooks.progress = [&](const JobProgress& at) {
+        StopIfInterrupted();
+        if (at.stage == JobProgress::Stage::Finishing) return;
+        if (at.frame != shownFrame || at.step != shownStep) {
+            shownFrame = at.frame;
+            shownStep = at.step;
+            bar.Start(at.frame == 0
+                          ? "map " + std::to_string(at.step) + "/" + std::to_string(at.steps)
+                          : "frame " + std::to_string(at.frame) + "/" + std::to_string(at.frames));
+        }
+        bar.Show(at.percent);
+    };
+    hooks.openVideo = OpenVideoThroughModule;
+    hooks.frameDone = [&saved](std::int64_t done) { saved = done; };
+    try {
+        RunSequenceJob(steps, hooks);
+    } catch (const std::bad_alloc&) {
+        const std::string target =
+            outputs.prefix.empty()
+                ? outputs.video
+                : FrameFileName(outputs.prefix, 1, outputs.settings.frameFormat) + " ...";
+        throw Error("Cannot morph into " + target + ": out of memory");
+    } catch (Cancelled& e) {
+        saved = e.framesDone;
+        throw;
+    }
+    bar.Finish();
+    return 0;
+}
+
+}  // namespace zeltra::cli

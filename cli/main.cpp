@@ -314,8 +314,8 @@ void requireOptions(const CommandLine& args, const std::string& command,
     // Only a sequence takes several of them.
     if (args.Values("vectors").size() > 1)
         throw UsageError{"--vectors takes one file for the " + command + " command"};
-    for (const char* name :
-         {"start", "end", "vectors", "out", "frames", "prefix", "faces", "auto-faces", "pictures"})
+    for (const char* name : {"start", "end", "vectors", "out", "frames", "prefix", "faces",
+                             "auto-faces", "pictures", "sequence"})
         if (args.IsSet(name) && !listed(required, name) && !listed(allowed, name))
             throw UsageError{std::string("--") + name + " is not an option of the " + command +
                              " command"};

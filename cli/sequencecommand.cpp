@@ -23,6 +23,7 @@
 #include "model/projectedits.h"
 #include "model/projectfile.h"
 #include "model/radavektoru.h"
+#include "model/sequencefile.h"
 
 namespace zeltra::cli {
 
@@ -39,7 +40,15 @@ struct StepInput {
 
 std::vector<StepInput> stepsOf(const CommandLine& args) {
     std::vector<StepInput> steps;
-    const std::vector<std::string> projects = args.Values("project");
+    std::vector<std::string> projects = args.Values("project");
+    if (args.IsSet("sequence")) {
+        if (!projects.empty())
+            throw UsageError{"--sequence names the projects: --project does not go with it"};
+        projects = LoadSequenceFile(args.Value("sequence")).projects;
+        if (projects.size() < 2)
+            throw Error("Cannot open sequence " + args.Value("sequence") +
+                        ": it names fewer than two projects");
+    }
     const std::vector<std::string> pictures = args.Values("pictures");
     const std::vector<std::string> vectors = args.Values("vectors");
     const bool faces = args.IsSet("auto-faces");
@@ -50,6 +59,8 @@ std::vector<StepInput> stepsOf(const CommandLine& args) {
                 "--auto-faces do not go with it"};
         if (projects.size() < 2)
             throw UsageError{"the sequence command needs at least two --project files"};
+        for (const std::string& path : projects)
+            if (path.empty()) throw UsageError{"--project needs a file name, not an empty text"};
         for (const std::string& path : projects) {
             const ProjectFileData data = LoadBatchProject(path);
             if (data.endPicture.empty())
@@ -154,19 +165,31 @@ void stopIfInterrupted() { StopIfInterrupted(); }
 
 void AddSequenceOptions(CommandLine& line) {
     line.Add({{"pictures"}, "sequence: the pictures, in order (at least two).", "file", true});
+    line.Add({{"sequence"},
+              "sequence: a sequence file (.zeltraseq) naming the steps' projects and, unless "
+              "--frames is given, the frames of each step.",
+              "file"});
 }
 
 int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
                        std::atomic<long long>& saved, std::atomic<int>& total) {
-    if (!args.IsSet("frames")) throw UsageError{"the sequence command needs --frames"};
     for (const char* name : {"start", "end", "out"})
         if (args.IsSet(name))
             throw UsageError{std::string("--") + name +
                              " is not an option of the sequence command"};
     int frames = 0;
-    if (!ParseWholeNumber(args.Value("frames"), frames) || frames < 1)
-        throw UsageError{"--frames needs a whole number of at least 1, not \"" +
-                         args.Value("frames") + "\""};
+    if (args.IsSet("frames")) {
+        if (!ParseWholeNumber(args.Value("frames"), frames) || frames < 1)
+            throw UsageError{"--frames needs a whole number of at least 1, not \"" +
+                             args.Value("frames") + "\""};
+    } else if (args.IsSet("sequence")) {
+        frames = LoadSequenceFile(args.Value("sequence")).frames;
+        if (frames < 1)
+            throw UsageError{"the sequence file " + args.Value("sequence") +
+                             " gives no frame count: give --frames"};
+    } else {
+        throw UsageError{"the sequence command needs --frames"};
+    }
     // The options on their own first, then over the first step's settings.
     MorphJob outputs;
     outputs.frames = frames;

@@ -10,6 +10,7 @@
 #include "model/atomicfile.h"
 #include "model/boundedjson.h"
 #include "model/error.h"
+#include "model/jsonfilenames.h"
 #include "model/outputsettingsjson.h"
 
 namespace zeltra {
@@ -78,37 +79,6 @@ const Json& member(const Json& object, const char* key, const std::string& where
     return *it;
 }
 
-fs::path folderOf(const std::string& projectPath) {
-    return fs::absolute(fs::path(projectPath)).parent_path();
-}
-
-Json pictureJson(const std::string& picture, const fs::path& folder) {
-    if (picture.empty()) return nullptr;
-    const fs::path absolute = fs::absolute(fs::path(picture)).lexically_normal();
-    const fs::path relative = absolute.lexically_relative(folder);
-    // A name that would end in ".." (a folder above the project's) reads
-    // back as that folder with a trailing separator: it is kept whole.
-    if (relative.empty() || relative.filename() == "..") return absolute.generic_string();
-    return relative.generic_string();
-}
-
-std::string jsonPicture(const Json& j, const fs::path& folder, const char* what) {
-    if (j.is_null()) return {};
-    if (!j.is_string() || j.get_ref<const std::string&>().empty())
-        throw Error(std::string(what) + " is not a file name");
-    const std::string& name = j.get_ref<const std::string&>();
-    // The system would end the name at the NUL and open another file.
-    if (name.find('\0') != std::string::npos)
-        throw Error(std::string(what) + " is not a file name (it holds a NUL character)");
-    const fs::path p(name);
-    const fs::path resolved = (p.is_absolute() ? p : (folder / p)).lexically_normal();
-    // A folder ("//", "pictures/") is no picture, and its name would not
-    // come back the same from a save.
-    if (!resolved.has_filename())
-        throw Error(std::string(what) + " is not a file name (it names a folder)");
-    return resolved.string();
-}
-
 }  // namespace
 
 std::string ProjectJson(const ProjectFileData& data, const std::string& projectPath) {
@@ -122,8 +92,8 @@ std::string ProjectJson(const ProjectFileData& data, const std::string& projectP
                          {"P", floatJson(p.P)}});
     Json doc = {
         {"zeltra", kVersion},
-        {"start", pictureJson(data.startPicture, folder)},
-        {"end", pictureJson(data.endPicture, folder)},
+        {"start", FileNameJson(data.startPicture, folder)},
+        {"end", FileNameJson(data.endPicture, folder)},
         {"newPairs",
          {{"A", floatJson(data.newA)}, {"B", floatJson(data.newB)}, {"P", floatJson(data.newP)}}},
         {"pairs", std::move(pairs)}};
@@ -155,8 +125,8 @@ ProjectFileData ParseProjectJson(std::string_view text, const std::string& proje
                     ", this program reads version " + std::to_string(kVersion));
     const fs::path folder = folderOf(projectPath);
     ProjectFileData data;
-    data.startPicture = jsonPicture(member(doc, "start", "the project"), folder, "\"start\"");
-    data.endPicture = jsonPicture(member(doc, "end", "the project"), folder, "\"end\"");
+    data.startPicture = JsonFileName(member(doc, "start", "the project"), folder, "\"start\"");
+    data.endPicture = JsonFileName(member(doc, "end", "the project"), folder, "\"end\"");
     // An end picture is the start picture's partner (same size, warped
     // from it); alone it would give a window with neither.
     if (data.startPicture.empty() && !data.endPicture.empty())

@@ -16,6 +16,7 @@
 #include "model/projectedits.h"
 #include "model/projectfile.h"
 #include "model/radavektoru.h"
+#include "model/sequencefile.h"
 #include "model/vectorfile.h"
 #include "tests/support/testutil.h"
 #include "tests/support/videodecode.h"
@@ -164,6 +165,20 @@ TEST_F(Sequence, FromProjectsAndIntoAVideo) {
                   test::ReadFile(FrameFileName(dir + "/pi/f", k)))
             << k;
     EXPECT_EQ(test::DecodeVideo(dir + "/s.gif").frames.size(), 9u);
+    // A sequence file names the same projects and the frames of each step.
+    SequenceFileData sequence;
+    sequence.projects = {dir + "/a.zeltra", dir + "/b.zeltra"};
+    sequence.frames = 3;
+    SaveSequenceFile(dir + "/s.zeltraseq", sequence);
+    fs::create_directory(dir + "/sf");
+    ASSERT_EQ(Run("sequence --sequence '" + dir + "/s.zeltraseq' --with-ends --prefix '" + dir +
+                  "/sf/f'"),
+              0)
+        << err;
+    for (int k = 1; k <= 3 + 2 * 3; ++k)
+        EXPECT_EQ(test::ReadFile(FrameFileName(dir + "/sf/f", k)),
+                  test::ReadFile(FrameFileName(dir + "/pi/f", k)))
+            << k;
 }
 
 TEST_F(Sequence, WrongArgumentsAreUsageErrors) {

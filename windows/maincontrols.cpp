@@ -241,6 +241,7 @@ void MainControls::CreateMenus(QMainWindow* frame) {
     Warping = childItem(Spust, "Warping", "&Warping");
     Morphing = childItem(Spust, "Morphing", "&Morphing");
     NahledMorphingu = childItem(Spust, "NahledMorphingu", "&Náhled morphingu");
+    Sekvence = childItem(Spust, "Sekvence", "&Sekvence…");
 
     WindowMenu = bar->addMenu(QStringLiteral("&Okna"));
     WindowMenu->setObjectName("Window1");

@@ -94,6 +94,7 @@ struct MainControls {
     QAction* Warping = nullptr;
     QAction* Morphing = nullptr;
     QAction* NahledMorphingu = nullptr;
+    QAction* Sekvence = nullptr;
     QMenu* WindowMenu = nullptr;
 
 protected:

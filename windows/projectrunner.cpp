@@ -4,6 +4,7 @@
 
 #include "engine/progress.h"
 #include "jobs/morphjobrun.h"
+#include "jobs/sequencerun.h"
 #include "video/videosink.h"
 
 namespace zeltra {
@@ -82,6 +83,27 @@ void ProjectRunner::StartMorph(MorphJob job) {
         hooks.openVideo = video::OpenVideoSink;
         try {
             framesWritten_ = RunMorphJob(job, hooks);
+        } catch (const Cancelled& cancelled) {
+            framesWritten_ = cancelled.framesDone;
+            throw;
+        }
+    });
+}
+
+void ProjectRunner::StartSequence(std::vector<MorphJob> steps) {
+    framesWritten_ = 0;
+    start(Kind::Morph, [this, steps = std::move(steps)](BackgroundRun& run) {
+        MorphJobHooks hooks;
+        hooks.progress = [&run](const JobProgress& at) {
+            run.Progress(at.stage != JobProgress::Stage::Finishing ? at.percent : 100);
+        };
+        const std::int64_t last = SequenceLength(steps);
+        hooks.showFrame = [&run, last](const MemoryStream& frame, std::int64_t k) {
+            run.Frame(frame, k == last);
+        };
+        hooks.openVideo = video::OpenVideoSink;
+        try {
+            framesWritten_ = RunSequenceJob(steps, hooks);
         } catch (const Cancelled& cancelled) {
             framesWritten_ = cancelled.framesDone;
             throw;

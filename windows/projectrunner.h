@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "model/memorystream.h"
 #include "model/morphjob.h"
@@ -32,6 +33,9 @@ public:
     // The caller checks that the job has pictures and pairs.
     void StartWarp(MorphJob job);
     void StartMorph(MorphJob job);
+    // A sequence through several projects' pictures (RunSequenceJob), told
+    // as a morph.
+    void StartSequence(std::vector<MorphJob> steps);
     // Asks the run to stop at its next row; returns at once.
     void Cancel();
     // Stops a run and waits for it; tells only Abandoned.

@@ -5,6 +5,7 @@
 
 #include "editing/undoablecommands.h"
 #include "engine/framefile.h"
+#include "jobs/sequencerun.h"
 #include "model/atomicfile.h"
 #include "model/morphjob.h"
 #include "windows/commandguard.h"
@@ -85,6 +86,31 @@ void RunCommands::RunMorph(const MorphRequest& request) {
         morphDone_ = MorphDoneText(job.frames, toFiles ? request.prefix : QString(),
                                    job.settings.frameFormat, video);
         runner_.StartMorph(std::move(job));
+    });
+}
+
+void RunCommands::RunSequence(std::vector<MorphJob> steps, const MorphRequest& request) {
+    if (runner_.Running() || steps.empty()) return;
+    const bool toFiles = !request.job.prefix.empty();
+    if (toFiles && !FolderReadyFor(request.prefix, window_)) return;
+    const QString video = QFile::decodeName(QByteArray::fromStdString(request.job.video));
+    if (!request.job.video.empty() && !FolderReadyFor(video, window_)) return;
+    RunCommand(window_, [&] {
+        // The outputs are the first step's; every step shares the ends.
+        MorphJob& first = steps.front();
+        first.prefix = request.job.prefix;
+        first.video = request.job.video;
+        for (MorphJob& step : steps) {
+            step.frames = request.job.frames;
+            step.settings.withEnds = request.job.settings.withEnds;
+        }
+        const std::int64_t length = SequenceLength(steps);
+        if (toFiles) CheckCanCreate(FrameFileName(first.prefix, 1, first.settings.frameFormat));
+        morphFrames_ = static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX));
+        morphToFiles_ = toFiles;
+        morphDone_ = MorphDoneText(morphFrames_, toFiles ? request.prefix : QString(),
+                                   first.settings.frameFormat, video);
+        runner_.StartSequence(std::move(steps));
     });
 }
 

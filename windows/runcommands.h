@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "model/project.h"
 #include "windows/backgroundrun.h"
@@ -36,6 +37,9 @@ public:
     // worker thread and returns.
     void RunWarp();
     void RunMorph(const MorphRequest& request);
+    // A sequence through `steps` (this window's project among them, made by
+    // the frame) into the request's outputs; its progress shows here.
+    void RunSequence(std::vector<MorphJob> steps, const MorphRequest& request);
     // Whether the project has images; tells the user when it has none.
     bool HasImagesOrSays();
 

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -12,6 +14,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "model/morphjob.h"
 #include "windows/frameshortcuts.h"
 #include "windows/helpwindow.h"
 #include "windows/mdiwindows.h"
@@ -23,6 +26,7 @@
 #include "windows/toolicons.h"
 #include "windows/tparamdialog.h"
 #include "windows/tpocsnimdlg.h"
+#include "windows/tsequencedlg.h"
 #include "windows/viewtoggles.h"
 
 using namespace zeltra;
@@ -75,6 +79,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     About = new TAbout(this);
     ParamDialog = new TParamDialog(this, ParamA, ParamB, ParamP);
     PocSnimDlg = new TPocSnimDlg(this, FrameCount);
+    SequenceDlg = new TSequenceDlg(this);
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::onSubWindowActivated);
     UpdateMenuItems();
@@ -166,6 +171,7 @@ void TMainForm::connectCommands() {
         connect(action, &QAction::triggered, this, [this, handler = handler] {
             if (TMDIChild* c = ActiveChild()) (c->Views().*handler)();
         });
+    connect(Sekvence, &QAction::triggered, this, &TMainForm::SekvenceClick);
     connect(CislaParu, &QAction::toggled, this, [this] {
         for (int i = 0; i < ChildCount(); ++i) Child(i)->Views().UpdateOverlay();
     });
@@ -482,6 +488,55 @@ void TMainForm::MorphButtonClick() {
         c->MorphingClick();
     else
         AskForMorph();  // the count is kept even without a window
+}
+
+void TMainForm::SekvenceClick() {
+    if (RunGoing()) return;
+    // The windows that can be a step: pictures and pairs.
+    std::vector<TMDIChild*> windows;
+    QStringList names;
+    for (int i = 0; i < ChildCount(); ++i) {
+        TMDIChild* c = Child(i);
+        const Project& p = c->Model();
+        if (!p.HasImages() || p.Pairs == nullptr) continue;
+        windows.push_back(c);
+        const auto file = [](const std::string& name) {
+            return name.empty()
+                       ? QStringLiteral("?")
+                       : QFileInfo(QFile::decodeName(QByteArray::fromStdString(name))).fileName();
+        };
+        names << QStringLiteral("%1: %2 → %3")
+                     .arg(c->windowTitle(), file(p.StartFile), file(p.EndFile));
+    }
+    if (windows.size() < 2) {
+        UserDialogs::Current().ShowNotice(
+            QStringLiteral("Sekvence potřebuje aspoň dva projekty s obrázky a páry."), this);
+        return;
+    }
+    SequenceDlg->SetWindows(names);
+    if (SequenceDlg->exec() != QDialog::Accepted) return;
+    const std::vector<int> chosen = SequenceDlg->Chosen();
+    const MorphRequest request = SequenceDlg->Request();
+    if (chosen.size() < 2) {
+        UserDialogs::Current().ShowNotice(
+            QStringLiteral("Sekvence potřebuje aspoň dva projekty s obrázky a páry."), this);
+        return;
+    }
+    if (request.videoMissing) {
+        UserDialogs::Current().ShowNotice(QStringLiteral("Není zvolen soubor videa."), this);
+        return;
+    }
+    std::vector<MorphJob> steps;
+    for (const int i : chosen) {
+        steps.push_back(MorphJobOf(windows[static_cast<std::size_t>(i)]->Model()));
+        if (steps.back().width != steps.front().width ||
+            steps.back().height != steps.front().height) {
+            UserDialogs::Current().ShowNotice(
+                QStringLiteral("Obrázky projektů sekvence musí mít stejnou velikost."), this);
+            return;
+        }
+    }
+    windows[static_cast<std::size_t>(chosen.front())]->RunSequence(std::move(steps), request);
 }
 
 std::optional<MorphRequest> TMainForm::AskForMorph(const OutputSettings& settings) {

@@ -25,6 +25,7 @@ class ViewToggles;
 }  // namespace zeltra
 class TParamDialog;
 class TPocSnimDlg;
+class TSequenceDlg;
 
 class TMainForm : public QMainWindow,
                   public zeltra::MainControls,
@@ -55,6 +56,7 @@ public:
     TAbout* About;
     TParamDialog* ParamDialog;
     TPocSnimDlg* PocSnimDlg;
+    TSequenceDlg* SequenceDlg;
 
     // The morph dialog: reads the count and keeps it; the request, unless
     // cancelled or a run is going on.
@@ -147,6 +149,9 @@ public:
     void ZmenaParamClick();
     void WarpButtonClick();
     void MorphButtonClick();
+    // "Sekvence…": the open windows' projects as one sequence, chosen and
+    // ordered in TSequenceDlg, run in the first of them.
+    void SekvenceClick();
     // Stops the run of the project window that has one.
     void CancelRunClick();
     // Escape while a run goes: ends a drag in the active window if there is

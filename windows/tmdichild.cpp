@@ -371,6 +371,10 @@ void TMDIChild::WarpingClick() { runs_->Warping(); }
 void TMDIChild::MorphingClick() { runs_->Morphing(); }
 bool TMDIChild::hasImagesOrSays() { return runs_->HasImagesOrSays(); }
 void TMDIChild::RunWarpCommand() { runs_->RunWarp(); }
+void TMDIChild::RunSequence(std::vector<MorphJob> steps, const MorphRequest& request) {
+    runs_->RunSequence(std::move(steps), request);
+}
+
 void TMDIChild::RunMorphCommand(std::int32_t frames, const QString& prefix) {
     MorphRequest request;
     request.job.frames = frames;

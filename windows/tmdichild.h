@@ -114,6 +114,8 @@ public:
     // image as it was; a cancelled morph leaves the frames done so far.
     void RunWarpCommand();
     void RunMorphCommand(std::int32_t frames, const QString& prefix);
+    // A sequence of several windows' projects, run and shown in this window.
+    void RunSequence(std::vector<zeltra::MorphJob> steps, const zeltra::MorphRequest& request);
     // Whether a warp or a morph of this window is going on.
     bool Running() const { return runner_->Running(); }
     // Asks the run to stop at its next row; returns at once.

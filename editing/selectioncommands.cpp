@@ -109,10 +109,9 @@ bool Nudger::Nudge(Project& project, const NudgeTarget& target, int dx, int dy) 
     History& history = project.history;
     const bool continuing = burst_ && burst_->view == target.view && burst_->part == target.part &&
                             burst_->positions == target.positions &&
-                            history.UndoCount() == burst_->undoCount &&
-                            history.RedoCount() == burst_->redoCount;
+                            history.State() == burst_->state;
     if (!continuing) {
-        Burst b{target.view, target.part, {}, {}, 0, 0, 0, 0, false};
+        Burst b{target.view, target.part, {}, {}, 0, 0, 0, false};
         for (int p : target.positions) {
             RadaVektoru* pair = pairAt(project, p);
             if (pair == nullptr) continue;
@@ -149,8 +148,7 @@ bool Nudger::Nudge(Project& project, const NudgeTarget& target, int dx, int dy) 
     const bool changed = !edits.empty();
     b.recorded = changed;
     if (changed) history.Do(project, EditGroup(edit_names::kNudge, std::move(edits)));
-    b.undoCount = history.UndoCount();
-    b.redoCount = history.RedoCount();
+    b.state = history.State();
     // Whether this press moved anything: against the step before it.
     return changed || continuing;
 }

@@ -33,9 +33,10 @@ struct NudgeTarget {
     enum class Part { Line, P, Q } part = Part::Line;
 };
 
-// Moves a target by whole image pixels. Presses that follow each other make
-// one step in the history: a burst lasts until EndBurst (another key, a
-// command, a pause), or until the history changed in between. Nothing leaves
+// Moves a target by whole image pixels. Presses that follow each other on the
+// same target make one step in the history, as one drag does: a burst lasts
+// until EndBurst (another key, a press), a press on another target, or any
+// change of the history in between (an edit, an undo). Nothing leaves
 // the picture: a move toward an edge stops there (a point already outside
 // does not go further out), so a line keeps its shape.
 class Nudger {
@@ -52,10 +53,9 @@ private:
         std::vector<vektor> before;  // the moved vektors at the burst's start
         int dx = 0;
         int dy = 0;
-        // The history's counts after the burst's last press, and whether the
+        // The history's state after the burst's last press, and whether the
         // burst holds a step (a burst back where it began holds none).
-        std::size_t undoCount = 0;
-        std::size_t redoCount = 0;
+        std::uint64_t state = 0;
         bool recorded = false;
     };
     std::optional<Burst> burst_;

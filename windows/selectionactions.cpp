@@ -8,11 +8,7 @@
 namespace zeltra {
 
 SelectionActions::SelectionActions(Project& project, PairEditor& editor, QObject* parent)
-    : QObject(parent), project_(project), editor_(editor) {
-    pause_.setSingleShot(true);
-    pause_.setInterval(kBurstPauseMs);
-    connect(&pause_, &QTimer::timeout, this, [this] { nudger_.EndBurst(); });
-}
+    : QObject(parent), project_(project), editor_(editor) {}
 
 bool SelectionActions::HandleKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods =
@@ -112,7 +108,6 @@ bool SelectionActions::Nudge(int dx, int dy) {
     const std::optional<NudgeTarget> target = editor_.NudgeTargetNow();
     if (!target) return false;
     const bool moved = nudger_.Nudge(project_, *target, dx, dy);
-    if (nudger_.InBurst()) pause_.start();
     if (moved) emit ProjectChanged();
     return moved;
 }

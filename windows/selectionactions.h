@@ -5,7 +5,6 @@
 // project's history as one step; the window redraws on ProjectChanged.
 
 #include <QObject>
-#include <QTimer>
 
 #include "editing/editorhost.h"
 #include "editing/paireditor.h"
@@ -18,14 +17,12 @@ namespace zeltra {
 class SelectionActions : public QObject {
     Q_OBJECT
 public:
-    // A burst of arrow presses ends after this pause.
-    static constexpr int kBurstPauseMs = 1000;
-
     // Both must outlive this part.
     SelectionActions(Project& project, PairEditor& editor, QObject* parent = nullptr);
 
     // Ctrl+A, Delete and the arrows (Shift: ten pixels); whether the key was
-    // one of them. Any other key ends a burst of arrows.
+    // one of them. Arrows on the same target are one step however slowly
+    // they come; any other key ends a burst of them.
     bool HandleKey(const QKeyEvent& event);
 
     void SelectAll();
@@ -67,7 +64,6 @@ private:
     Project& project_;
     PairEditor& editor_;
     Nudger nudger_;
-    QTimer pause_;
 };
 
 }  // namespace zeltra

@@ -361,7 +361,7 @@ void TMainForm::FileExitItemClick() { close(); }
 void TMainForm::closeEvent(QCloseEvent* event) {
     for (QMdiSubWindow* w : MdiArea->subWindowList()) {
         auto* c = qobject_cast<TMDIChild*>(w->widget());
-        if (!c || !c->HasUnsavedPairs()) continue;
+        if (!c || (!c->HasUnsavedPairs() && !c->HasUnsavedWarp())) continue;
         // The window asked about is the one in front.
         MdiArea->setActiveSubWindow(w);
         if (!c->MayClose()) {

@@ -196,8 +196,9 @@ void TMDIChild::LoadEndImage() {
     });
 }
 
-void TMDIChild::SaveEndImage() {
-    if (Running()) return;
+bool TMDIChild::SaveEndImage() {
+    if (Running()) return false;
+    bool saved = false;
     RunCommand(this, [&] {
         if (!project_.HasImages()) {
             UserDialogs::Current().ShowNotice(
@@ -207,7 +208,9 @@ void TMDIChild::SaveEndImage() {
         const QString path = UserDialogs::Current().Execute(frame_.ImageSaveDialog(), this);
         if (path.isEmpty()) return;
         files_.SaveEndPicture(LocalPath(path));
+        saved = true;
     });
+    return saved;
 }
 
 void TMDIChild::LoadVectors() {
@@ -387,21 +390,33 @@ void TMDIChild::FormClose() {
 bool TMDIChild::MayClose() {
     // A pair being dragged out is not kept; a moved point goes back.
     editor_.Cancel();
-    if (!HasUnsavedPairs()) return true;
-    const QString question =
-        QStringLiteral(
-            "Páry vektorů v okně „%1“ se od posledního uložení nebo načtení změnily. "
-            "Uložit je do souboru vektorů?")
-            .arg(windowTitle());
-    switch (UserDialogs::Current().AskUnsaved(question, this)) {
-        case UnsavedAnswer::Save:
-            return SaveVectors();
-        case UnsavedAnswer::Discard:
-            return true;
-        case UnsavedAnswer::Cancel:
-            break;
-    }
-    return false;
+    const auto ask = [this](const QString& question, bool (TMDIChild::*save)()) {
+        switch (UserDialogs::Current().AskUnsaved(question, this)) {
+            case UnsavedAnswer::Save:
+                return (this->*save)();
+            case UnsavedAnswer::Discard:
+                return true;
+            case UnsavedAnswer::Cancel:
+                break;
+        }
+        return false;
+    };
+    if (HasUnsavedPairs() &&
+        !ask(QStringLiteral(
+                 "Páry vektorů v okně „%1“ se od posledního uložení nebo načtení změnily. "
+                 "Uložit je do souboru vektorů?")
+                 .arg(windowTitle()),
+             &TMDIChild::SaveVectors))
+        return false;
+    // The warped end picture exists nowhere else: its file is the one it was
+    // loaded from.
+    if (HasUnsavedWarp() &&
+        !ask(QStringLiteral("Koncový obrázek v okně „%1“ je výsledkem warpingu a nebyl uložen. "
+                            "Uložit ho do souboru?")
+                 .arg(windowTitle()),
+             &TMDIChild::SaveEndImage))
+        return false;
+    return true;
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event) {

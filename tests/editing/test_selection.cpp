@@ -148,6 +148,37 @@ TEST_F(Fixture, NudgesOfABurstAreOneStep) {
     EXPECT_EQ(p.history.UndoCount(), 1u);
 }
 
+// A burst goes on only while the history is where its last press left it.
+// An undo followed by another edit brings the history back to as many
+// steps as the burst left, on another state: the next press starts a step
+// of its own and must not take that edit back.
+TEST_F(Fixture, AnEditBetweenNudgesStartsANewStep) {
+    Nudger n;
+    const NudgeTarget t{View::End, {1}, NudgeTarget::Part::Line};
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(n.Nudge(p, t, 1, 0));
+    EXPECT_EQ(p.history.UndoCount(), 1u);
+    p.history.Undo(p);
+    PairValues other = PairValues::Of(at(0));
+    other.A = 7;
+    p.history.Do(p, PairChange(edit_names::kParams, 0, other));
+    ASSERT_TRUE(n.Nudge(p, t, 1, 0));
+    EXPECT_EQ(at(0).ParamA, 7);
+    EXPECT_EQ(at(1).EndVec.P.x, 7);  // from where the undo left it
+    EXPECT_EQ(p.history.UndoCount(), 2u);
+    p.history.Undo(p);
+    EXPECT_EQ(at(1).EndVec.P.x, 6);
+    EXPECT_EQ(at(0).ParamA, 7);  // the edit between stays
+    // An edit right after a burst, then the same target again: a new step.
+    ASSERT_TRUE(n.Nudge(p, t, 0, 1));
+    other.A = 8;
+    p.history.Do(p, PairChange(edit_names::kParams, 0, other));
+    ASSERT_TRUE(n.Nudge(p, t, 0, 1));
+    EXPECT_EQ(p.history.UndoCount(), 4u);
+    p.history.Undo(p);
+    EXPECT_EQ(at(1).EndVec.P.y, 26);
+    EXPECT_EQ(at(0).ParamA, 8);
+}
+
 TEST_F(Fixture, NudgeStopsAtThePictureEdge) {
     Nudger n;
     // The line of pair 0 on the start view spans x 20..30 of a 40 wide picture.

@@ -188,6 +188,32 @@ private slots:
                  qPrintable(QString("%1,%2").arg(middle.x()).arg(middle.y())));
     }
 
+    // However slowly the presses come, nudges of one selection are one step,
+    // as one drag is; another selection starts a step of its own.
+    void slowNudgesOfOneSelectionAreOneStep() {
+        TMDIChild* c = twoPairs();
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+        c->Editor().PointerOn(View::Start);
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(c, Qt::Key_Right);
+            // A person looking between presses.
+            if (i == 4) QTest::qWait(1100);
+        }
+        QCOMPARE(c->Model().Pairs->StartVec.P.x, 20.0f);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{1});
+        // Only the head pair now: a new step.
+        QTest::keyClick(c, Qt::Key_Escape);
+        c->Editor().Selection().Toggle(c->Model().Pairs);
+        QTest::keyClick(c, Qt::Key_Down);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{2});
+        f.form->UndoItem->trigger();
+        f.form->UndoItem->trigger();
+        QCOMPARE(c->Model().Pairs->StartVec.P.x, 10.0f);
+        QCOMPARE(c->Model().Pairs->Next->StartVec.P.x, 10.0f);
+        QCOMPARE(c->Model().Pairs->StartVec.P.y, 30.0f);
+    }
+
     void arrowsNudgeThePickedEndPointOneStepPerBurst() {
         TMDIChild* c = twoPairs();
         ImageView* v = c->Im_Kon_Obr;

@@ -21,9 +21,22 @@ bool DeletePairs(Project& project, const std::vector<int>& positions);
 // `from`.
 bool CopyLinesToOtherView(Project& project, const std::vector<int>& positions, View from);
 
-// Gives the pairs at `positions` these A, B and P.
+// A, B and P, each present or not: the values some pairs share (missing
+// where they differ), or the values to give them (missing where each pair
+// keeps its own).
+struct PartialParameters {
+    std::optional<float> A;
+    std::optional<float> B;
+    std::optional<float> P;
+};
+
+// The values all the pairs at `positions` have alike; nothing for none.
+PartialParameters SharedParameters(const Project& project, const std::vector<int>& positions);
+
+// Gives the pairs at `positions` the values present in `values`; the others
+// stay each pair's own.
 bool SetPairParameters(Project& project, const std::vector<int>& positions,
-                       const PairParameters& values);
+                       const PartialParameters& values);
 
 // What the arrow keys move: whole lines of some pairs on one view, or one
 // end point of one pair.

@@ -120,15 +120,11 @@ bool SelectionActions::CopyLine(View from) {
     return copied;
 }
 
-PairParameters SelectionActions::SelectionParameters() const {
-    const std::vector<int> positions = editor_.Selection().Positions(project_.Pairs);
-    const RadaVektoru* r = project_.Pairs;
-    if (positions.empty()) return {};
-    for (int i = 0; i < positions.front(); ++i) r = r->Next;
-    return {r->ParamA, r->ParamB, r->ParamP};
+PartialParameters SelectionActions::SelectionParameters() const {
+    return SharedParameters(project_, editor_.Selection().Positions(project_.Pairs));
 }
 
-bool SelectionActions::SetSelectionParameters(const PairParameters& values) {
+bool SelectionActions::SetSelectionParameters(const PartialParameters& values) {
     if (SelectedCount() == 0) return false;
     EndBurst();
     const bool set =

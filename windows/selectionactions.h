@@ -8,6 +8,7 @@
 
 #include "editing/editorhost.h"
 #include "editing/paireditor.h"
+#include "editing/selectioncommands.h"
 #include "model/project.h"
 
 class QKeyEvent;
@@ -46,10 +47,11 @@ public:
     const RadaVektoru* PairToShow() const;
 
     int SelectedCount() const;
-    // The first selected pair's A, B and P.
-    PairParameters SelectionParameters() const;
-    // Gives every selected pair these values, as one step.
-    bool SetSelectionParameters(const PairParameters& values);
+    // The A, B and P the selected pairs share (missing where they differ).
+    PartialParameters SelectionParameters() const;
+    // Gives every selected pair the values present, as one step; the others
+    // stay each pair's own.
+    bool SetSelectionParameters(const PartialParameters& values);
 
 signals:
     // The pairs changed: the views must be drawn again.

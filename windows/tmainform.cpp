@@ -467,8 +467,8 @@ void TMainForm::ZmenaParamClick() {
         ParamDialog->exec();
         return;
     }
-    PairParameters v = c->Selection().SelectionParameters();
-    if (ParamDialog->ExecForSelection(v.A, v.B, v.P, count) == QDialog::Accepted)
+    PartialParameters v = c->Selection().SelectionParameters();
+    if (ParamDialog->ExecForSelection(v, count) == QDialog::Accepted)
         c->Selection().SetSelectionParameters(v);
 }
 

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "tests/windows/guifixture.h"
+#include "windows/numbertext.h"
 #include "windows/tparamdialog.h"
 
 using namespace zeltra;
@@ -132,6 +133,59 @@ private slots:
         f.form->UndoItem->trigger();
         QCOMPARE(c->Model().Pairs->ParamA, 20.0f);
         QVERIFY(!f.form->ParamDialog->Napoveda->text().isEmpty());
+    }
+
+    // Pairs whose B and P differ: the dialog shows what they share, leaves
+    // the rest empty, and sets only what the user changed.
+    void theSelectionsDialogChangesOnlyWhatWasChanged() {
+        TMDIChild* c = twoPairs();
+        RadaVektoru* head = c->Model().Pairs;
+        head->ParamB = 2.5f;
+        head->ParamP = 1;
+        c->Selection().SelectAll();
+        TParamDialog* d = f.form->ParamDialog;
+        QStringList shown, hints;
+        const auto answer = [&](const char* box, const QString& text) {
+            QTimer::singleShot(0, this, [&, d, box, text] {
+                shown.clear();
+                hints.clear();
+                for (QLineEdit* e : {d->Hodnota_A, d->Hodnota_B, d->Hodnota_P}) {
+                    shown << e->text();
+                    hints << e->placeholderText();
+                }
+                d->findChild<QLineEdit*>(box)->setText(text);
+                d->Nastav->click();
+            });
+            QTimer::singleShot(3000, d, [d] { d->done(QDialog::Rejected); });
+            f.form->ZmenaParam->trigger();
+        };
+        answer("Hodnota_A", "9");
+        QCOMPARE(shown, (QStringList{"20", "", ""}));
+        QCOMPARE(hints, (QStringList{"", QString::fromUtf8("různé"), QString::fromUtf8("různé")}));
+        const RadaVektoru* older = head->Next;
+        QCOMPARE(head->ParamA, 9.0f);
+        QCOMPARE(older->ParamA, 9.0f);
+        QCOMPARE(head->ParamB, 2.5f);
+        QCOMPARE(older->ParamB, 1.5f);
+        QCOMPARE(head->ParamP, 1.0f);
+        QCOMPARE(older->ParamP, 0.5f);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{1});
+        // A value typed into an empty box goes to every pair; A stays.
+        answer("Hodnota_P", "3");
+        QCOMPARE(shown, (QStringList{"9", "", ""}));
+        QCOMPARE(head->ParamP, 3.0f);
+        QCOMPARE(older->ParamP, 3.0f);
+        QCOMPARE(head->ParamB, 2.5f);
+        QCOMPARE(older->ParamB, 1.5f);
+        // Nothing changed: nothing recorded.
+        answer("Hodnota_A", "9");
+        QCOMPARE(shown, (QStringList{"9", "", "3"}));
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{2});
+        // The dialog for new pairs shows its values again, no hint left.
+        c->Selection().Clear();
+        answer("Hodnota_A", "20");
+        QCOMPARE(shown, (QStringList{"20", FloatText(f.form->ParamB), FloatText(f.form->ParamP)}));
+        QCOMPARE(hints, (QStringList{"", "", ""}));
     }
 
     void copyingALineGoesFromTheViewLastPointedAt() {

@@ -54,7 +54,7 @@ PairViews::PairViews(const Project& project, ProjectWindowHost& frame, QWidget* 
     preview_ = new MorphPreviewPanel(content_);
     for (View v : {View::Start, View::End}) {
         connect(ViewOf(v), &ImageView::Hovered, this,
-                [this, v](int x, int y) { hoverAt(v, x, y); });
+                [this, v](int, int, QPointF exact) { hoverAt(v, exact.x(), exact.y()); });
         connect(ViewOf(v), &ImageView::Left, this, [this] { setHovered(nullptr); });
         connect(ViewOf(v), &ImageView::PaintingOverlay, this,
                 [this, v](QPainter& p) { paintOverlay(v, p); });
@@ -372,7 +372,7 @@ void PairViews::setHovered(const RadaVektoru* pair) {
     UpdateOverlay();
 }
 
-void PairViews::hoverAt(View v, int X, int Y) {
+void PairViews::hoverAt(View v, double X, double Y) {
     if (!project_.HasImages() || editor_->Dragging() || project_.Mode == emPairParams) return;
     setHovered(PairNear(project_, v, X, Y, editor_->PickReach(), zoom_));
 }

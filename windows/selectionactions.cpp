@@ -53,7 +53,7 @@ bool SelectionActions::HandleKey(const QKeyEvent& event) {
     return false;
 }
 
-bool SelectionActions::CtrlPress(View view, bool left, int X, int Y) {
+bool SelectionActions::CtrlPress(View view, bool left, double X, double Y) {
     EndBurst();
     if (!left || !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) return false;
     if (editor_.ToggleSelectionAt(view, X, Y)) emit SelectionChanged();

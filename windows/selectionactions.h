@@ -42,7 +42,8 @@ public:
     // A press on a view: with Ctrl held a left press toggles the pair under
     // it in the selection and never starts a drag; whether it was one. Any
     // press ends a burst of arrows.
-    bool CtrlPress(View view, bool left, int X, int Y);
+    // (x, y): the unrounded picture position, as for PairEditor::PressAt.
+    bool CtrlPress(View view, bool left, double x, double y);
     // The picked pair, else the first selected one, else null.
     const RadaVektoru* PairToShow() const;
 

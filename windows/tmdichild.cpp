@@ -473,7 +473,7 @@ void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
 void TMDIChild::pressAt(View view, Qt::MouseButton button, int X, int Y, QPointF exact,
                         bool shift) {
     if (Running()) return;  // the pairs are the run's until it ends
-    if (selection_->CtrlPress(view, button == Qt::LeftButton, X, Y)) return;
+    if (selection_->CtrlPress(view, button == Qt::LeftButton, exact.x(), exact.y())) return;
     editor_.PressAt(view, editorButton(button), X, Y, exact.x(), exact.y(), shift);
     FollowProject();
 }

@@ -1,5 +1,7 @@
 #include "model/history.h"
 
+#include <algorithm>
+
 namespace zeltra {
 
 void History::changed() const {
@@ -58,6 +60,11 @@ void History::Redo(Project& project) {
     ++done_;
     dropOldestBeyondLimit();
     changed();
+}
+
+bool History::Done(std::uint64_t state) const {
+    return std::find(states_.begin(), states_.begin() + static_cast<std::ptrdiff_t>(done_),
+                     state) != states_.begin() + static_cast<std::ptrdiff_t>(done_);
 }
 
 void History::Clear() {

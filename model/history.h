@@ -86,6 +86,8 @@ public:
     // The state below the oldest kept edit: 0 at first, a new number after
     // Clear, the state of the newest dropped edit after a drop.
     std::uint64_t BaseState() const { return base_; }
+    // Whether the edit that left `state` is done (and kept) now.
+    bool Done(std::uint64_t state) const;
     // Whether edits were dropped for the limit since the history began or
     // was cleared: what the base state came from is then no longer known.
     bool DroppedAny() const { return dropped_; }

@@ -378,9 +378,12 @@ void PairViews::hoverAt(View v, double X, double Y) {
 }
 
 void PairViews::paintOverlay(View v, QPainter& p) const {
-    // The selection, the highlight and the numbers go with the lines.
-    if (!frame_.VectorsShown()) return;
+    // The selection, the highlight and the numbers go with the lines: not
+    // while they are hidden, nor on a view whose picture was loaded since
+    // they were last drawn (a new end picture shows none until the next
+    // drawing).
     const ImageView* shown = ViewOf(v);
+    if (!frame_.VectorsShown() || !shown->Canvas().HasFigures()) return;
     if (editor_) paintSelection(v, p);
     const RadaVektoru* hovered = Hovered();
     if (hovered) {

@@ -107,10 +107,12 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
             [this](int percent) { frame_.ShowRowProgress(percent); });
     connect(faces_, &FaceSuggester::Suggested, this, [this](const std::vector<PairValues>& pairs) {
         RunCommand(this, [&] {
-            const int added = AddPairs(project_, pairs);
+            const int added = AddPairs(project_, pairs, edit_names::kFacePairs);
             FollowProject();
             if (frame_.VectorsShown()) DrawPairs();
-            frame_.SetStatusText(QStringLiteral("Přidáno párů z obličejů: %1").arg(added));
+            faceText_ = QStringLiteral("Přidáno párů z obličejů: %1").arg(added);
+            faceState_ = project_.history.State();
+            frame_.SetStatusText(faceText_);
         });
     });
     connect(faces_, &FaceSuggester::Failed, this,
@@ -358,6 +360,11 @@ void TMDIChild::stepHistory(bool redo) {
         editor_.Cancel();
         redo ? project_.history.Redo(project_) : project_.history.Undo(project_);
         editor_.HistoryStepped();
+        // The count of suggested pairs goes once they are taken back.
+        if (!faceText_.isEmpty() && !project_.history.Done(faceState_)) {
+            if (frame_.StatusText() == faceText_) frame_.SetStatusText(QString());
+            faceText_.clear();
+        }
         if (project_.HasImages()) {
             LayoutForImage();
         } else {

@@ -192,4 +192,8 @@ private:
     std::unique_ptr<zeltra::ProjectRunner> runner_;
     zeltra::FaceSuggester* faces_;
     zeltra::RunCommands* runs_;
+    // The status text that counted the pairs suggested from faces, and the
+    // history's state it was true of.
+    QString faceText_;
+    std::uint64_t faceState_ = 0;
 };

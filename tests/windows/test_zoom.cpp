@@ -185,6 +185,26 @@ private slots:
         QCOMPARE(test::Shown(c->Im_Poc_Obr), with);
     }
 
+    // The numbers go with the lines: a new end picture comes without its
+    // lines, so without numbers, until the lines are next drawn.
+    void pairNumbersGoWithTheLinesAfterANewEndPicture() {
+        TMDIChild* c = f.project(60, 40);
+        test::GuiFixture::addPair(c, {20, 25}, {50, 25});
+        c->DrawPairs();
+        const auto overlaid = [](ImageView* v) {
+            return test::Shown(v) != v->Picture().convertToFormat(QImage::Format_RGB32);
+        };
+        QVERIFY(overlaid(c->Im_Kon_Obr));
+        f.dialogs->paths.enqueue(f.writeBmp("other.bmp", 60, 40));
+        f.form->NacKonObrClick();
+        QCOMPARE(c->Model().EndFile, f.dir.filePath("other.bmp").toStdString());
+        QVERIFY(c->Im_Kon_Obr->Picture().pixel(35, 25) != green);  // no line
+        QVERIFY(!overlaid(c->Im_Kon_Obr));
+        QVERIFY(overlaid(c->Im_Poc_Obr));
+        c->DrawPairs();
+        QVERIFY(overlaid(c->Im_Kon_Obr));
+    }
+
     void pairNumbersStayWholeAtTheEdges_data() {
         QTest::addColumn<QPointF>("p");
         QTest::newRow("top") << QPointF(20, 5);
@@ -199,6 +219,7 @@ private slots:
         auto labelPixels = [this](QPointF at) {
             TMDIChild* c = f.project(60, 40);
             test::GuiFixture::addPair(c, {float(at.x()), float(at.y())}, {30, 35});
+            c->DrawPairs();
             const QImage with = test::Shown(c->Im_Poc_Obr);
             f.form->CislaParu->trigger();
             const QImage without = test::Shown(c->Im_Poc_Obr);

@@ -1,5 +1,6 @@
 #include "editing/pick.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -43,6 +44,19 @@ public:
             souradnice(static_cast<float>(Point(v.Q.x)), static_cast<float>(Point(v.Q.y))));
     }
 
+    // Whether the pointer lies so far beyond the box around v in this space
+    // (on the screen only) that no distance to v can come within `reach`:
+    // every distance the picks take is at least that to the box. Saves
+    // building the vektor for nearly every pair of a long list.
+    bool Beyond(const vektor& v, double X, double Y, std::int64_t reach) const {
+        const double px = Point(v.P.x), qx = Point(v.Q.x), x = Pointer(X);
+        const double py = Point(v.P.y), qy = Point(v.Q.y), y = Pointer(Y);
+        const double margin = static_cast<double>(reach) + 1;
+        // False for NaN, which the measure itself then refuses.
+        return x < std::min(px, qx) - margin || x > std::max(px, qx) + margin ||
+               y < std::min(py, qy) - margin || y > std::max(py, qy) + margin;
+    }
+
 private:
     double scale_;
 };
@@ -59,8 +73,9 @@ std::optional<std::int64_t> endpointDistance(const souradnice& e, double X, doub
 // `v` is the pair's own vektor (its scratch fields are written, as the
 // field mapping writes them) and `at` the pointer as a point of the picture.
 std::optional<std::int64_t> lineDistance(vektor& v, const souradnice& at, double X, double Y,
-                                         const Space& space) {
+                                         std::int64_t reach, const Space& space) {
     if (!space.OnScreen()) return truncated(double{DistanceToVector(v, at)});
+    if (space.Beyond(v, X, Y, reach)) return std::nullopt;
     vektor shown = space.Line(v);
     const souradnice pointer(static_cast<float>(space.Pointer(X)),
                              static_cast<float>(space.Pointer(Y)));
@@ -90,7 +105,7 @@ PairHit PickPair(Project& project, View view, double X, double Y, std::int64_t r
     int position = 1;
     for (RadaVektoru* r = project.Pairs; r != nullptr; before = r, r = r->Next, ++position) {
         project.CurPoint = souradnice(static_cast<float>(X), static_cast<float>(Y));
-        const auto d = lineDistance(ViewVektor(*r, view), project.CurPoint, X, Y, space);
+        const auto d = lineDistance(ViewVektor(*r, view), project.CurPoint, X, Y, reach, space);
         // Strictly below: on a tie the earlier (newer) pair stays.
         if (d && *d < bestDistance) {
             bestDistance = *d;
@@ -108,6 +123,7 @@ PairHit PickLine(Project& project, View view, double X, double Y, std::int64_t r
     RadaVektoru* before = nullptr;
     int position = 1;
     for (RadaVektoru* r = project.Pairs; r != nullptr; before = r, r = r->Next, ++position) {
+        if (space.OnScreen() && space.Beyond(ViewVektor(*r, view), X, Y, reach)) continue;
         const vektor shown = space.Line(ViewVektor(*r, view));
         if (!alongside(shown, space.Pointer(X), space.Pointer(Y))) continue;
         vektor measured = shown;
@@ -150,7 +166,7 @@ const RadaVektoru* PairNear(const Project& project, View view, double X, double 
     const souradnice at(static_cast<float>(X), static_cast<float>(Y));
     for (const RadaVektoru* r = project.Pairs; r != nullptr; r = r->Next) {
         vektor copy = view == View::Start ? r->StartVec : r->EndVec;
-        const auto d = lineDistance(copy, at, X, Y, space);
+        const auto d = lineDistance(copy, at, X, Y, reach, space);
         if (d && *d < bestDistance) {
             bestDistance = *d;
             best = r;

@@ -1,7 +1,9 @@
 // zeltra-bench-editing: the cost of one mouse move while a pair is dragged
 // out (both views reloaded from their buffers, every pair drawn again, the
 // rubber band drawn, both views repainted) and while an end point is moved.
-// Runs on the offscreen platform; drives the handlers directly.
+// Runs on the offscreen platform; drives the handlers directly. Then the
+// pick under a hovering pointer (PairNear) over many pairs: at 1:1 on the
+// pictures' own pixels, at a zoom on the screen's.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,6 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "bench/timing.h"
+#include "editing/pick.h"
 #include "model/bmpimage.h"
 #include "windows/tmainform.h"
 #include "windows/tmdichild.h"
@@ -113,5 +117,30 @@ int main(int argc, char** argv) {
         form.FileCloseItemClick();
         QApplication::processEvents();
     }
+
+    // One hover: every pair measured once.
+    std::printf("\n%8s %6s %14s\n", "pairs", "zoom", "hover pick ms");
+    for (int count : {1000, 100000}) {
+        Project p;
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> coord(0, 2048);
+        for (int i = 0; i < count; ++i) {
+            const souradnice a(coord(rng), coord(rng)), b(coord(rng), coord(rng));
+            PushPair(p.Pairs, vektor(a, b), vektor(a, b));
+        }
+        for (double zoom : {1.0, 2.0, 0.5}) {
+            std::vector<double> ms;
+            const RadaVektoru* found = nullptr;
+            for (int i = 0; i < 21; ++i) {
+                const auto t0 = bench::Clock::now();
+                found = PairNear(p, View::Start, 100.0 + i, 700.25, kPickReach, zoom);
+                ms.push_back(bench::MsSince(t0));
+            }
+            std::printf("%8d %6.2f %14.3f%s\n", count, zoom, bench::Median(ms),
+                        found ? "" : " (none in reach)");
+        }
+        p.FreePairs();
+    }
+    std::printf("CPU %s\n", bench::CpuModel().c_str());
     return 0;
 }

@@ -45,6 +45,7 @@
 #include "bench/batchcase.h"
 #include "bench/generated.h"
 #include "bench/kernelsweep.h"
+#include "bench/timing.h"
 #include "engine/cpuisa.h"
 #include "engine/fieldmapping.h"
 #include "engine/morph.h"
@@ -55,6 +56,7 @@
 
 namespace {
 
+using zeltra::bench::CpuModel;
 using zeltra::bench::MakeProject;
 using Clock = std::chrono::steady_clock;
 
@@ -79,19 +81,6 @@ double CpuSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// The CPU's model name, as the kernel reports it.
-std::string CpuModel() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0) {
-            const std::size_t colon = line.find(':');
-            if (colon != std::string::npos)
-                return line.substr(line.find_first_not_of(' ', colon + 1));
-        }
-    return "unknown";
 }
 
 // Milliseconds of a morph of `frames` frames, split into the map pass (up to

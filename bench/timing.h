@@ -1,8 +1,10 @@
 #pragma once
-// Wall-clock helpers shared by the benchmarks.
+// Wall-clock helpers and the CPU's name, shared by the benchmarks.
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace zeltra::bench {
@@ -17,6 +19,19 @@ inline double MsSince(Clock::time_point t0) {
 inline double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The CPU's model name, as the kernel reports it.
+inline std::string CpuModel() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("model name", 0) == 0) {
+            const std::size_t colon = line.find(':');
+            if (colon != std::string::npos)
+                return line.substr(line.find_first_not_of(' ', colon + 1));
+        }
+    return "unknown";
 }
 
 }  // namespace zeltra::bench

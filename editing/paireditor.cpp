@@ -42,7 +42,7 @@ void PairEditor::redrawBoth() {
     host_.UpdateView(View::End, {true, nullptr, false});
 }
 
-bool PairEditor::ToggleSelectionAt(View view, int X, int Y) {
+bool PairEditor::ToggleSelectionAt(View view, double X, double Y) {
     lastView_ = view;
     if (Dragging() || project_.Mode == emPairParams) return false;
     const RadaVektoru* pair = PairNear(project_, view, X, Y, reach_, scale_);
@@ -172,7 +172,9 @@ void PairEditor::pickEndpointToMove(View view, int X, int Y, bool shift) {
 }
 
 void PairEditor::pickLineToMove(View view, int X, int Y, bool shift) {
-    const PairHit hit = PickPair(project_, view, pickX_, pickY_, reach_, scale_);
+    // Beyond an end of the line the end point's reach alone counts: a press
+    // there that misses the end point grabs nothing.
+    const PairHit hit = PickLine(project_, view, pickX_, pickY_, reach_, scale_);
     if (!hit.pair) return;
     select(hit.pair);
     pickedView_ = view;

@@ -121,9 +121,10 @@ public:
     // The gathered pairs (Ctrl+click, select all), apart from Selected().
     PairSelection& Selection() { return selection_; }
     const PairSelection& Selection() const { return selection_; }
-    // A Ctrl+click: the pair under (X, Y) joins the selection or leaves it.
-    // Outside a drag only; whether a pair was hit.
-    bool ToggleSelectionAt(View view, int X, int Y);
+    // A Ctrl+click: the pair under (x, y) (the unrounded picture position,
+    // as for PressAt) joins the selection or leaves it. Outside a drag only;
+    // whether a pair was hit.
+    bool ToggleSelectionAt(View view, double x, double y);
     // The view the pointer was last on (a press, a move, a hover).
     View LastView() const { return lastView_; }
     void PointerOn(View view) { lastView_ = view; }

@@ -1,15 +1,17 @@
 #pragma once
 // The hit tests of the mouse tools over a project's pair list, on one view
 // (each pair's StartVec on the start view, its EndVec on the end view).
-// Distances are in image pixels and truncated toward zero; a hit needs a
+// Distances are whole pixels (see `scale`), truncated toward zero; a hit needs a
 // distance below `reach`. A distance that is not a number (a pair with NaN
 // coordinates, possible from a foreign vector file) never hits.
 //
-// `scale` is the views' zoom (screen pixels per image pixel): the distances
-// are multiplied by it before they are truncated, so that the reach is
-// measured on the screen. At 1 they are the image distances as they are.
-// The pointer (X, Y) may carry fractions: at a zoom, the unrounded pointer
-// keeps the reach the same on every side of a point.
+// `scale` is the views' zoom (screen pixels per image pixel). At 1 the
+// distances are the image distances as they are, from the pointer (X, Y). At
+// any other zoom they are measured on the screen, in whole screen pixels:
+// from the screen pixel under the pointer (X, Y, unrounded picture position
+// with pixel centres at whole numbers) to the screen pixels where the views
+// draw the points and lines, so that the reach is the same number of screen
+// pixels on every side of what is drawn.
 
 #include <cstdint>
 
@@ -31,6 +33,12 @@ struct PairHit {
     int position = 0;
 };
 PairHit PickPair(Project& project, View view, double X, double Y, std::int64_t reach = kPickReach,
+                 double scale = 1.0);
+
+// The pair PickPair would find among those whose vektor the pointer lies
+// beside, between the perpendiculars through its ends; beyond an end only
+// the end point's own reach (PickEndpoint) counts. For grabbing a whole line.
+PairHit PickLine(Project& project, View view, double X, double Y, std::int64_t reach = kPickReach,
                  double scale = 1.0);
 
 // The end point nearest to (X, Y) measured |trunc(E.x - X)| + |trunc(E.y - Y)|;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -11,16 +12,23 @@ namespace zeltra {
 
 namespace {
 
-RadaVektoru* pairAt(Project& project, int position) {
+const RadaVektoru* pairAt(const Project& project, int position) {
     if (position < 0) return nullptr;
-    RadaVektoru* r = project.Pairs;
+    const RadaVektoru* r = project.Pairs;
     for (int i = 0; i < position && r != nullptr; ++i) r = r->Next;
     return r;
+}
+
+RadaVektoru* pairAt(Project& project, int position) {
+    return const_cast<RadaVektoru*>(pairAt(std::as_const(project), position));
 }
 
 bool samePoints(const vektor& a, const vektor& b) {
     return a.P.x == b.P.x && a.P.y == b.P.y && a.Q.x == b.Q.x && a.Q.y == b.Q.y;
 }
+
+// Bit for bit, so that a NaN that stays counts as unchanged.
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool finite(const souradnice& s) { return std::isfinite(s.x) && std::isfinite(s.y); }
 
@@ -86,17 +94,40 @@ bool CopyLinesToOtherView(Project& project, const std::vector<int>& positions, V
     return true;
 }
 
+PartialParameters SharedParameters(const Project& project, const std::vector<int>& positions) {
+    PartialParameters shared;
+    bool first = true;
+    // A value stays only while every pair has it.
+    const auto meet = [&first](std::optional<float>& kept, float value) {
+        if (first)
+            kept = value;
+        else if (kept && !(*kept == value))
+            kept.reset();
+    };
+    for (int p : positions) {
+        const RadaVektoru* pair = pairAt(project, p);
+        if (pair == nullptr) continue;
+        meet(shared.A, pair->ParamA);
+        meet(shared.B, pair->ParamB);
+        meet(shared.P, pair->ParamP);
+        first = false;
+    }
+    return shared;
+}
+
 bool SetPairParameters(Project& project, const std::vector<int>& positions,
-                       const PairParameters& values) {
+                       const PartialParameters& values) {
     std::vector<std::unique_ptr<Edit>> edits;
     for (int p : positions) {
         RadaVektoru* pair = pairAt(project, p);
         if (pair == nullptr) continue;
         PairValues after = PairValues::Of(*pair);
-        if (after.A == values.A && after.B == values.B && after.P == values.P) continue;
-        after.A = values.A;
-        after.B = values.B;
-        after.P = values.P;
+        if (values.A) after.A = *values.A;
+        if (values.B) after.B = *values.B;
+        if (values.P) after.P = *values.P;
+        if (sameBits(after.A, pair->ParamA) && sameBits(after.B, pair->ParamB) &&
+            sameBits(after.P, pair->ParamP))
+            continue;
         edits.push_back(PairChange(edit_names::kParamsSelected, p, after));
     }
     if (edits.empty()) return false;
@@ -109,10 +140,9 @@ bool Nudger::Nudge(Project& project, const NudgeTarget& target, int dx, int dy) 
     History& history = project.history;
     const bool continuing = burst_ && burst_->view == target.view && burst_->part == target.part &&
                             burst_->positions == target.positions &&
-                            history.UndoCount() == burst_->undoCount &&
-                            history.RedoCount() == burst_->redoCount;
+                            history.State() == burst_->state;
     if (!continuing) {
-        Burst b{target.view, target.part, {}, {}, 0, 0, 0, 0, false};
+        Burst b{target.view, target.part, {}, {}, 0, 0, 0, false};
         for (int p : target.positions) {
             RadaVektoru* pair = pairAt(project, p);
             if (pair == nullptr) continue;
@@ -149,8 +179,7 @@ bool Nudger::Nudge(Project& project, const NudgeTarget& target, int dx, int dy) 
     const bool changed = !edits.empty();
     b.recorded = changed;
     if (changed) history.Do(project, EditGroup(edit_names::kNudge, std::move(edits)));
-    b.undoCount = history.UndoCount();
-    b.redoCount = history.RedoCount();
+    b.state = history.State();
     // Whether this press moved anything: against the step before it.
     return changed || continuing;
 }

@@ -21,9 +21,22 @@ bool DeletePairs(Project& project, const std::vector<int>& positions);
 // `from`.
 bool CopyLinesToOtherView(Project& project, const std::vector<int>& positions, View from);
 
-// Gives the pairs at `positions` these A, B and P.
+// A, B and P, each present or not: the values some pairs share (missing
+// where they differ), or the values to give them (missing where each pair
+// keeps its own).
+struct PartialParameters {
+    std::optional<float> A;
+    std::optional<float> B;
+    std::optional<float> P;
+};
+
+// The values all the pairs at `positions` have alike; nothing for none.
+PartialParameters SharedParameters(const Project& project, const std::vector<int>& positions);
+
+// Gives the pairs at `positions` the values present in `values`; the others
+// stay each pair's own.
 bool SetPairParameters(Project& project, const std::vector<int>& positions,
-                       const PairParameters& values);
+                       const PartialParameters& values);
 
 // What the arrow keys move: whole lines of some pairs on one view, or one
 // end point of one pair.
@@ -33,9 +46,10 @@ struct NudgeTarget {
     enum class Part { Line, P, Q } part = Part::Line;
 };
 
-// Moves a target by whole image pixels. Presses that follow each other make
-// one step in the history: a burst lasts until EndBurst (another key, a
-// command, a pause), or until the history changed in between. Nothing leaves
+// Moves a target by whole image pixels. Presses that follow each other on the
+// same target make one step in the history, as one drag does: a burst lasts
+// until EndBurst (another key, a press), a press on another target, or any
+// change of the history in between (an edit, an undo). Nothing leaves
 // the picture: a move toward an edge stops there (a point already outside
 // does not go further out), so a line keeps its shape.
 class Nudger {
@@ -52,10 +66,9 @@ private:
         std::vector<vektor> before;  // the moved vektors at the burst's start
         int dx = 0;
         int dy = 0;
-        // The history's counts after the burst's last press, and whether the
+        // The history's state after the burst's last press, and whether the
         // burst holds a step (a burst back where it began holds none).
-        std::size_t undoCount = 0;
-        std::size_t redoCount = 0;
+        std::uint64_t state = 0;
         bool recorded = false;
     };
     std::optional<Burst> burst_;

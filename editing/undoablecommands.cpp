@@ -47,9 +47,9 @@ int LoadPairsFromFile(Project& project, const std::string& path) {
     return add();
 }
 
-int AddPairs(Project& project, std::vector<PairValues> pairs) {
+int AddPairs(Project& project, std::vector<PairValues> pairs, std::string name) {
     const int added = static_cast<int>(pairs.size());
-    if (added > 0) project.history.Do(project, PairsLoading(std::move(pairs)));
+    if (added > 0) project.history.Do(project, PairsLoading(std::move(pairs), std::move(name)));
     return added;
 }
 

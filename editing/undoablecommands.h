@@ -25,8 +25,9 @@ void TurnProject(Project& project, Turn turn);
 int LoadPairsFromFile(Project& project, const std::string& path);
 
 // Puts `pairs` (the list's head first) at the head of the list, as one
-// step; returns how many.
-int AddPairs(Project& project, std::vector<PairValues> pairs);
+// step named `name`; returns how many.
+int AddPairs(Project& project, std::vector<PairValues> pairs,
+             std::string name = edit_names::kLoadVectors);
 
 // Warps the start picture into the end picture.
 void WarpProject(Project& project, const ProgressFn& progress);

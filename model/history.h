@@ -9,8 +9,15 @@
 // undone ones. Pictures held by the edits are bounded: when they exceed
 // the limit (1 GB by default), the oldest edits are dropped, oldest first,
 // and can no longer be undone.
+//
+// Each state the history can bring the project to has a number of its own
+// (State), never given twice in the history's life, so that a part can tell
+// whether the project is still where it was when it looked (saved a
+// picture, nudged a pair): undoing and doing again returns to the same
+// number, any other edit leads to a new one.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +75,22 @@ public:
     const Edit* DoneEdit(std::size_t back) const {
         return back < done_ ? edits_[done_ - 1 - back].get() : nullptr;
     }
+    // The state the done edit `back` steps before the newest one left (0:
+    // the newest), or 0 beyond the oldest kept.
+    std::uint64_t DoneState(std::size_t back) const {
+        return back < done_ ? states_[done_ - 1 - back] : 0;
+    }
+    // The project's state now: that of the newest done edit, or with none
+    // done, the state before the oldest kept edit (BaseState).
+    std::uint64_t State() const { return done_ > 0 ? states_[done_ - 1] : base_; }
+    // The state below the oldest kept edit: 0 at first, a new number after
+    // Clear, the state of the newest dropped edit after a drop.
+    std::uint64_t BaseState() const { return base_; }
+    // Whether the edit that left `state` is done (and kept) now.
+    bool Done(std::uint64_t state) const;
+    // Whether edits were dropped for the limit since the history began or
+    // was cleared: what the base state came from is then no longer known.
+    bool DroppedAny() const { return dropped_; }
 
     // Called after every change of what can be undone or redone.
     std::function<void()> onChange;
@@ -77,7 +100,11 @@ private:
     void changed() const;
 
     std::vector<std::unique_ptr<Edit>> edits_;
-    std::size_t done_ = 0;  // edits_[0, done_) are done, the rest undone
+    std::vector<std::uint64_t> states_;  // the state each of edits_ leaves
+    std::size_t done_ = 0;               // edits_[0, done_) are done, the rest undone
+    std::uint64_t base_ = 0;
+    std::uint64_t lastState_ = 0;  // the newest number given
+    bool dropped_ = false;
     std::size_t held_ = 0;
     std::size_t limit_ = kDefaultLimit;
 };

@@ -93,7 +93,8 @@ private:
 
 class HeadPairsLoaded : public Edit {
 public:
-    explicit HeadPairsLoaded(std::vector<PairValues> pairs) : pairs_(std::move(pairs)) {}
+    HeadPairsLoaded(std::string name, std::vector<PairValues> pairs)
+        : name_(std::move(name)), pairs_(std::move(pairs)) {}
     void Undo(Project& p) override {
         for (std::size_t i = 0; i < pairs_.size(); ++i) removeAt(p, 0);
     }
@@ -116,9 +117,10 @@ public:
         last->Next = p.Pairs;
         p.Pairs = chain;
     }
-    std::string Name() const override { return edit_names::kLoadVectors; }
+    std::string Name() const override { return name_; }
 
 private:
+    std::string name_;
     std::vector<PairValues> pairs_;  // from the head
 };
 
@@ -190,8 +192,8 @@ std::unique_ptr<Edit> PairChange(std::string name, int index, const PairValues& 
     return std::make_unique<PairValuesSwapped>(std::move(name), index, after);
 }
 
-std::unique_ptr<Edit> PairsLoading(std::vector<PairValues> pairs) {
-    return std::make_unique<HeadPairsLoaded>(std::move(pairs));
+std::unique_ptr<Edit> PairsLoading(std::vector<PairValues> pairs, std::string name) {
+    return std::make_unique<HeadPairsLoaded>(std::move(name), std::move(pairs));
 }
 
 namespace {

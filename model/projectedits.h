@@ -16,6 +16,27 @@
 
 namespace zeltra {
 
+// The names shown after "Zpět: " and "Znovu: ".
+namespace edit_names {
+inline constexpr const char* kAdd = "přidání páru";
+inline constexpr const char* kDelete = "smazání páru";
+inline constexpr const char* kMove = "posunutí bodu";
+inline constexpr const char* kParams = "změna parametrů páru";
+inline constexpr const char* kParamsSelected = "změna parametrů vybraných párů";
+inline constexpr const char* kDeleteSelected = "smazání vybraných párů";
+inline constexpr const char* kNudge = "posunutí šipkami";
+inline constexpr const char* kCopyLine = "kopírování čáry do druhého obrázku";
+inline constexpr const char* kLoadVectors = "načtení vektorů";
+inline constexpr const char* kFacePairs = "přidání párů z obličejů";
+inline constexpr const char* kRotateClockwise = "otočení po směru hodinových ručiček";
+inline constexpr const char* kRotateCounterClockwise = "otočení proti směru hodinových ručiček";
+inline constexpr const char* kFlipHorizontally = "převrácení horizontálně";
+inline constexpr const char* kFlipVertically = "převrácení vertikálně";
+inline constexpr const char* kWarp = "warping";
+inline constexpr const char* kLoadStart = "načtení počátečního obrázku";
+inline constexpr const char* kLoadEnd = "načtení koncového obrázku";
+}  // namespace edit_names
+
 // Everything a pair holds but its link.
 struct PairValues {
     vektor start;
@@ -42,8 +63,10 @@ std::unique_ptr<Edit> PairAddition(const PairValues& values);
 std::unique_ptr<Edit> PairDeletion(int index);
 // Gives the pair at `index` the values `after`.
 std::unique_ptr<Edit> PairChange(std::string name, int index, const PairValues& after);
-// Puts pairs read from a file at the head of the list, `pairs` from the head.
-std::unique_ptr<Edit> PairsLoading(std::vector<PairValues> pairs);
+// Puts pairs read from a file (or made otherwise, named `name`) at the head
+// of the list, `pairs` from the head.
+std::unique_ptr<Edit> PairsLoading(std::vector<PairValues> pairs,
+                                   std::string name = edit_names::kLoadVectors);
 
 // Several edits done as one step: done in their order, taken back in the
 // reverse order (so each sees the list as it was when it was made).
@@ -70,25 +93,5 @@ std::unique_ptr<Edit> EndPictureReplacement(std::string name, Pictures next);
 // a project without pictures, the buffers become null again. Mode is the
 // editor's to follow (PairEditor::HistoryStepped).
 std::unique_ptr<Edit> PicturesReplacement(std::string name, Pictures next);
-
-// The names shown after "Zpět: " and "Znovu: ".
-namespace edit_names {
-inline constexpr const char* kAdd = "přidání páru";
-inline constexpr const char* kDelete = "smazání páru";
-inline constexpr const char* kMove = "posunutí bodu";
-inline constexpr const char* kParams = "změna parametrů páru";
-inline constexpr const char* kParamsSelected = "změna parametrů vybraných párů";
-inline constexpr const char* kDeleteSelected = "smazání vybraných párů";
-inline constexpr const char* kNudge = "posunutí šipkami";
-inline constexpr const char* kCopyLine = "kopírování čáry do druhého obrázku";
-inline constexpr const char* kLoadVectors = "načtení vektorů";
-inline constexpr const char* kRotateClockwise = "otočení po směru hodinových ručiček";
-inline constexpr const char* kRotateCounterClockwise = "otočení proti směru hodinových ručiček";
-inline constexpr const char* kFlipHorizontally = "převrácení horizontálně";
-inline constexpr const char* kFlipVertically = "převrácení vertikálně";
-inline constexpr const char* kWarp = "warping";
-inline constexpr const char* kLoadStart = "načtení počátečního obrázku";
-inline constexpr const char* kLoadEnd = "načtení koncového obrázku";
-}  // namespace edit_names
 
 }  // namespace zeltra

@@ -96,7 +96,7 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = ToPicture(event->position());
     if (event->buttons() == Qt::NoButton)
-        emit Hovered(pos.x(), pos.y());
+        emit Hovered(pos.x(), pos.y(), ToPictureExact(event->position()));
     else
         emit Dragged(pos.x(), pos.y(), event->buttons());
 }

@@ -59,7 +59,8 @@ signals:
                    Qt::KeyboardModifiers modifiers);
     void Dragged(int x, int y, Qt::MouseButtons buttons);
     void Released(Qt::MouseButton button, int x, int y);
-    void Hovered(int x, int y);
+    // With the unrounded position too, as PressedAt has it.
+    void Hovered(int x, int y, QPointF exact);
     void Left();
     // Emitted at each paint after the picture and the figures, in view
     // coordinates and clipped to the painted area; what is painted never

@@ -54,7 +54,7 @@ PairViews::PairViews(const Project& project, ProjectWindowHost& frame, QWidget* 
     preview_ = new MorphPreviewPanel(content_);
     for (View v : {View::Start, View::End}) {
         connect(ViewOf(v), &ImageView::Hovered, this,
-                [this, v](int x, int y) { hoverAt(v, x, y); });
+                [this, v](int, int, QPointF exact) { hoverAt(v, exact.x(), exact.y()); });
         connect(ViewOf(v), &ImageView::Left, this, [this] { setHovered(nullptr); });
         connect(ViewOf(v), &ImageView::PaintingOverlay, this,
                 [this, v](QPainter& p) { paintOverlay(v, p); });
@@ -372,15 +372,18 @@ void PairViews::setHovered(const RadaVektoru* pair) {
     UpdateOverlay();
 }
 
-void PairViews::hoverAt(View v, int X, int Y) {
+void PairViews::hoverAt(View v, double X, double Y) {
     if (!project_.HasImages() || editor_->Dragging() || project_.Mode == emPairParams) return;
     setHovered(PairNear(project_, v, X, Y, editor_->PickReach(), zoom_));
 }
 
 void PairViews::paintOverlay(View v, QPainter& p) const {
-    // The selection, the highlight and the numbers go with the lines.
-    if (!frame_.VectorsShown()) return;
+    // The selection, the highlight and the numbers go with the lines: not
+    // while they are hidden, nor on a view whose picture was loaded since
+    // they were last drawn (a new end picture shows none until the next
+    // drawing).
     const ImageView* shown = ViewOf(v);
+    if (!frame_.VectorsShown() || !shown->Canvas().HasFigures()) return;
     if (editor_) paintSelection(v, p);
     const RadaVektoru* hovered = Hovered();
     if (hovered) {

@@ -149,7 +149,8 @@ private:
     void paintOverlay(View v, QPainter& p) const;
     // The selected pairs' lines, drawn apart.
     void paintSelection(View v, QPainter& p) const;
-    void hoverAt(View v, int X, int Y);
+    // (X, Y): the pointer's unrounded picture position.
+    void hoverAt(View v, double X, double Y);
     void setHovered(const RadaVektoru* pair);
 
     const Project& project_;

@@ -61,6 +61,9 @@ public:
     // clean picture back (Refresh).
     void SetDrawIntoPicture(bool into);
     bool FiguresInPicture() const { return burned_ > 0; }
+    // Whether any figure was drawn since the picture was last loaded (in it
+    // or kept aside).
+    bool HasFigures() const { return !figures_.empty(); }
     // The figures not in the picture, one screen pixel wide through the
     // centres of the pixels they cover at 1:1, at `scale` screen pixels per
     // picture pixel.

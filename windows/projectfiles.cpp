@@ -3,6 +3,7 @@
 #include <new>
 
 #include "editing/undoablecommands.h"
+#include "editing/unsavedwarp.h"
 #include "engine/picturefit.h"
 #include "imageio/pictureload.h"
 #include "model/bmpimage.h"
@@ -55,8 +56,9 @@ void ProjectFiles::TakeEndPicture(const std::string& file, MemoryStream picture,
     ReplaceEndPicture(project_, std::move(picture), file);
 }
 
-void ProjectFiles::SaveEndPicture(const std::string& file) const {
+void ProjectFiles::SaveEndPicture(const std::string& file) {
     SaveBmpBuffer(file, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight);
+    savedEnd_ = project_.history.State();
 }
 
 void ProjectFiles::SaveVectors(const std::string& file) {
@@ -75,6 +77,10 @@ void ProjectFiles::LoadVectors(const std::string& file) {
 bool ProjectFiles::HasUnsavedPairs() const { return SerializePairs(project_.Pairs) != savedPairs_; }
 
 void ProjectFiles::MarkPairsSaved() { savedPairs_ = SerializePairs(project_.Pairs); }
+
+bool ProjectFiles::HasUnsavedWarp() const {
+    return EndPictureHoldsUnsavedWarp(project_, savedEnd_);
+}
 
 ProjectFileData ProjectFiles::ProjectData(const PairParameters& newPairs) const {
     ProjectFileData saved;

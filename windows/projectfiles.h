@@ -44,8 +44,9 @@ public:
     MemoryStream ReadPicture(const std::string& file) const;
     std::optional<QSize> ForeignSize(const MemoryStream& picture) const;
     void TakeEndPicture(const std::string& file, MemoryStream picture, std::optional<Fit> fit);
-    // The end image as a BMP file (pads rows that a rotation left unaligned).
-    void SaveEndPicture(const std::string& file) const;
+    // The end image as a BMP file (pads rows that a rotation left unaligned);
+    // a warp it holds is saved then.
+    void SaveEndPicture(const std::string& file);
     // The pairs to and from a vector file. Saving leaves them saved; loading
     // too unless there were unsaved pairs before. A failure part way through
     // reading keeps the pairs read so far.
@@ -56,6 +57,9 @@ public:
     // file, a project). Undoing back to that state makes them saved again.
     bool HasUnsavedPairs() const;
     void MarkPairsSaved();
+    // Whether the end picture holds a warp not saved since (see
+    // EndPictureHoldsUnsavedWarp); undoing the warp makes it saved again.
+    bool HasUnsavedWarp() const;
 
     // The project file this window was opened from or saved to last; empty
     // for none. Absolute.
@@ -76,6 +80,8 @@ private:
     Project& project_;
     // The vector file bytes of the pairs as last saved or loaded.
     std::vector<std::uint8_t> savedPairs_;
+    // The history's state when the end picture was last saved.
+    std::uint64_t savedEnd_ = 0;
 };
 
 }  // namespace zeltra

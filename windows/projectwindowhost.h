@@ -21,6 +21,7 @@ namespace zeltra {
 class ProjectWindowHost {
 public:
     virtual void SetStatusText(const QString& text) = 0;
+    virtual QString StatusText() const = 0;
     virtual QColor DrawnColorQ() const = 0;
     virtual QColor ActiveColorQ() const = 0;
     // The idle Mode of the selected tool.

@@ -8,11 +8,7 @@
 namespace zeltra {
 
 SelectionActions::SelectionActions(Project& project, PairEditor& editor, QObject* parent)
-    : QObject(parent), project_(project), editor_(editor) {
-    pause_.setSingleShot(true);
-    pause_.setInterval(kBurstPauseMs);
-    connect(&pause_, &QTimer::timeout, this, [this] { nudger_.EndBurst(); });
-}
+    : QObject(parent), project_(project), editor_(editor) {}
 
 bool SelectionActions::HandleKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods =
@@ -57,7 +53,7 @@ bool SelectionActions::HandleKey(const QKeyEvent& event) {
     return false;
 }
 
-bool SelectionActions::CtrlPress(View view, bool left, int X, int Y) {
+bool SelectionActions::CtrlPress(View view, bool left, double X, double Y) {
     EndBurst();
     if (!left || !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) return false;
     if (editor_.ToggleSelectionAt(view, X, Y)) emit SelectionChanged();
@@ -112,7 +108,6 @@ bool SelectionActions::Nudge(int dx, int dy) {
     const std::optional<NudgeTarget> target = editor_.NudgeTargetNow();
     if (!target) return false;
     const bool moved = nudger_.Nudge(project_, *target, dx, dy);
-    if (nudger_.InBurst()) pause_.start();
     if (moved) emit ProjectChanged();
     return moved;
 }
@@ -125,15 +120,11 @@ bool SelectionActions::CopyLine(View from) {
     return copied;
 }
 
-PairParameters SelectionActions::SelectionParameters() const {
-    const std::vector<int> positions = editor_.Selection().Positions(project_.Pairs);
-    const RadaVektoru* r = project_.Pairs;
-    if (positions.empty()) return {};
-    for (int i = 0; i < positions.front(); ++i) r = r->Next;
-    return {r->ParamA, r->ParamB, r->ParamP};
+PartialParameters SelectionActions::SelectionParameters() const {
+    return SharedParameters(project_, editor_.Selection().Positions(project_.Pairs));
 }
 
-bool SelectionActions::SetSelectionParameters(const PairParameters& values) {
+bool SelectionActions::SetSelectionParameters(const PartialParameters& values) {
     if (SelectedCount() == 0) return false;
     EndBurst();
     const bool set =

@@ -5,10 +5,10 @@
 // project's history as one step; the window redraws on ProjectChanged.
 
 #include <QObject>
-#include <QTimer>
 
 #include "editing/editorhost.h"
 #include "editing/paireditor.h"
+#include "editing/selectioncommands.h"
 #include "model/project.h"
 
 class QKeyEvent;
@@ -18,14 +18,12 @@ namespace zeltra {
 class SelectionActions : public QObject {
     Q_OBJECT
 public:
-    // A burst of arrow presses ends after this pause.
-    static constexpr int kBurstPauseMs = 1000;
-
     // Both must outlive this part.
     SelectionActions(Project& project, PairEditor& editor, QObject* parent = nullptr);
 
     // Ctrl+A, Delete and the arrows (Shift: ten pixels); whether the key was
-    // one of them. Any other key ends a burst of arrows.
+    // one of them. Arrows on the same target are one step however slowly
+    // they come; any other key ends a burst of them.
     bool HandleKey(const QKeyEvent& event);
 
     void SelectAll();
@@ -44,15 +42,17 @@ public:
     // A press on a view: with Ctrl held a left press toggles the pair under
     // it in the selection and never starts a drag; whether it was one. Any
     // press ends a burst of arrows.
-    bool CtrlPress(View view, bool left, int X, int Y);
+    // (x, y): the unrounded picture position, as for PairEditor::PressAt.
+    bool CtrlPress(View view, bool left, double x, double y);
     // The picked pair, else the first selected one, else null.
     const RadaVektoru* PairToShow() const;
 
     int SelectedCount() const;
-    // The first selected pair's A, B and P.
-    PairParameters SelectionParameters() const;
-    // Gives every selected pair these values, as one step.
-    bool SetSelectionParameters(const PairParameters& values);
+    // The A, B and P the selected pairs share (missing where they differ).
+    PartialParameters SelectionParameters() const;
+    // Gives every selected pair the values present, as one step; the others
+    // stay each pair's own.
+    bool SetSelectionParameters(const PartialParameters& values);
 
 signals:
     // The pairs changed: the views must be drawn again.
@@ -67,7 +67,6 @@ private:
     Project& project_;
     PairEditor& editor_;
     Nudger nudger_;
-    QTimer pause_;
 };
 
 }  // namespace zeltra

@@ -367,7 +367,7 @@ void TMainForm::FileExitItemClick() { close(); }
 void TMainForm::closeEvent(QCloseEvent* event) {
     for (QMdiSubWindow* w : MdiArea->subWindowList()) {
         auto* c = qobject_cast<TMDIChild*>(w->widget());
-        if (!c || !c->HasUnsavedPairs()) continue;
+        if (!c || (!c->HasUnsavedPairs() && !c->HasUnsavedWarp())) continue;
         // The window asked about is the one in front.
         MdiArea->setActiveSubWindow(w);
         if (!c->MayClose()) {
@@ -473,8 +473,8 @@ void TMainForm::ZmenaParamClick() {
         ParamDialog->exec();
         return;
     }
-    PairParameters v = c->Selection().SelectionParameters();
-    if (ParamDialog->ExecForSelection(v.A, v.B, v.P, count) == QDialog::Accepted)
+    PartialParameters v = c->Selection().SelectionParameters();
+    if (ParamDialog->ExecForSelection(v, count) == QDialog::Accepted)
         c->Selection().SetSelectionParameters(v);
 }
 

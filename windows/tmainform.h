@@ -66,7 +66,7 @@ public:
     // The one status text of the status bar. It stays while menu items and
     // buttons show their hints over it, and comes back when they are gone.
     void SetStatusText(const QString& text) override;
-    QString StatusText() const;
+    QString StatusText() const override;
     // The hint shown over the status text, or empty.
     QString StatusHintText() const;
 

@@ -107,10 +107,12 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
             [this](int percent) { frame_.ShowRowProgress(percent); });
     connect(faces_, &FaceSuggester::Suggested, this, [this](const std::vector<PairValues>& pairs) {
         RunCommand(this, [&] {
-            const int added = AddPairs(project_, pairs);
+            const int added = AddPairs(project_, pairs, edit_names::kFacePairs);
             FollowProject();
             if (frame_.VectorsShown()) DrawPairs();
-            frame_.SetStatusText(QStringLiteral("Přidáno párů z obličejů: %1").arg(added));
+            faceText_ = QStringLiteral("Přidáno párů z obličejů: %1").arg(added);
+            faceState_ = project_.history.State();
+            frame_.SetStatusText(faceText_);
         });
     });
     connect(faces_, &FaceSuggester::Failed, this,
@@ -196,8 +198,9 @@ void TMDIChild::LoadEndImage() {
     });
 }
 
-void TMDIChild::SaveEndImage() {
-    if (Running()) return;
+bool TMDIChild::SaveEndImage() {
+    if (Running()) return false;
+    bool saved = false;
     RunCommand(this, [&] {
         if (!project_.HasImages()) {
             UserDialogs::Current().ShowNotice(
@@ -207,7 +210,9 @@ void TMDIChild::SaveEndImage() {
         const QString path = UserDialogs::Current().Execute(frame_.ImageSaveDialog(), this);
         if (path.isEmpty()) return;
         files_.SaveEndPicture(LocalPath(path));
+        saved = true;
     });
+    return saved;
 }
 
 void TMDIChild::LoadVectors() {
@@ -355,6 +360,11 @@ void TMDIChild::stepHistory(bool redo) {
         editor_.Cancel();
         redo ? project_.history.Redo(project_) : project_.history.Undo(project_);
         editor_.HistoryStepped();
+        // The count of suggested pairs goes once they are taken back.
+        if (!faceText_.isEmpty() && !project_.history.Done(faceState_)) {
+            if (frame_.StatusText() == faceText_) frame_.SetStatusText(QString());
+            faceText_.clear();
+        }
         if (project_.HasImages()) {
             LayoutForImage();
         } else {
@@ -394,21 +404,33 @@ void TMDIChild::FormClose() {
 bool TMDIChild::MayClose() {
     // A pair being dragged out is not kept; a moved point goes back.
     editor_.Cancel();
-    if (!HasUnsavedPairs()) return true;
-    const QString question =
-        QStringLiteral(
-            "Páry vektorů v okně „%1“ se od posledního uložení nebo načtení změnily. "
-            "Uložit je do souboru vektorů?")
-            .arg(windowTitle());
-    switch (UserDialogs::Current().AskUnsaved(question, this)) {
-        case UnsavedAnswer::Save:
-            return SaveVectors();
-        case UnsavedAnswer::Discard:
-            return true;
-        case UnsavedAnswer::Cancel:
-            break;
-    }
-    return false;
+    const auto ask = [this](const QString& question, bool (TMDIChild::*save)()) {
+        switch (UserDialogs::Current().AskUnsaved(question, this)) {
+            case UnsavedAnswer::Save:
+                return (this->*save)();
+            case UnsavedAnswer::Discard:
+                return true;
+            case UnsavedAnswer::Cancel:
+                break;
+        }
+        return false;
+    };
+    if (HasUnsavedPairs() &&
+        !ask(QStringLiteral(
+                 "Páry vektorů v okně „%1“ se od posledního uložení nebo načtení změnily. "
+                 "Uložit je do souboru vektorů?")
+                 .arg(windowTitle()),
+             &TMDIChild::SaveVectors))
+        return false;
+    // The warped end picture exists nowhere else: its file is the one it was
+    // loaded from.
+    if (HasUnsavedWarp() &&
+        !ask(QStringLiteral("Koncový obrázek v okně „%1“ je výsledkem warpingu a nebyl uložen. "
+                            "Uložit ho do souboru?")
+                 .arg(windowTitle()),
+             &TMDIChild::SaveEndImage))
+        return false;
+    return true;
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event) {
@@ -465,7 +487,7 @@ void TMDIChild::Im_Poc_ObrMouseDown(Qt::MouseButton button, int X, int Y) {
 void TMDIChild::pressAt(View view, Qt::MouseButton button, int X, int Y, QPointF exact,
                         bool shift) {
     if (Running()) return;  // a run's result is for the project as it began
-    if (selection_->CtrlPress(view, button == Qt::LeftButton, X, Y)) return;
+    if (selection_->CtrlPress(view, button == Qt::LeftButton, exact.x(), exact.y())) return;
     editor_.PressAt(view, editorButton(button), X, Y, exact.x(), exact.y(), shift);
     FollowProject();
 }

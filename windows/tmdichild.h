@@ -49,8 +49,9 @@ public:
     void LoadStartImage();
     // Loads the end image (both images when the project has none yet).
     void LoadEndImage();
-    // Saves the end image (pads rows that a rotation left unaligned).
-    void SaveEndImage();
+    // Asks for a file name and saves the end image (pads rows that a
+    // rotation left unaligned); whether it was saved.
+    bool SaveEndImage();
     // Asks for a vector file and adds its pairs, drawn when lines are shown.
     void LoadVectors();
     // Asks for a file name and saves the pairs as a vector file; whether
@@ -62,6 +63,8 @@ public:
 
     bool HasUnsavedPairs() const { return files_.HasUnsavedPairs(); }
     void MarkPairsSaved() { files_.MarkPairsSaved(); }
+    // Whether the end picture holds a warp that was not saved.
+    bool HasUnsavedWarp() const { return files_.HasUnsavedWarp(); }
     // The project file this window was opened from or saved to last; empty
     // for none.
     const std::string& ProjectPath() const { return files_.ProjectPath; }
@@ -80,8 +83,9 @@ public:
     // (ProjectFileDropped).
     void TakeFiles(const std::vector<std::string>& files);
 
-    // Before unsaved pairs are lost: asks to save them, to give them up or
-    // to keep the window; whether the window may go.
+    // Before unsaved pairs or an unsaved warp of the end picture are lost:
+    // asks for each to save it, to give it up or to keep the window;
+    // whether the window may go.
     bool MayClose();
 
     // Commands of the project window's own menus.
@@ -189,4 +193,8 @@ private:
     std::unique_ptr<zeltra::ProjectRunner> runner_;
     zeltra::FaceSuggester* faces_;
     zeltra::RunCommands* runs_;
+    // The status text that counted the pairs suggested from faces, and the
+    // history's state it was true of.
+    QString faceText_;
+    std::uint64_t faceState_ = 0;
 };

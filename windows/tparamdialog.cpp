@@ -127,8 +127,11 @@ int TParamDialog::ExecFor(RadaVektoru* pair, int number) {
                   number > 0 ? QStringLiteral("Pár %1").arg(number) : QStringLiteral("Pár"));
 }
 
-int TParamDialog::ExecForSelection(float& a, float& b, float& p, int count) {
-    return execOn({&a, &b, &p}, selectionCaption(count));
+int TParamDialog::ExecForSelection(PartialParameters& values, int count) {
+    selection_ = &values;
+    const int result = execOn(newPairs_, selectionCaption(count));
+    selection_ = nullptr;
+    return result;
 }
 
 int TParamDialog::exec() {
@@ -136,16 +139,42 @@ int TParamDialog::exec() {
 }
 
 void TParamDialog::FormActivate() {
-    const Target t = target();
-    // Each box shows the start of its number; a long one would otherwise
-    // show its last digits, with the cursor at the end.
-    for (auto [box, value] : {std::pair{Hodnota_A, *t.a}, {Hodnota_B, *t.b}, {Hodnota_P, *t.p}}) {
-        box->setText(FloatText(value));
-        box->setCursorPosition(0);
+    std::optional<float> values[3];
+    if (selection_) {
+        values[0] = selection_->A;
+        values[1] = selection_->B;
+        values[2] = selection_->P;
+    } else {
+        const Target t = target();
+        values[0] = *t.a;
+        values[1] = *t.b;
+        values[2] = *t.p;
+    }
+    QLineEdit* const boxes[] = {Hodnota_A, Hodnota_B, Hodnota_P};
+    for (int i = 0; i < 3; ++i) {
+        // Each box shows the start of its number; a long one would otherwise
+        // show its last digits, with the cursor at the end.
+        boxes[i]->setText(values[i] ? FloatText(*values[i]) : QString());
+        boxes[i]->setPlaceholderText(values[i] ? QString() : QString::fromUtf8(kDiffering));
+        boxes[i]->setCursorPosition(0);
+        shown_[i] = boxes[i]->text();
     }
 }
 
 void TParamDialog::NastavClick() {
+    if (selection_) {
+        // Only what the user changed: the other values stay each pair's own.
+        QLineEdit* const boxes[] = {Hodnota_A, Hodnota_B, Hodnota_P};
+        std::optional<float>* const fields[] = {&selection_->A, &selection_->B, &selection_->P};
+        for (int i = 0; i < 3; ++i) {
+            if (boxes[i]->text() == shown_[i])
+                fields[i]->reset();
+            else
+                *fields[i] = ReadFloat(boxes[i]->text());
+        }
+        accept();
+        return;
+    }
     const Target t = target();
     *t.a = ReadFloat(Hodnota_A->text());
     *t.b = ReadFloat(Hodnota_B->text());

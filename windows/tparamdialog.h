@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <optional>
 
+#include "editing/selectioncommands.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,9 +37,12 @@ public:
     // Shows the values of `pair` instead (null: those for new pairs);
     // `number` is the pair's number on the views (0: not told).
     int ExecFor(RadaVektoru* pair, int number = 0);
-    // Shows `a`, `b` and `p` for `count` selected pairs and sets them when
-    // confirmed.
-    int ExecForSelection(float& a, float& b, float& p, int count);
+    // Shows the values `count` selected pairs share, a box left empty (with
+    // kDiffering in grey) where they differ. When confirmed, `values` holds
+    // what the user changed, nothing for a box left as it was shown.
+    int ExecForSelection(zeltra::PartialParameters& values, int count);
+    // What an empty box of the selection's dialog shows.
+    static constexpr const char* kDiffering = "různé";
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -53,4 +58,8 @@ private:
     int execOn(const Target& target, const QString& caption);
     Target newPairs_;
     std::optional<Target> other_;
+    // The selection's values while its dialog is open, and the boxes' texts
+    // as it opened.
+    zeltra::PartialParameters* selection_ = nullptr;
+    QString shown_[3];
 };

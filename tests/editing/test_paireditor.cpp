@@ -359,37 +359,47 @@ TEST(PairEditor, EndpointReachTruncatesEachDifference) {
     EXPECT_EQ(f.project.Mode, emMoveP);
 }
 
-TEST(PairEditor, ReachIsMeasuredOnTheScreenAtEveryZoom) {
+// At a zoom the reach counts whole screen pixels from the pixel where the
+// views draw a point or a line: 9 hit and 10 do not, on every side. A press
+// on screen pixel s comes as the picture position (s + 0.5) / scale - 0.5.
+TEST(PairEditor, ReachIsTheSameOnEverySideAtEveryZoom) {
     Fixture f(emEdit);
-    PushPair(f.project.Pairs, vektor({10.7f, 200}, {100, 200}), vektor());
-    struct Case {
-        double scale;
-        int hitX, missX;  // end point (10.7, 200) from (x, 200)
-        int hitY, missY;  // A's start line y = 20 from (40, y)
-    };
-    // trunc((10.7 - x) * scale) and trunc((y - 20) * scale) against 10.
-    const Case cases[] = {
-        {1, 20, 21, 29, 30}, {2, 15, 16, 24, 25}, {0.5, 29, 31, 39, 40}, {4, 13, 14, 22, 23}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.scale);
-        EXPECT_TRUE(PickEndpoint(f.project, S, c.hitX, 200, kPickReach, c.scale).pair);
-        EXPECT_FALSE(PickEndpoint(f.project, S, c.missX, 200, kPickReach, c.scale).pair);
-        EXPECT_EQ(PickPair(f.project, S, 40, c.hitY, kPickReach, c.scale).pair, f.A);
-        EXPECT_EQ(PickPair(f.project, S, 40, c.missY, kPickReach, c.scale).pair, nullptr);
-        // The hover test finds the same pairs and leaves the project alone.
+    RadaVektoru* C = PushPair(f.project.Pairs, vektor({150, 150}, {150, 250}), vektor());
+    for (double scale : {1.0, 2.0, 3.0, 4.0, 0.5, 1.5, 2.5}) {
+        SCOPED_TRACE(scale);
+        const auto drawn = [scale](double c) { return std::floor((c + 0.5) * scale); };
+        const auto picture = [scale](double s) { return (s + 0.5) / scale - 0.5; };
+        const double px = drawn(150), py = drawn(150), my = drawn(200);
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            for (int k : {9, 10}) {
+                SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy) + " by " +
+                             std::to_string(k));
+                const bool hit = k < kPickReach;
+                const EndpointHit e = PickEndpoint(f.project, S, picture(px + dx * k),
+                                                   picture(py + dy * k), kPickReach, scale);
+                EXPECT_EQ(e.pair == C && e.isP, hit);
+                if (dy != 0) continue;
+                // Beside the middle of the line.
+                const double x = picture(px + dx * k), y = picture(my);
+                EXPECT_EQ(PickPair(f.project, S, x, y, kPickReach, scale).pair == C, hit);
+                EXPECT_EQ(PickLine(f.project, S, x, y, kPickReach, scale).pair == C, hit);
+                EXPECT_EQ(PairNear(f.project, S, x, y, kPickReach, scale) == C, hit);
+            }
+        }
+        // Beyond an end, out of the end point's reach (7 + 7) but within
+        // the line's (the distance to P, 9.9): no whole line either.
+        const double x = picture(px + 7), y = picture(py - 7);
+        EXPECT_EQ(PickEndpoint(f.project, S, x, y, kPickReach, scale).pair, nullptr);
+        EXPECT_EQ(PickPair(f.project, S, x, y, kPickReach, scale).pair, C);
+        EXPECT_EQ(PickLine(f.project, S, x, y, kPickReach, scale).pair, nullptr);
+        f.editor.SetViewScale(scale);
+        f.editor.PressAt(S, MouseButton::Left, 0, 0, x, y, false);
+        EXPECT_EQ(f.project.Mode, emEdit);
+        // The hover test leaves the project alone.
         f.project.CurPoint = souradnice(-1, -1);
-        EXPECT_EQ(PairNear(f.project, S, 40, c.hitY, kPickReach, c.scale), f.A);
-        EXPECT_EQ(PairNear(f.project, S, 40, c.missY, kPickReach, c.scale), nullptr);
+        PairNear(f.project, S, x, y, kPickReach, scale);
         EXPECT_EQ(f.project.CurPoint.x, -1.0f);
     }
-    // The editor uses the views' scale: at 2 a press 6 image pixels below the
-    // end point is 12 on the screen, at 0.5 18 pixels are 9.
-    f.editor.SetViewScale(2);
-    f.editor.Press(S, MouseButton::Left, 10, 206);
-    EXPECT_EQ(f.project.Mode, emEdit);
-    f.editor.SetViewScale(0.5);
-    f.editor.Press(S, MouseButton::Left, 10, 218);
-    EXPECT_EQ(f.project.Mode, emMoveP);
 }
 
 TEST(PairEditor, SelectionFollowsPicksAndNewPairsAndForgetsDeletedOnes) {

@@ -122,6 +122,35 @@ TEST_F(Fixture, CopyLineGivesTheOtherViewThisViewsLine) {
     EXPECT_EQ(at(1).StartVec.P.y, 25);
 }
 
+TEST_F(Fixture, ParametersOfSeveralPairsChangeOnlyWhereGiven) {
+    at(0).ParamA = 20, at(0).ParamB = 1, at(0).ParamP = 0.5f;
+    at(1).ParamA = 20, at(1).ParamB = 2, at(1).ParamP = 0.5f;
+    at(2).ParamA = 30, at(2).ParamB = 1, at(2).ParamP = 0.5f;
+    const PartialParameters two = SharedParameters(p, {0, 1});
+    EXPECT_EQ(two.A, 20.0f);
+    EXPECT_FALSE(two.B);
+    EXPECT_EQ(two.P, 0.5f);
+    const PartialParameters all = SharedParameters(p, {0, 1, 2, 9});
+    EXPECT_FALSE(all.A);
+    EXPECT_FALSE(all.B);
+    EXPECT_EQ(all.P, 0.5f);
+    EXPECT_FALSE(SharedParameters(p, {}).A);
+    // Only A given: B and P stay each pair's own, in one step.
+    ASSERT_TRUE(SetPairParameters(p, {0, 1, 2}, {7.0f, std::nullopt, std::nullopt}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(at(i).ParamA, 7) << i;
+    EXPECT_EQ(at(0).ParamB, 1);
+    EXPECT_EQ(at(1).ParamB, 2);
+    EXPECT_EQ(at(2).ParamB, 1);
+    EXPECT_EQ(p.history.UndoCount(), 1u);
+    // Nothing given, or nothing that differs: nothing recorded.
+    EXPECT_FALSE(SetPairParameters(p, {0, 1, 2}, {}));
+    EXPECT_FALSE(SetPairParameters(p, {0, 1}, {7.0f, std::nullopt, 0.5f}));
+    EXPECT_EQ(p.history.UndoCount(), 1u);
+    p.history.Undo(p);
+    EXPECT_EQ(at(2).ParamA, 30);
+    EXPECT_EQ(at(1).ParamB, 2);
+}
+
 TEST_F(Fixture, NudgesOfABurstAreOneStep) {
     Nudger n;
     NudgeTarget t{View::End, {1}, NudgeTarget::Part::Line};
@@ -146,6 +175,37 @@ TEST_F(Fixture, NudgesOfABurstAreOneStep) {
     EXPECT_TRUE(n.Nudge(p, t, 1, 0));
     EXPECT_EQ(at(1).EndVec.P.x, 7);
     EXPECT_EQ(p.history.UndoCount(), 1u);
+}
+
+// A burst goes on only while the history is where its last press left it.
+// An undo followed by another edit brings the history back to as many
+// steps as the burst left, on another state: the next press starts a step
+// of its own and must not take that edit back.
+TEST_F(Fixture, AnEditBetweenNudgesStartsANewStep) {
+    Nudger n;
+    const NudgeTarget t{View::End, {1}, NudgeTarget::Part::Line};
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(n.Nudge(p, t, 1, 0));
+    EXPECT_EQ(p.history.UndoCount(), 1u);
+    p.history.Undo(p);
+    PairValues other = PairValues::Of(at(0));
+    other.A = 7;
+    p.history.Do(p, PairChange(edit_names::kParams, 0, other));
+    ASSERT_TRUE(n.Nudge(p, t, 1, 0));
+    EXPECT_EQ(at(0).ParamA, 7);
+    EXPECT_EQ(at(1).EndVec.P.x, 7);  // from where the undo left it
+    EXPECT_EQ(p.history.UndoCount(), 2u);
+    p.history.Undo(p);
+    EXPECT_EQ(at(1).EndVec.P.x, 6);
+    EXPECT_EQ(at(0).ParamA, 7);  // the edit between stays
+    // An edit right after a burst, then the same target again: a new step.
+    ASSERT_TRUE(n.Nudge(p, t, 0, 1));
+    other.A = 8;
+    p.history.Do(p, PairChange(edit_names::kParams, 0, other));
+    ASSERT_TRUE(n.Nudge(p, t, 0, 1));
+    EXPECT_EQ(p.history.UndoCount(), 4u);
+    p.history.Undo(p);
+    EXPECT_EQ(at(1).EndVec.P.y, 26);
+    EXPECT_EQ(at(0).ParamA, 8);
 }
 
 TEST_F(Fixture, NudgeStopsAtThePictureEdge) {

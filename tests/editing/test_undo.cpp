@@ -15,6 +15,7 @@
 #include "editing/endbeforewarp.h"
 #include "editing/paireditor.h"
 #include "editing/undoablecommands.h"
+#include "editing/unsavedwarp.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/projectedits.h"
@@ -396,4 +397,85 @@ TEST(EndBeforeWarp, IsGoneAfterAnEditOfThePictures) {
         EXPECT_EQ(EndBeforeWarp(p), nullptr) << "case " << i;
         ++i;
     }
+}
+
+TEST(Undo, EachStateHasANumberOfItsOwn) {
+    std::mt19937 rng(3);
+    Project p;
+    warpable(p, rng);
+    std::vector<std::uint64_t> seen{p.history.State()};
+    WarpProject(p, {});
+    seen.push_back(p.history.State());
+    p.history.Undo(p);
+    EXPECT_EQ(p.history.State(), seen[0]);
+    p.history.Redo(p);
+    EXPECT_EQ(p.history.State(), seen[1]);
+    // Undone and replaced by another edit: as many steps, another state.
+    p.history.Undo(p);
+    WarpProject(p, {});
+    EXPECT_EQ(p.history.UndoCount(), 3u);
+    EXPECT_NE(p.history.State(), seen[1]);
+    seen.push_back(p.history.State());
+    // Dropping steps keeps the state; clearing makes a new one.
+    p.history.SetLimit(1);
+    EXPECT_EQ(p.history.State(), seen[2]);
+    EXPECT_TRUE(p.history.DroppedAny());
+    p.history.Clear();
+    EXPECT_FALSE(p.history.DroppedAny());
+    for (std::uint64_t s : seen) EXPECT_NE(p.history.State(), s);
+}
+
+// Operations, one letter each: w warp, u undo, r redo, s the end picture
+// saved, l another end picture loaded, t a rotation, e a pair edit, c the
+// history cleared (a project opened), d the oldest steps dropped.
+TEST(UnsavedWarp, FollowsWarpsSavesAndTheHistory) {
+    const struct {
+        const char* ops;
+        bool unsaved;
+    } cases[] = {
+        {"", false},    {"w", true},    {"wu", false},  {"wur", true},    {"ws", false},
+        {"wse", false}, {"wst", false}, {"wsw", true},  {"wswu", false},  {"wwsu", true},
+        {"wsuw", true}, {"wl", false},  {"wlu", true},  {"we", true},     {"wt", true},
+        {"wc", false},  {"wd", true},   {"wsd", false}, {"wsuwu", false}, {"tw", true},
+    };
+    for (const auto& c : cases) {
+        std::mt19937 rng(5);
+        Project p;
+        warpable(p, rng);
+        std::uint64_t saved = 0;
+        for (const char* op = c.ops; *op; ++op) {
+            switch (*op) {
+                case 'w':
+                    WarpProject(p, {});
+                    break;
+                case 'u':
+                    p.history.Undo(p);
+                    break;
+                case 'r':
+                    p.history.Redo(p);
+                    break;
+                case 's':
+                    saved = p.history.State();
+                    break;
+                case 'l':
+                    ReplaceEndPicture(p, noise(12, 10, rng), "other.bmp");
+                    break;
+                case 't':
+                    TurnProject(p, Turn::Horizontally);
+                    break;
+                case 'e':
+                    p.history.Do(p, PairChange(edit_names::kMove, 0, PairValues::Of(*p.Pairs)));
+                    break;
+                case 'c':
+                    p.history.Clear();
+                    break;
+                case 'd':
+                    p.history.SetLimit(1);
+                    break;
+            }
+        }
+        EXPECT_EQ(EndPictureHoldsUnsavedWarp(p, saved), c.unsaved) << '"' << c.ops << '"';
+    }
+    Project none;
+    EXPECT_FALSE(EndPictureHoldsUnsavedWarp(none, 0));
 }

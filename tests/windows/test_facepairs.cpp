@@ -54,6 +54,8 @@ private slots:
                 QVERIFY(v->P.x >= 0 && v->P.x < 128 && v->Q.y >= 0 && v->Q.y < 128);
         c->Undo();
         QCOMPARE(pairCount(c), 0);
+        QCOMPARE(f.form->StatusText(), QString());  // the count went with the pairs
+        QCOMPARE(f.form->RedoItem->text(), QString::fromUtf8("Znovu: přidání párů z obličejů"));
         c->Redo();
         QCOMPARE(pairCount(c), n);
     }

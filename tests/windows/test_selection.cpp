@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "tests/windows/guifixture.h"
+#include "windows/numbertext.h"
 #include "windows/tparamdialog.h"
 
 using namespace zeltra;
@@ -134,6 +135,59 @@ private slots:
         QVERIFY(!f.form->ParamDialog->Napoveda->text().isEmpty());
     }
 
+    // Pairs whose B and P differ: the dialog shows what they share, leaves
+    // the rest empty, and sets only what the user changed.
+    void theSelectionsDialogChangesOnlyWhatWasChanged() {
+        TMDIChild* c = twoPairs();
+        RadaVektoru* head = c->Model().Pairs;
+        head->ParamB = 2.5f;
+        head->ParamP = 1;
+        c->Selection().SelectAll();
+        TParamDialog* d = f.form->ParamDialog;
+        QStringList shown, hints;
+        const auto answer = [&](const char* box, const QString& text) {
+            QTimer::singleShot(0, this, [&, d, box, text] {
+                shown.clear();
+                hints.clear();
+                for (QLineEdit* e : {d->Hodnota_A, d->Hodnota_B, d->Hodnota_P}) {
+                    shown << e->text();
+                    hints << e->placeholderText();
+                }
+                d->findChild<QLineEdit*>(box)->setText(text);
+                d->Nastav->click();
+            });
+            QTimer::singleShot(3000, d, [d] { d->done(QDialog::Rejected); });
+            f.form->ZmenaParam->trigger();
+        };
+        answer("Hodnota_A", "9");
+        QCOMPARE(shown, (QStringList{"20", "", ""}));
+        QCOMPARE(hints, (QStringList{"", QString::fromUtf8("různé"), QString::fromUtf8("různé")}));
+        const RadaVektoru* older = head->Next;
+        QCOMPARE(head->ParamA, 9.0f);
+        QCOMPARE(older->ParamA, 9.0f);
+        QCOMPARE(head->ParamB, 2.5f);
+        QCOMPARE(older->ParamB, 1.5f);
+        QCOMPARE(head->ParamP, 1.0f);
+        QCOMPARE(older->ParamP, 0.5f);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{1});
+        // A value typed into an empty box goes to every pair; A stays.
+        answer("Hodnota_P", "3");
+        QCOMPARE(shown, (QStringList{"9", "", ""}));
+        QCOMPARE(head->ParamP, 3.0f);
+        QCOMPARE(older->ParamP, 3.0f);
+        QCOMPARE(head->ParamB, 2.5f);
+        QCOMPARE(older->ParamB, 1.5f);
+        // Nothing changed: nothing recorded.
+        answer("Hodnota_A", "9");
+        QCOMPARE(shown, (QStringList{"9", "", "3"}));
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{2});
+        // The dialog for new pairs shows its values again, no hint left.
+        c->Selection().Clear();
+        answer("Hodnota_A", "20");
+        QCOMPARE(shown, (QStringList{"20", FloatText(f.form->ParamB), FloatText(f.form->ParamP)}));
+        QCOMPARE(hints, (QStringList{"", "", ""}));
+    }
+
     void copyingALineGoesFromTheViewLastPointedAt() {
         TMDIChild* c = twoPairs();
         RadaVektoru* head = c->Model().Pairs;
@@ -186,6 +240,32 @@ private slots:
         const QPoint centre = c->Area()->viewport()->rect().center();
         QVERIFY2(std::abs(middle.x() - centre.x()) <= 2 && std::abs(middle.y() - centre.y()) <= 2,
                  qPrintable(QString("%1,%2").arg(middle.x()).arg(middle.y())));
+    }
+
+    // However slowly the presses come, nudges of one selection are one step,
+    // as one drag is; another selection starts a step of its own.
+    void slowNudgesOfOneSelectionAreOneStep() {
+        TMDIChild* c = twoPairs();
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+        c->Editor().PointerOn(View::Start);
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(c, Qt::Key_Right);
+            // A person looking between presses.
+            if (i == 4) QTest::qWait(1100);
+        }
+        QCOMPARE(c->Model().Pairs->StartVec.P.x, 20.0f);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{1});
+        // Only the head pair now: a new step.
+        QTest::keyClick(c, Qt::Key_Escape);
+        c->Editor().Selection().Toggle(c->Model().Pairs);
+        QTest::keyClick(c, Qt::Key_Down);
+        QCOMPARE(c->Model().history.UndoCount(), std::size_t{2});
+        f.form->UndoItem->trigger();
+        f.form->UndoItem->trigger();
+        QCOMPARE(c->Model().Pairs->StartVec.P.x, 10.0f);
+        QCOMPARE(c->Model().Pairs->Next->StartVec.P.x, 10.0f);
+        QCOMPARE(c->Model().Pairs->StartVec.P.y, 30.0f);
     }
 
     void arrowsNudgeThePickedEndPointOneStepPerBurst() {

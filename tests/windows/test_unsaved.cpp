@@ -140,6 +140,76 @@ private slots:
         QVERIFY(e->HasUnsavedPairs());
     }
 
+    // A warped end picture lives only in the window: closing asks about it
+    // as about pairs, and saving it or undoing the warp leaves nothing to ask.
+    void closingAfterAWarpAsksAboutTheEndPicture_data() {
+        QTest::addColumn<QString>("before");  // s: saved, u: the warp undone, r: redone
+        QTest::addColumn<UnsavedAnswer>("answer");
+        QTest::addColumn<QString>("savePath");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        using A = UnsavedAnswer;
+        QTest::newRow("discard") << "" << A::Discard << "" << true << true;
+        QTest::newRow("cancel") << "" << A::Cancel << "" << true << false;
+        QTest::newRow("save") << "" << A::Save << "w.bmp" << true << true;
+        QTest::newRow("save, dialog cancelled") << "" << A::Save << "" << true << false;
+        QTest::newRow("saved before") << "s" << A::Cancel << "" << false << true;
+        QTest::newRow("warp undone") << "u" << A::Cancel << "" << false << true;
+        QTest::newRow("undone and redone") << "ur" << A::Cancel << "" << true << false;
+    }
+    void closingAfterAWarpAsksAboutTheEndPicture() {
+        QFETCH(QString, before);
+        QFETCH(UnsavedAnswer, answer);
+        QFETCH(QString, savePath);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        TMDIChild* c = f.bentProject(40, 20);
+        c->MarkPairsSaved();
+        c->RunWarpCommand();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->Running(), 20000);
+        QCOMPARE(c->Model().history.UndoName(), std::string("warping"));
+        const QByteArray warped(reinterpret_cast<const char*>(c->Model().EndBmp->Data()),
+                                static_cast<qsizetype>(c->Model().EndBmp->Size()));
+        for (QChar op : before) {
+            if (op == 's') {
+                f.dialogs->paths.enqueue(f.dir.filePath("before.bmp"));
+                f.form->FileSaveItemClick();
+            } else {
+                (op == 'u' ? f.form->UndoItem : f.form->RedoItem)->trigger();
+            }
+        }
+        f.dialogs->answers.enqueue(answer);
+        const QString path = savePath.isEmpty() ? QString() : f.dir.filePath(savePath);
+        f.dialogs->paths.enqueue(path);
+        f.form->FileCloseItemClick();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dialogs->questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QVERIFY(f.dialogs->questions[0].contains(QString::fromUtf8("Koncový obrázek")));
+            QVERIFY(f.dialogs->questions[0].contains(QString::fromUtf8("okně „1“")));
+        }
+        QCOMPARE(isOpen(c), !closed);
+        if (!path.isEmpty()) {
+            // The file holds the warped picture.
+            QFile saved(path);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), warped);
+        }
+    }
+
+    void closingTheProgramAsksAboutAWarpToo() {
+        TMDIChild* c = f.bentProject(40, 20);
+        c->MarkPairsSaved();
+        c->RunWarpCommand();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->Running(), 20000);
+        f.dialogs->answers << UnsavedAnswer::Cancel;
+        QVERIFY(!f.form->close());
+        QCOMPARE(f.dialogs->questions.size(), 1);
+        QVERIFY(f.dialogs->questions[0].contains(QString::fromUtf8("Koncový obrázek")));
+        f.dialogs->answers << UnsavedAnswer::Discard;
+        QVERIFY(f.form->close());
+    }
+
     void closingTheProgramAsksForEachWindowAndACancelKeepsAll() {
         TMDIChild* a = f.project(40, 20);
         drawPair(a, 5);

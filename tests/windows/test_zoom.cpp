@@ -78,14 +78,15 @@ private slots:
         QTest::addColumn<int>("first");  // the screen columns that pick P
         QTest::addColumn<int>("last");
         QTest::addColumn<bool>("linked");
-        // Below 10 screen pixels from P's drawn centre ((px + 0.5) * zoom),
-        // measured from the centre of the screen pixel under the pointer.
+        // Below 10 whole screen pixels from the column where P is drawn,
+        // floor((trunc(px) + 0.5) * zoom): 9 on each side.
         QTest::newRow("1") << 1.0 << 20.0f << 11 << 29 << true;
-        QTest::newRow("2") << 2.0 << 20.0f << 31 << 50 << true;
-        QTest::newRow("4, P between pixels") << 4.0 << 20.3f << 73 << 92 << true;
-        QTest::newRow("0.5") << 0.5 << 20.0f << 0 << 19 << true;
-        QTest::newRow("3, unlinked") << 3.0 << 20.0f << 51 << 71 << false;
-        QTest::newRow("0.5, unlinked") << 0.5 << 20.0f << 0 << 19 << false;
+        QTest::newRow("2") << 2.0 << 20.0f << 32 << 50 << true;
+        QTest::newRow("4, P between pixels") << 4.0 << 20.3f << 73 << 91 << true;
+        QTest::newRow("0.5") << 0.5 << 20.0f << 1 << 19 << true;
+        QTest::newRow("3, unlinked") << 3.0 << 20.0f << 52 << 70 << false;
+        QTest::newRow("1.5") << 1.5 << 20.0f << 21 << 39 << true;
+        QTest::newRow("0.5, unlinked") << 0.5 << 20.0f << 1 << 19 << false;
     }
     void pickReachIsTheSameOnEverySideOfAPoint() {
         QFETCH(double, zoom);
@@ -98,6 +99,13 @@ private slots:
         c->SetZoom(zoom);
         f.form->UpravaButton->click();
         test::GuiFixture::addPair(c, {px, 10}, {px, 35});
+        c->DrawPairs();
+        // The line is drawn in the middle column of the reach.
+        const QImage shown = test::Shown(c->Im_Poc_Obr);
+        const int middle = static_cast<int>(std::floor(25.5 * zoom));
+        QCOMPARE(shown.pixel((first + last) / 2, middle), green);
+        QVERIFY(shown.pixel((first + last) / 2 - 1, middle) != green);
+        QVERIFY(shown.pixel((first + last) / 2 + 1, middle) != green);
         const int row = static_cast<int>(std::floor(10.5 * zoom));
         for (int x : {first - 1, first, last, last + 1}) {
             QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(x, row));
@@ -105,6 +113,28 @@ private slots:
             QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(x, row));
             QVERIFY2(picked == (x == first || x == last), qPrintable(QString::number(x)));
         }
+        // Above and below P the same; beside the middle of the line, the whole
+        // line; beyond its end out of P's reach, nothing.
+        const int column = (first + last) / 2;
+        for (int k : {9, 10})
+            for (int y : {row - k, row + k}) {
+                QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(column, y));
+                const bool picked = c->Model().Mode == emMoveP;
+                QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(column, y));
+                if (y > row) continue;  // below P lies the line
+                QVERIFY2(picked == (k == 9), qPrintable(QString::number(y)));
+            }
+        for (int k : {9, 10})
+            for (int x : {column - k, column + k}) {
+                QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(x, middle));
+                const bool grabbed = c->Model().Mode == emMoveLine;
+                QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(x, middle));
+                QVERIFY2(grabbed == (k == 9), qPrintable(QString::number(x)));
+            }
+        if (row < 8) return;  // nothing is beyond the end within the view
+        QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(column + 7, row - 7));
+        QCOMPARE(c->Model().Mode, emEdit);
+        QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, QPoint(column + 7, row - 7));
     }
 
     void zoomedViewsShowBlocksAndOnePixelLines() {
@@ -155,6 +185,26 @@ private slots:
         QCOMPARE(test::Shown(c->Im_Poc_Obr), with);
     }
 
+    // The numbers go with the lines: a new end picture comes without its
+    // lines, so without numbers, until the lines are next drawn.
+    void pairNumbersGoWithTheLinesAfterANewEndPicture() {
+        TMDIChild* c = f.project(60, 40);
+        test::GuiFixture::addPair(c, {20, 25}, {50, 25});
+        c->DrawPairs();
+        const auto overlaid = [](ImageView* v) {
+            return test::Shown(v) != v->Picture().convertToFormat(QImage::Format_RGB32);
+        };
+        QVERIFY(overlaid(c->Im_Kon_Obr));
+        f.dialogs->paths.enqueue(f.writeBmp("other.bmp", 60, 40));
+        f.form->NacKonObrClick();
+        QCOMPARE(c->Model().EndFile, f.dir.filePath("other.bmp").toStdString());
+        QVERIFY(c->Im_Kon_Obr->Picture().pixel(35, 25) != green);  // no line
+        QVERIFY(!overlaid(c->Im_Kon_Obr));
+        QVERIFY(overlaid(c->Im_Poc_Obr));
+        c->DrawPairs();
+        QVERIFY(overlaid(c->Im_Kon_Obr));
+    }
+
     void pairNumbersStayWholeAtTheEdges_data() {
         QTest::addColumn<QPointF>("p");
         QTest::newRow("top") << QPointF(20, 5);
@@ -169,6 +219,7 @@ private slots:
         auto labelPixels = [this](QPointF at) {
             TMDIChild* c = f.project(60, 40);
             test::GuiFixture::addPair(c, {float(at.x()), float(at.y())}, {30, 35});
+            c->DrawPairs();
             const QImage with = test::Shown(c->Im_Poc_Obr);
             f.form->CislaParu->trigger();
             const QImage without = test::Shown(c->Im_Poc_Obr);

@@ -81,6 +81,7 @@ using zeltra::cli::UsageError;
 struct Inputs {
     std::string start, end, vectors;
     std::optional<zeltra::ProjectFileData> project;
+    std::string projectFile;
     std::optional<zeltra::Fit> fit;
     zeltra::OutputSettings settings;
 };
@@ -88,7 +89,8 @@ struct Inputs {
 Inputs inputsOf(const CommandLine& args) {
     Inputs in;
     if (args.IsSet("project")) {
-        in.project = zeltra::cli::LoadBatchProject(args.Value("project"));
+        in.projectFile = args.Value("project");
+        in.project = zeltra::cli::LoadBatchProject(in.projectFile);
         in.start = in.project->startPicture;
         in.end = in.project->endPicture;
     }
@@ -139,6 +141,13 @@ void loadProject(zeltra::Project& p, const Inputs& in) {
         p.Pairs = zeltra::PairListOf(in.project->pairs);
     }
     p.Output = in.settings;
+}
+
+// A warp or morph by a project's pairs that has none would write nothing
+// new: refused as an empty vector file is.
+void requireProjectPairs(const zeltra::Project& p, const Inputs& in) {
+    if (p.Pairs == nullptr && in.vectors.empty() && in.project)
+        throw zeltra::Error("Cannot use project " + in.projectFile + ": it holds no line pairs");
 }
 
 // The job on the project's pictures (taken over, not copied) and pairs.
@@ -227,6 +236,7 @@ int runWarp(const CommandLine& args, const Inputs& in, int threads, ProgressBar&
     zeltra::cli::RefuseOutputOverInput(out, inputFiles(args, in));
     zeltra::Project p;
     loadProject(p, in);
+    requireProjectPairs(p, in);
     zeltra::MorphJob job;
     takeProject(job, p, in);
     job.threads = threads;
@@ -260,7 +270,10 @@ int runMorph(const CommandLine& args, const Inputs& in, zeltra::MorphJob job, Pr
     if (!job.video.empty()) zeltra::cli::RefuseOutputOverInput(job.video, inputFiles(args, in));
     zeltra::Project p;
     loadProject(p, in);
-    if (args.IsSet("auto-faces")) suggestFacePairs(p, in, bar);
+    if (args.IsSet("auto-faces"))
+        suggestFacePairs(p, in, bar);
+    else
+        requireProjectPairs(p, in);
     {
         const zeltra::MorphJob outputs = job;
         takeProject(job, p, in);

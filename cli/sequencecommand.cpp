@@ -32,7 +32,7 @@ namespace {
 // One step's inputs: its two pictures' files, its pairs (a vector file, a
 // project's, or from the faces) and its settings.
 struct StepInput {
-    std::string start, end, vectors;
+    std::string start, end, vectors, project;
     std::vector<PairValues> projectPairs;
     bool fromProject = false;
     OutputSettings settings;
@@ -69,6 +69,7 @@ std::vector<StepInput> stepsOf(const CommandLine& args) {
             step.start = data.startPicture;
             step.end = data.endPicture;
             step.projectPairs = data.pairs;
+            step.project = path;
             step.fromProject = true;
             step.settings = ParseRenderOptions(args, data.output ? *data.output : OutputSettings{});
             steps.push_back(std::move(step));
@@ -236,6 +237,8 @@ int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
         step.endFile = inputs[i].end;
         if (inputs[i].fromProject) {
             step.pairs = inputs[i].projectPairs;
+            if (step.pairs.empty())
+                throw Error("Cannot use project " + inputs[i].project + ": it holds no line pairs");
         } else if (!inputs[i].vectors.empty()) {
             RadaVektoru* head = nullptr;
             try {

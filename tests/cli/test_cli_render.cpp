@@ -16,6 +16,7 @@
 #include "model/bmpimage.h"
 #include "model/project.h"
 #include "model/projectfile.h"
+#include "model/vectorfile.h"
 #include "tests/support/testutil.h"
 #include "tests/support/videodecode.h"
 
@@ -174,6 +175,50 @@ TEST_F(Render, AProjectWithAMissingPictureIsRefusedNamingIt) {
     EXPECT_EQ(err, "zeltra-batch: Cannot open project " + dir + "/p.zeltra: its end picture " +
                        dir + "/e.bmp is missing\n");
     EXPECT_FALSE(fs::exists(dir + "/f1.bmp"));
+}
+
+// A project without pairs (or whose pairs a later "pairs" key emptied)
+// would warp nothing and morph nothing: refused as an empty vector file is,
+// and nothing is written.
+TEST_F(Render, AProjectWithoutPairsIsRefused) {
+    ProjectFileData data = LoadProjectFile(dir + "/p.zeltra");
+    data.pairs.clear();
+    SaveProjectFile(dir + "/p.zeltra", data);
+    const std::string refusal =
+        "zeltra-batch: Cannot use project " + dir + "/p.zeltra: it holds no line pairs\n";
+    for (const std::string& command :
+         {"morph --project " + In("p.zeltra") + " --frames 2 --prefix " + In("f"),
+          "warp --project " + In("p.zeltra") + " --out " + In("w.bmp")}) {
+        EXPECT_EQ(Run(command), 1) << command;
+        EXPECT_EQ(err, refusal) << command;
+    }
+    EXPECT_FALSE(fs::exists(dir + "/f1.bmp"));
+    EXPECT_FALSE(fs::exists(dir + "/w.bmp"));
+    // Pairs given beside the project are used.
+    RadaVektoru* list = PairListOf(kPairs);
+    test::WriteFile(dir + "/v.vek", SerializePairs(list));
+    FreePairList(list);
+    EXPECT_EQ(Run("warp --project " + In("p.zeltra") + " --vectors " + In("v.vek") + " --out " +
+                  In("w.bmp")),
+              0)
+        << err;
+}
+
+// A project's frame rate too high for a GIF is told before the run, not
+// after it.
+TEST_F(Render, AProjectsRateTooHighForAGifIsToldFirst) {
+    ProjectFileData data = LoadProjectFile(dir + "/p.zeltra");
+    OutputSettings s;
+    s.fps = 150;
+    data.output = s;
+    SaveProjectFile(dir + "/p.zeltra", data);
+    EXPECT_EQ(
+        Run("morph --project " + In("p.zeltra") + " --frames 2 --no-frames --video " + In("v.gif")),
+        2);
+    EXPECT_EQ(err.substr(0, err.find('\n')),
+              "zeltra-batch: The project's frame rate for a GIF can be at most 100 (it times its "
+              "frames in hundredths of a second), not 150");
+    EXPECT_FALSE(fs::exists(dir + "/v.gif"));
 }
 
 TEST_F(Render, AnEndPictureOfAnotherSizeNeedsFit) {

@@ -73,6 +73,9 @@ void RunCommands::RunMorph(const MorphRequest& request) {
     if (toFiles && !FolderReadyFor(request.prefix, window_)) return;
     const QString video = QFile::decodeName(QByteArray::fromStdString(request.job.video));
     if (!request.job.video.empty() && !FolderReadyFor(video, window_)) return;
+    if (!MayReplaceOutputs(toFiles ? request.prefix : QString(), request.job.frames,
+                           project_.Output.frameFormat, video, window_))
+        return;
     RunCommand(window_, [&] {
         // The run works on copies of the pictures and pairs, with the
         // dialog's outputs and the project's settings.
@@ -95,6 +98,12 @@ void RunCommands::RunSequence(std::vector<MorphJob> steps, const MorphRequest& r
     if (toFiles && !FolderReadyFor(request.prefix, window_)) return;
     const QString video = QFile::decodeName(QByteArray::fromStdString(request.job.video));
     if (!request.job.video.empty() && !FolderReadyFor(video, window_)) return;
+    const auto steps64 = static_cast<std::int64_t>(steps.size());
+    const std::int64_t length =
+        steps64 * request.job.frames + (request.job.settings.withEnds ? steps64 + 1 : 0);
+    if (!MayReplaceOutputs(toFiles ? request.prefix : QString(), length,
+                           steps.front().settings.frameFormat, video, window_))
+        return;
     RunCommand(window_, [&] {
         // The outputs are the first step's; every step shares the ends.
         MorphJob& first = steps.front();
@@ -104,7 +113,6 @@ void RunCommands::RunSequence(std::vector<MorphJob> steps, const MorphRequest& r
             step.frames = request.job.frames;
             step.settings.withEnds = request.job.settings.withEnds;
         }
-        const std::int64_t length = SequenceLength(steps);
         if (toFiles) CheckCanCreate(FrameFileName(first.prefix, 1, first.settings.frameFormat));
         morphFrames_ = static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX));
         morphToFiles_ = toFiles;

@@ -21,6 +21,35 @@ bool FolderReadyFor(const QString& file, QWidget* parent) {
     return false;
 }
 
+bool MayReplaceOutputs(const QString& prefix, std::int64_t frames, FrameFormat format,
+                       const QString& video, QWidget* parent) {
+    QStringList found;
+    if (!prefix.isEmpty()) {
+        const QFileInfo info(prefix);
+        const QString name = info.fileName();
+        const QString suffix =
+            format == FrameFormat::Png ? QStringLiteral(".png") : QStringLiteral(".bmp");
+        qint64 existing = 0;
+        const QStringList entries =
+            QDir(info.absolutePath()).entryList({name + QStringLiteral("*") + suffix}, QDir::Files);
+        for (const QString& entry : entries) {
+            const QString number = entry.mid(name.size(), entry.size() - name.size() - 4);
+            bool whole = false;
+            const qint64 k = number.toLongLong(&whole);
+            // The names the run writes: no sign, no leading zero.
+            if (whole && k >= 1 && k <= frames && number == QString::number(k)) ++existing;
+        }
+        if (existing > 0)
+            found << QStringLiteral("%1 snímků (%2…%3)").arg(existing).arg(name, suffix);
+    }
+    if (!video.isEmpty() && QFileInfo::exists(video))
+        found << QStringLiteral("video „%1“").arg(QDir::toNativeSeparators(video));
+    if (found.isEmpty()) return true;
+    return UserDialogs::Current().Confirm(
+        QStringLiteral("Výstup už existuje: %1. Přepsat?").arg(found.join(QStringLiteral(", "))),
+        parent);
+}
+
 QString MorphDoneText(std::int32_t frames, const QString& prefix, FrameFormat format,
                       const QString& video) {
     QStringList parts;

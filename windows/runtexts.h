@@ -17,6 +17,12 @@ namespace zeltra {
 // that could not be made is told as an error.
 bool FolderReadyFor(const QString& file, QWidget* parent);
 
+// Whether the run may replace what is already there: frame files of
+// prefix + k (k from 1 to `frames`, the folder read once) or the video.
+// Asks when any exists; true when none does or the user says yes.
+bool MayReplaceOutputs(const QString& prefix, std::int64_t frames, FrameFormat format,
+                       const QString& video, QWidget* parent);
+
 // "Hotovo: 12 snímků (a1.bmp … a12.bmp) ve složce /x, video /x/v.mp4"
 // (1 snímek, 2 to 4 snímky).
 // `prefix` empty: no frame files; `video` empty: no video.

@@ -173,6 +173,31 @@ private slots:
                                            QDir::toNativeSeparators(f.dir.path()));
     }
 
+    // Frames or a video already there are replaced only when the user says
+    // so: "no" runs nothing and leaves them, "yes" writes the run's.
+    void existingOutputsAreReplacedOnlyWhenAllowed() {
+        TMDIChild* c = f.project(16, 8);
+        test::GuiFixture::addPair(c, {2, 2}, {14, 6});
+        const QString prefix = f.dir.filePath("old");
+        const std::vector<std::uint8_t> stale{1, 2, 3};
+        test::WriteFile((prefix + "2.bmp").toStdString(), stale);
+        // Another prefix's files and numbers beyond the run ask nothing.
+        test::WriteFile((prefix + "x1.bmp").toStdString(), stale);
+        test::WriteFile((prefix + "9.bmp").toStdString(), stale);
+        for (const bool yes : {false, true}) {
+            f.dialogs->questions.clear();
+            f.dialogs->confirmations.enqueue(yes);
+            morphWith("3", prefix);
+            f.form->MorphButton->click();
+            waitForRun(c);
+            QCOMPARE(f.dialogs->questions.size(), 1);
+            QVERIFY(f.dialogs->questions.front().startsWith(QStringLiteral("Výstup už existuje")));
+            QCOMPARE(QFile::exists(prefix + "1.bmp"), yes);
+            QCOMPARE(test::ReadFile((prefix + "2.bmp").toStdString()) == stale, !yes);
+        }
+        QCOMPARE(test::ReadFile((prefix + "9.bmp").toStdString()), stale);
+    }
+
     // A missing folder is offered to be made; "no" runs nothing, "yes"
     // makes it, and a folder that cannot be made is an error before the run.
     void aMissingFolderIsOfferedToBeMade() {

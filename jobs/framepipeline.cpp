@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/framefile.h"
+#include "engine/progress.h"
 #include "engine/threadstart.h"
 
 namespace zeltra {
@@ -115,6 +116,23 @@ void FramePipeline::Stop() {
     for (std::thread& t : fileThreads_)
         if (t.joinable()) t.join();
     if (videoThread_.joinable()) videoThread_.join();
+}
+
+std::int64_t FramePipeline::Run(const std::function<void()>& produce, FrameSink* video,
+                                const std::function<void()>& waiting) {
+    try {
+        produce();
+        Drain(waiting);
+        if (video) video->Finish(waiting);
+    } catch (Cancelled& cancelled) {
+        Stop();
+        cancelled.framesDone = FramesDone();
+        throw;
+    } catch (...) {
+        Stop();
+        throw;
+    }
+    return FramesDone();
 }
 
 std::int64_t FramePipeline::FramesDone() const {

@@ -72,6 +72,14 @@ public:
     // the video.
     std::int64_t FramesDone() const;
 
+    // A whole run through the pipeline: `produce` computes and submits the
+    // frames; then every file and frame is written and `video` (if any)
+    // completed, `waiting` called meanwhile. Whatever fails or stops it
+    // stops the writers first; Cancelled leaves with framesDone set.
+    // Returns FramesDone.
+    std::int64_t Run(const std::function<void()>& produce, FrameSink* video,
+                     const std::function<void()>& waiting);
+
 private:
     struct Item {
         std::int64_t k = 0;

@@ -94,36 +94,28 @@ std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks) {
         at.framesDone = pipeline.FramesDone();
         hooks.progress(at);
     };
-    try {
-        // The two pictures stand before frame 1 and after frame N, so a
-        // slice has them only where it reaches an end of the sequence.
-        if (job.settings.withEnds && first == 1)
-            pipeline.SubmitVideoOnly(job.start->Data() + kBmpHeaderSize);
-        PipelineTarget target(pipeline, hooks.showFrame);
-        ComputeMorph(in, job.frames, first, last, EngineOptionsOf(job), target,
-                     [&](const PassPosition& pass) {
-                         at.stage =
-                             pass.frame == 0 ? JobProgress::Stage::Map : JobProgress::Stage::Frame;
-                         at.frame = pass.frame;
-                         at.row = pass.row;
-                         at.percent = pass.percent;
-                         report();
-                     });
-        if (job.settings.withEnds && last == job.frames && last >= first)
-            pipeline.SubmitVideoOnly(job.end->Data() + kBmpHeaderSize);
-        at.stage = JobProgress::Stage::Finishing;
-        at.percent = 100;
-        pipeline.Drain(report);
-        if (video) video->Finish(report);
-    } catch (Cancelled& cancelled) {
-        pipeline.Stop();
-        cancelled.framesDone = pipeline.FramesDone();
-        throw;
-    } catch (...) {
-        pipeline.Stop();
-        throw;
-    }
-    return pipeline.FramesDone();
+    return pipeline.Run(
+        [&] {
+            // The two pictures stand before frame 1 and after frame N, so a
+            // slice has them only where it reaches an end of the sequence.
+            if (job.settings.withEnds && first == 1)
+                pipeline.SubmitVideoOnly(job.start->Data() + kBmpHeaderSize);
+            PipelineTarget target(pipeline, hooks.showFrame);
+            ComputeMorph(in, job.frames, first, last, EngineOptionsOf(job), target,
+                         [&](const PassPosition& pass) {
+                             at.stage = pass.frame == 0 ? JobProgress::Stage::Map
+                                                        : JobProgress::Stage::Frame;
+                             at.frame = pass.frame;
+                             at.row = pass.row;
+                             at.percent = pass.percent;
+                             report();
+                         });
+            if (job.settings.withEnds && last == job.frames && last >= first)
+                pipeline.SubmitVideoOnly(job.end->Data() + kBmpHeaderSize);
+            at.stage = JobProgress::Stage::Finishing;
+            at.percent = 100;
+        },
+        video.get(), report);
 }
 
 MemoryStream RunWarpJob(const MorphJob& job, const JobProgressFn& progress) {

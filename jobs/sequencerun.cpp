@@ -58,44 +58,35 @@ std::int64_t RunSequenceJob(const std::vector<MorphJob>& steps, const MorphJobHo
         at.framesDone = pipeline.FramesDone();
         hooks.progress(at);
     };
-    try {
-        std::int64_t before = 0;  // the frames before the current step's
-        if (withEnds) pipeline.SubmitPicture(++before, *outputs.start);
-        for (std::size_t i = 0; i < steps.size(); ++i) {
-            const MorphJob& step = steps[i];
-            at.step = static_cast<std::int32_t>(i + 1);
-            PairList pairs(step.pairs);
-            souradnice curPoint, sumPoint;
-            const MorphInput in{step.start.get(), step.end.get(), step.width, step.height,
-                                pairs.Head(),     &curPoint,      &sumPoint};
-            PipelineTarget target(pipeline, hooks.showFrame, before);
-            MorphJob options = step;
-            options.threads = outputs.threads;
-            ComputeMorph(in, step.frames, 1, step.frames, EngineOptionsOf(options), target,
-                         [&](const PassPosition& pass) {
-                             at.stage = pass.frame == 0 ? JobProgress::Stage::Map
-                                                        : JobProgress::Stage::Frame;
-                             at.frame = pass.frame == 0 ? 0 : before + pass.frame;
-                             at.row = pass.row;
-                             at.percent = pass.percent;
-                             report();
-                         });
-            before += std::max(0, step.frames);
-            if (withEnds) pipeline.SubmitPicture(++before, *step.end);
-        }
-        at.stage = JobProgress::Stage::Finishing;
-        at.percent = 100;
-        pipeline.Drain(report);
-        if (video) video->Finish(report);
-    } catch (Cancelled& cancelled) {
-        pipeline.Stop();
-        cancelled.framesDone = pipeline.FramesDone();
-        throw;
-    } catch (...) {
-        pipeline.Stop();
-        throw;
-    }
-    return pipeline.FramesDone();
+    return pipeline.Run(
+        [&] {
+            std::int64_t before = 0;  // the frames before the current step's
+            if (withEnds) pipeline.SubmitPicture(++before, *outputs.start);
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const MorphJob& step = steps[i];
+                at.step = static_cast<std::int32_t>(i + 1);
+                PairList pairs(step.pairs);
+                souradnice curPoint, sumPoint;
+                const MorphInput in{step.start.get(), step.end.get(), step.width, step.height,
+                                    pairs.Head(),     &curPoint,      &sumPoint};
+                PipelineTarget target(pipeline, hooks.showFrame, before);
+                ComputeMorph(in, step.frames, 1, step.frames,
+                             EngineOptionsFor(step.settings, outputs.threads), target,
+                             [&](const PassPosition& pass) {
+                                 at.stage = pass.frame == 0 ? JobProgress::Stage::Map
+                                                            : JobProgress::Stage::Frame;
+                                 at.frame = pass.frame == 0 ? 0 : before + pass.frame;
+                                 at.row = pass.row;
+                                 at.percent = pass.percent;
+                                 report();
+                             });
+                before += std::max(0, step.frames);
+                if (withEnds) pipeline.SubmitPicture(++before, *step.end);
+            }
+            at.stage = JobProgress::Stage::Finishing;
+            at.percent = 100;
+        },
+        video.get(), report);
 }
 
 }  // namespace zeltra

@@ -276,6 +276,7 @@ int runWarp(const CommandLine& args, const Inputs& in, int threads, ProgressBar&
     zeltra::MorphJob job;
     takeProject(job, p, in);
     job.threads = threads;
+    zeltra::cli::ParseFrameTimes(args, job);
     bar.Start("warp");
     zeltra::MemoryStream warped;
     try {
@@ -460,12 +461,18 @@ int main(int argc, char* argv[]) {
                 throw UsageError{
                     "--auto-faces and --vectors exclude each other (the pairs come "
                     "from one of them)"};
-            requireOptions(
-                parser, command,
-                {"start", "end", parser.IsSet("auto-faces") ? "auto-faces" : "vectors", "frames"},
-                {"prefix"});
+            // One frame at the t's given needs no frame count.
+            const bool oneFrame = zeltra::cli::HasFrameTimes(parser);
+            requireOptions(parser, command,
+                           {"start", "end", parser.IsSet("auto-faces") ? "auto-faces" : "vectors",
+                            oneFrame ? "start" : "frames"},
+                           {"prefix", "frames"});
             zeltra::MorphJob job;
-            job.frames = parseFrames(parser.Value("frames"));
+            job.frames = parser.IsSet("frames") ? parseFrames(parser.Value("frames")) : 1;
+            if (oneFrame && job.frames != 1)
+                throw UsageError{"--shape-t and --colour-t make one frame: --frames " +
+                                 std::to_string(job.frames) + " does not go with them"};
+            zeltra::cli::ParseFrameTimes(parser, job);
             // The options on their own first, then over a project's settings.
             zeltra::cli::ParseMorphOutputs(parser, job);
             job.threads = parseThreads(parser);

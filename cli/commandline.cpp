@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "cli/usageerror.h"
@@ -44,6 +45,15 @@ void CommandLine::Parse(int argc, const char* const argv[]) {
                 set(*o, {});
             } else if (eq != std::string::npos) {
                 set(*o, arg.substr(eq + 1));
+            } else if (o->list) {
+                const auto isValue = [](const std::string& a) {
+                    return a.empty() || a[0] != '-' ||
+                           (a.size() > 1 &&
+                            (std::isdigit(static_cast<unsigned char>(a[1])) != 0 || a[1] == '.'));
+                };
+                if (i + 1 >= argc || !isValue(argv[i + 1]))
+                    throw UsageError{"Missing value after '--" + name + "'."};
+                while (i + 1 < argc && isValue(argv[i + 1])) set(*o, argv[++i]);
             } else if (i + 1 < argc) {
                 set(*o, argv[++i]);
             } else {
@@ -87,6 +97,15 @@ std::string CommandLine::Value(std::string_view name) const {
     return {};
 }
 
+std::vector<std::string> CommandLine::Values(std::string_view name) const {
+    std::vector<std::string> values;
+    const Option* o = find(name);
+    if (o == nullptr) return values;
+    for (const auto& g : given_)
+        if (g.first == o->names.front()) values.push_back(g.second);
+    return values;
+}
+
 std::string CommandLine::HelpText(
     const std::string& program, const std::string& description,
     const std::vector<std::pair<std::string, std::string>>& arguments) const {
@@ -103,7 +122,7 @@ std::string CommandLine::HelpText(
                 longs += (longs.empty() ? "--" : ", --") + n;
         }
         std::string left = shorts + longs;
-        if (!o.valueName.empty()) left += " <" + o.valueName + ">";
+        if (!o.valueName.empty()) left += " <" + o.valueName + ">" + (o.list ? " ..." : "");
         rows.emplace_back(std::move(left), o.description);
     }
     std::size_t width = 0;

@@ -10,6 +10,8 @@
 //   cli/renderoptions.h
 //   zeltra-batch pairs --faces --start S --end E --out P.vek [--fit ...]
 //   (morph takes --auto-faces in place of --vectors: the pairs from the faces)
+//   zeltra-batch average --pictures P1 ... PN (--auto-faces | --vectors V1 ... VN)
+//                --out AVG.png [--weights w1 ... wN] (cli/averagecommand.h)
 //
 // Exit status: 0 success, 1 a runtime error (unreadable or refused input, a
 // failed write; the message names the file), 2 a usage error, 130 or 143 when
@@ -28,6 +30,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/averagecommand.h"
 #include "cli/batchproject.h"
 #include "cli/commandline.h"
 #include "cli/interrupt.h"
@@ -355,11 +358,14 @@ void requireOptions(const CommandLine& args, const std::string& command,
     };
     // A project gives the pictures and the pairs.
     const std::vector<std::string> fromProject = {"start", "end", "vectors"};
+    // Only the average takes a list of vector files.
+    if (args.Values("vectors").size() > 1)
+        throw UsageError{"--vectors takes one vector file for the " + command + " command"};
     for (const std::string& name : required)
         if (!args.IsSet(name) && !(args.IsSet("project") && listed(fromProject, name)))
             throw UsageError{"the " + command + " command needs --" + name};
-    for (const char* name :
-         {"start", "end", "vectors", "out", "frames", "prefix", "faces", "auto-faces"})
+    for (const char* name : {"start", "end", "vectors", "out", "frames", "prefix", "faces",
+                             "auto-faces", "pictures", "weights"})
         if (args.IsSet(name) && !listed(required, name) && !listed(allowed, name))
             throw UsageError{std::string("--") + name + " is not an option of the " + command +
                              " command"};
@@ -402,13 +408,17 @@ int main(int argc, char* argv[]) {
         "  morph  writes N frames between the start and the end image,\n"
         "         named PREFIX1.bmp ... PREFIXN.bmp (or .png)\n"
         "  pairs  with --faces, writes the line pairs suggested from the faces\n"
-        "         of the start and the end image as a vector file\n\n"
+        "         of the start and the end image as a vector file\n"
+        "  average  writes the average of the pictures by their lines\n\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 wrong arguments.";
     parser.Add({
         {{"start"}, "The start image (BMP, or another picture format).", "file"},
         {{"end"}, "The end image; of the start image's size, or brought to it by --fit.", "file"},
-        {{"vectors"}, "The line pairs (a .vek vector file).", "file"},
-        {{"out"}, "warp: the BMP file to write.", "file"},
+        {{"vectors"},
+         "The line pairs (a .vek vector file); average: one for each picture.",
+         "file",
+         true},
+        {{"out"}, "warp: the BMP file to write; average: the .bmp or .png file.", "file"},
         {{"frames"}, "morph: the number of frames N (at least 1).", "N"},
         {{"prefix"}, "morph: the beginning of the frame file names.", "prefix"},
         {{"threads"}, "The number of threads (default: all cores).", "N"},
@@ -419,10 +429,11 @@ int main(int argc, char* argv[]) {
          "landmark model."},
         {{"auto-faces"},
          "morph: the pairs from the faces, as pairs --faces makes them, in place "
-         "of --vectors."},
+         "of --vectors; average: the lines along each picture's face."},
     });
     zeltra::cli::AddMorphOutputOptions(parser);
     zeltra::cli::AddRenderOptions(parser);
+    zeltra::cli::AddAverageOptions(parser);
     parser.Add({
         {{"help", "h"}, "Displays help on commandline options."},
         {{"version", "v"}, "Displays version information."},
@@ -433,7 +444,8 @@ int main(int argc, char* argv[]) {
         parser.Parse(argc, argv);
         if (parser.IsSet("help")) {
             std::fputs(
-                parser.HelpText(self, description, {{"command", "warp, morph or pairs"}}).c_str(),
+                parser.HelpText(self, description, {{"command", "warp, morph, pairs or average"}})
+                    .c_str(),
                 stdout);
             return 0;
         }
@@ -442,7 +454,8 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         const std::vector<std::string>& positional = parser.Positional();
-        if (positional.empty()) throw UsageError{"no command given (warp, morph or pairs)"};
+        if (positional.empty())
+            throw UsageError{"no command given (warp, morph, pairs or average)"};
         if (positional.size() > 1)
             throw UsageError{"unexpected argument \"" + positional.at(1) + "\""};
         const std::string command = positional.at(0);
@@ -486,12 +499,23 @@ int main(int argc, char* argv[]) {
             if (!job.prefix.empty()) framesInRun = job.frames;
             return runMorph(parser, in, std::move(job), bar);
         }
+        if (command == "average") {
+            zeltra::cli::RejectMorphOutputOptions(parser, command);
+            const int threads = parseThreads(parser);
+            std::string shown;
+            return zeltra::cli::RunAverageCommand(parser, threads,
+                                                  [&](const std::string& label, int percent) {
+                                                      zeltra::cli::StopIfInterrupted();
+                                                      if (label != shown) bar.Start(shown = label);
+                                                      bar.Show(percent);
+                                                  });
+        }
         if (command == "pairs") {
             requireOptions(parser, command, {"faces", "start", "end", "out"}, {});
             zeltra::cli::RejectMorphOutputOptions(parser, command);
             return runPairs(parser, bar);
         }
-        throw UsageError{"unknown command \"" + command + "\" (warp, morph or pairs)"};
+        throw UsageError{"unknown command \"" + command + "\" (warp, morph, pairs or average)"};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", self.c_str(),
                      e.message.c_str(), self.c_str());

@@ -63,8 +63,8 @@ MemoryStream AveragePictures(const std::vector<AveragedPicture>& pictures, std::
                              const AverageProgressFn& progress) {
     const std::vector<vektor> mean = MeanLines(pictures);
     const double weights = weightSum(pictures);
-    const std::size_t bytes =
-        3 * static_cast<std::size_t>(std::max(0, width)) * static_cast<std::size_t>(std::max(0, height));
+    const std::size_t bytes = 3 * static_cast<std::size_t>(std::max(0, width)) *
+                              static_cast<std::size_t>(std::max(0, height));
     for (std::size_t i = 0; i < pictures.size(); ++i)
         if (width <= 0 || height <= 0 || pictures[i].picture == nullptr ||
             pictures[i].picture->Size() < kBmpHeaderSize + bytes)
@@ -89,7 +89,8 @@ MemoryStream AveragePictures(const std::vector<AveragedPicture>& pictures, std::
                        [&](int percent) {
                            if (progress) progress(i, percent);
                        });
-        for (std::size_t b = 0; b < bytes; ++b) sums[b] += a.weight * static_cast<double>(warped[b]);
+        for (std::size_t b = 0; b < bytes; ++b)
+            sums[b] += a.weight * static_cast<double>(warped[b]);
     }
 
     MemoryStream average(std::vector<std::uint8_t>(pictures.front().picture->Bytes().begin(),

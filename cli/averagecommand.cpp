@@ -26,11 +26,10 @@ namespace zeltra::cli {
 namespace {
 
 // Options of the other commands, refused here by name.
-const char* const kForeign[] = {"start",   "end",      "frames",     "prefix",    "faces",
-                                "project", "shape-t",  "colour-t",   "video",     "fps",
-                                "first",   "last",     "with-ends",  "bounce",    "no-frames",
-                                "ease",    "shape-ease", "colour-ease", "frame-format",
-                                "quality", "dither"};
+const char* const kForeign[] = {
+    "start",     "end",   "frames",     "prefix",      "faces",        "project",   "shape-t",
+    "colour-t",  "video", "fps",        "first",       "last",         "with-ends", "bounce",
+    "no-frames", "ease",  "shape-ease", "colour-ease", "frame-format", "quality",   "dither"};
 
 bool endsWithPng(const std::string& name) {
     if (name.size() < 4) return false;
@@ -109,8 +108,7 @@ std::vector<PairValues> linesOfVectorFile(const std::string& path) {
 
 void AddAverageOptions(CommandLine& line) {
     line.Add({
-        {{"pictures"}, "average: the pictures to average (the first sets the size).", "file",
-         true},
+        {{"pictures"}, "average: the pictures to average (the first sets the size).", "file", true},
         {{"weights"},
          "average: how much each picture counts, one number of at least 0 each (default 1).",
          "w",
@@ -126,14 +124,15 @@ int RunAverageCommand(const CommandLine& args, int threads, const StageProgressF
     if (!args.IsSet("out")) throw UsageError{"the average command needs --out"};
     const bool faces = args.IsSet("auto-faces");
     if (faces == args.IsSet("vectors"))
-        throw UsageError{"the average command needs either --auto-faces or --vectors (the lines "
-                         "of each picture come from one of them)"};
+        throw UsageError{
+            "the average command needs either --auto-faces or --vectors (the lines "
+            "of each picture come from one of them)"};
     const std::vector<std::string> names = args.Values("pictures");
-    const std::vector<std::string> vectors = faces ? std::vector<std::string>{}
-                                                   : args.Values("vectors");
+    const std::vector<std::string> vectors =
+        faces ? std::vector<std::string>{} : args.Values("vectors");
     if (!faces && vectors.size() != names.size())
-        throw UsageError{"--vectors names " + std::to_string(vectors.size()) +
-                         " files for " + std::to_string(names.size()) +
+        throw UsageError{"--vectors names " + std::to_string(vectors.size()) + " files for " +
+                         std::to_string(names.size()) +
                          " pictures: one vector file for each picture, in the same order"};
     for (const auto* list : {&names, &vectors})
         for (const std::string& name : *list)
@@ -197,8 +196,8 @@ int RunAverageCommand(const CommandLine& args, int threads, const StageProgressF
         for (std::size_t i = 1; i < lines.size(); ++i)
             if (lines[i].size() != lines[0].size())
                 throw Error("Cannot average by " + vectors[i] + ": it holds " +
-                            std::to_string(lines[i].size()) + " line pairs, " + vectors[0] +
-                            " " + std::to_string(lines[0].size()) +
+                            std::to_string(lines[i].size()) + " line pairs, " + vectors[0] + " " +
+                            std::to_string(lines[0].size()) +
                             ": every picture needs the same pairs in the same order");
     }
 
@@ -212,12 +211,10 @@ int RunAverageCommand(const CommandLine& args, int threads, const StageProgressF
     const std::string count = std::to_string(pictures.size());
     MemoryStream average;
     try {
-        average = AveragePictures(averaged, width, height, options,
-                                  [&](std::size_t i, int percent) {
-                                      if (progress)
-                                          progress("picture " + std::to_string(i + 1) + "/" + count,
-                                                   percent);
-                                  });
+        average =
+            AveragePictures(averaged, width, height, options, [&](std::size_t i, int percent) {
+                if (progress) progress("picture " + std::to_string(i + 1) + "/" + count, percent);
+            });
     } catch (const std::bad_alloc&) {
         throw Error("Cannot average into " + out + ": out of memory");
     }

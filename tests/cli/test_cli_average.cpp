@@ -154,8 +154,7 @@ TEST_F(BatchAverage, WrongInputIsToldAndNothingWritten) {
          "--shape-t is not an option of the average command"},
         {"morph --start " + In("a.bmp") + " --end " + In("b.bmp") + " --vectors " + In("a.vek") +
              " --pictures " + In("a.bmp") + " --frames 1 --prefix " + In("f"),
-         2,
-         "--pictures is not an option of the morph command"},
+         2, "--pictures is not an option of the morph command"},
         {"warp --start " + In("a.bmp") + " --vectors " + In("a.vek") + " " + In("b.vek") + out, 2,
          "--vectors takes one vector file for the warp command"},
         {"average" + two + " --vectors " + In("a.vek") + " " + In("one.vek") + out, 1,

@@ -61,10 +61,8 @@ MemoryStream Variant(const MemoryStream& in, std::int32_t w, std::int32_t h, std
         for (std::int32_t x = 0; x < side; ++x) {
             const double ux = (mirror ? side - 1 - x : x) - side / 2.0 - dx;
             const double uy = y - side / 2.0 - dy;
-            const double sx =
-                std::clamp((c * ux + s * uy) / scale * fit + w / 2.0, 0.0, w - 1.0);
-            const double sy =
-                std::clamp((-s * ux + c * uy) / scale * fit + h / 2.0, 0.0, h - 1.0);
+            const double sx = std::clamp((c * ux + s * uy) / scale * fit + w / 2.0, 0.0, w - 1.0);
+            const double sy = std::clamp((-s * ux + c * uy) / scale * fit + h / 2.0, 0.0, h - 1.0);
             const auto x0 = static_cast<std::int32_t>(sx), y0 = static_cast<std::int32_t>(sy);
             const std::int32_t x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
             const double fx = sx - x0, fy = sy - y0;
@@ -144,12 +142,12 @@ int main(int argc, char* argv[]) {
                     times.push_back(bench::MsSince(t0));
                     cpu.push_back(CpuMs() - c0);
                 }
-                std::printf("average of 10 x %d x %d, %zu lines, %s, extend, %s: %.1f ms, CPU "
-                            "%.1f ms\n",
-                            side, side, averaged[0].lines.size(),
-                            std::string(NameOf(sampling)).c_str(),
-                            threads == 1 ? "1 thread" : "all cores", bench::Median(times),
-                            bench::Median(cpu));
+                std::printf(
+                    "average of 10 x %d x %d, %zu lines, %s, extend, %s: %.1f ms, CPU "
+                    "%.1f ms\n",
+                    side, side, averaged[0].lines.size(), std::string(NameOf(sampling)).c_str(),
+                    threads == 1 ? "1 thread" : "all cores", bench::Median(times),
+                    bench::Median(cpu));
             }
         }
         if (!out.empty()) SaveBmpBuffer(out, average, side, side);

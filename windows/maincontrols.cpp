@@ -241,6 +241,7 @@ void MainControls::CreateMenus(QMainWindow* frame) {
     Warping = childItem(Spust, "Warping", "&Warping");
     Morphing = childItem(Spust, "Morphing", "&Morphing");
     NahledMorphingu = childItem(Spust, "NahledMorphingu", "&Náhled morphingu");
+    PrumerOken = childItem(Spust, "PrumerOken", "&Průměr oken…");
 
     WindowMenu = bar->addMenu(QStringLiteral("&Okna"));
     WindowMenu->setObjectName("Window1");

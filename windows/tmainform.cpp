@@ -1,6 +1,7 @@
 #include "windows/tmainform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,10 +11,15 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "windows/averagewindows.h"
+#include "windows/commandguard.h"
 #include "windows/frameshortcuts.h"
 #include "windows/helpwindow.h"
+#include "windows/localpath.h"
 #include "windows/mdiwindows.h"
 #include "windows/numbertext.h"
 #include "windows/picturefilters.h"
@@ -61,6 +67,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     SaveDialogVek.defaultSuffix = QStringLiteral("vek");
     OpenVekDlg.kind = FileDialog::Open;
     OpenVekDlg.filters = {QStringLiteral("Soubor vektorů (*.vek)")};
+    AverageDialog.kind = FileDialog::Save;
+    AverageDialog.filters = {QStringLiteral("Bitmap files (*.bmp)"), QStringLiteral("PNG (*.png)")};
+    AverageDialog.defaultSuffix = QStringLiteral("bmp");
+    AverageDialog.askBeforeCreating = true;
 
     QWidget* speedPanel = CreateFrameLayout(this, statusText_);
     CreateActions(this);
@@ -166,6 +176,7 @@ void TMainForm::connectCommands() {
         connect(action, &QAction::triggered, this, [this, handler = handler] {
             if (TMDIChild* c = ActiveChild()) (c->Views().*handler)();
         });
+    connect(PrumerOken, &QAction::triggered, this, &TMainForm::PrumerOkenClick);
     connect(CislaParu, &QAction::toggled, this, [this] {
         for (int i = 0; i < ChildCount(); ++i) Child(i)->Views().UpdateOverlay();
     });
@@ -355,6 +366,34 @@ void TMainForm::FileSaveItemClick() {
 }
 
 void TMainForm::FileSaveAsItemClick() { FileSaveItemClick(); }
+
+void TMainForm::PrumerOkenClick() {
+    if (RunGoing()) return;
+    RunCommand(this, [&] {
+        std::vector<const Project*> projects;
+        for (int i = 0; i < ChildCount(); ++i) projects.push_back(&Child(i)->Model());
+        const auto withPictures = std::count_if(projects.begin(), projects.end(),
+                                                [](const Project* p) { return p->HasImages(); });
+        if (withPictures < 2) {
+            UserDialogs::Current().ShowNotice(
+                QStringLiteral("Průměr potřebuje aspoň dvě okna s obrázky."), this);
+            return;
+        }
+        const QString path = UserDialogs::Current().Execute(AverageDialog, this);
+        if (path.isEmpty()) return;
+        const TMDIChild* active = ActiveChild();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            SaveAverageOfProjects(projects, active ? active->Model().Output : OutputSettings{},
+                                  LocalPath(path));
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        SetStatusText(QStringLiteral("Hotovo: průměr %1 obrázků v %2").arg(withPictures).arg(path));
+    });
+}
 
 void TMainForm::FileExitItemClick() { close(); }
 

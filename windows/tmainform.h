@@ -51,6 +51,7 @@ public:
     zeltra::FileDialog SaveDialog;
     zeltra::FileDialog SaveDialogVek;
     zeltra::FileDialog OpenVekDlg;
+    zeltra::FileDialog AverageDialog;
 
     TAbout* About;
     TParamDialog* ParamDialog;
@@ -147,6 +148,9 @@ public:
     void ZmenaParamClick();
     void WarpButtonClick();
     void MorphButtonClick();
+    // The open windows' start pictures averaged by their pairs' start lines
+    // into a file chosen in AverageDialog.
+    void PrumerOkenClick();
     // Stops the run of the project window that has one.
     void CancelRunClick();
     // Escape while a run goes: ends a drag in the active window if there is

@@ -33,8 +33,7 @@ void SaveAverageOfProjects(const std::vector<const Project*>& projects,
     std::vector<const Project*> withPictures;
     for (const Project* p : projects)
         if (p != nullptr && p->HasImages()) withPictures.push_back(p);
-    if (withPictures.size() < 2)
-        throw Error("Průměr potřebuje aspoň dvě okna s obrázky.");
+    if (withPictures.size() < 2) throw Error("Průměr potřebuje aspoň dvě okna s obrázky.");
     const Project& first = *withPictures.front();
     std::vector<AveragedPicture> pictures;
     for (std::size_t i = 0; i < withPictures.size(); ++i) {

@@ -164,6 +164,29 @@ TEST(Average, APictureAndItsMirrorImageAverageToASymmetricPicture) {
     EXPECT_EQ(asymmetric(average), 0);
 }
 
+// Pictures of one colour each with the same lines: every byte is the
+// weighted mean of theirs, rounded to the nearest.
+TEST(Average, ColoursAreTheWeightedMeanRoundedToTheNearestByte) {
+    const std::int32_t W = 12, H = 8;
+    const auto flat = [&](std::uint8_t v) {
+        MemoryStream bmp = MakeBmp(W, H);
+        std::fill(bmp.Data() + kBmpHeaderSize, bmp.Data() + bmp.Size(), v);
+        return bmp;
+    };
+    const MemoryStream dark = flat(10), light = flat(21);
+    const auto lines = linesOf({test::V(2, 2, 9, 3)});
+    struct Case {
+        double darkWeight, lightWeight;
+        int expected;
+    };
+    for (const Case& c : {Case{1, 1, 16}, Case{2, 1, 14}, Case{1, 2, 17}, Case{1, 0, 10}}) {
+        const MemoryStream average = AveragePictures(
+            {{&dark, lines, c.darkWeight}, {&light, lines, c.lightWeight}}, W, H, {});
+        for (std::size_t i = kBmpHeaderSize; i < average.Size(); ++i)
+            ASSERT_EQ(average.Data()[i], c.expected) << c.darkWeight << " : " << c.lightWeight;
+    }
+}
+
 TEST(Average, UnmatchedLinesAndBadWeightsAreRefused) {
     const std::int32_t W = 8, H = 8;
     const MemoryStream picture(test::CoordinateBmp(W, H));

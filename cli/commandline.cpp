@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "cli/usageerror.h"
@@ -44,9 +45,17 @@ void CommandLine::Parse(int argc, const char* const argv[]) {
                 set(*o, {});
             } else if (eq != std::string::npos) {
                 set(*o, arg.substr(eq + 1));
+            } else if (o->list) {
+                const auto isValue = [](const std::string& a) {
+                    return a.empty() || a[0] != '-' ||
+                           (a.size() > 1 &&
+                            (std::isdigit(static_cast<unsigned char>(a[1])) != 0 || a[1] == '.'));
+                };
+                if (i + 1 >= argc || !isValue(argv[i + 1]))
+                    throw UsageError{"Missing value after '--" + name + "'."};
+                while (i + 1 < argc && isValue(argv[i + 1])) set(*o, argv[++i]);
             } else if (i + 1 < argc) {
                 set(*o, argv[++i]);
-                while (o->many && i + 1 < argc && argv[i + 1][0] != '-') set(*o, argv[++i]);
             } else {
                 throw UsageError{"Missing value after '--" + name + "'."};
             }
@@ -113,7 +122,7 @@ std::string CommandLine::HelpText(
                 longs += (longs.empty() ? "--" : ", --") + n;
         }
         std::string left = shorts + longs;
-        if (!o.valueName.empty()) left += " <" + o.valueName + ">" + (o.many ? " ..." : "");
+        if (!o.valueName.empty()) left += " <" + o.valueName + ">" + (o.list ? " ..." : "");
         rows.emplace_back(std::move(left), o.description);
     }
     std::size_t width = 0;

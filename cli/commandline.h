@@ -20,19 +20,20 @@ class CommandLine {
 public:
     struct Option {
         Option(std::vector<std::string> allNames, std::string text, std::string value = {},
-               bool manyValues = false)
+               bool takesList = false)
             : names(std::move(allNames)),
               description(std::move(text)),
               valueName(std::move(value)),
-              many(manyValues) {}
+              list(takesList) {}
         // The long name first, then any one-letter aliases.
         std::vector<std::string> names;
         std::string description;
         // Empty for an option without a value.
         std::string valueName;
-        // Takes the arguments after it up to the next one that begins with
-        // "-" as values too (--pictures a.png b.png c.png).
-        bool many = false;
+        // Takes every argument up to the next option as its values
+        // (--pictures a.png b.png c.png); one that begins with '-' ends the
+        // list unless a digit or a point follows (a negative number).
+        bool list = false;
     };
 
     void Add(Option option);
@@ -47,7 +48,8 @@ public:
     bool IsSet(std::string_view name) const;
     // The last value given for the option; empty when it is not set.
     std::string Value(std::string_view name) const;
-    // Every value given for the option, in order.
+    // Every value given for the option, in order (a list's values, and
+    // those of the option given again).
     std::vector<std::string> Values(std::string_view name) const;
     const std::vector<std::string>& Positional() const { return positional_; }
 

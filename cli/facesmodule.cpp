@@ -25,3 +25,29 @@ zeltra_batch_suggest_face_pairs_v2(const zeltra::cli::FacePairsRequest& request,
         added = faces::AddSuggestedPairs(suggestion.pairs, head);
     });
 }
+
+extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
+zeltra_batch_face_lines_v1(const zeltra::cli::FaceLinesRequest& request,
+                           std::vector<std::vector<zeltra::PairValues>>& lines) {
+    namespace faces = zeltra::faces;
+    return zeltra::cli::ModuleCall([&] {
+        const auto stop = [](const std::function<bool(int)>& f, int percent) {
+            if (f && !f(percent)) throw zeltra::cli::ModuleStop{};
+        };
+        const faces::FaceModel model(faces::DefaultFaceModelPath(),
+                                     [&](int percent) { stop(request.loadProgress, percent); });
+        const std::size_t n = request.pictures.size();
+        lines.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string& name = request.names.at(i);
+            const std::optional<faces::FaceLandmarks> face = faces::FindLargestFace(
+                model, {*request.pictures[i], request.width, request.height, name},
+                [&](int percent) {
+                    stop(request.findProgress,
+                         static_cast<int>((100 * i + static_cast<std::size_t>(percent)) / n));
+                });
+            if (!face) throw zeltra::Error("No face found in " + name);
+            lines.push_back(faces::FaceLines(*face, {request.A, request.B, request.P}));
+        }
+    });
+}

@@ -10,6 +10,8 @@
 //   cli/renderoptions.h
 //   zeltra-batch pairs --faces --start S --end E --out P.vek [--fit ...]
 //   (morph takes --auto-faces in place of --vectors: the pairs from the faces)
+//   zeltra-batch average --pictures P1 ... PN (--auto-faces | --vectors V1 ... VN)
+//                --out AVG.png [--weights w1 ... wN] (cli/averagecommand.h)
 //
 // Exit status: 0 success, 1 a runtime error (unreadable or refused input, a
 // failed write; the message names the file), 2 a usage error, 130 or 143 when
@@ -28,6 +30,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/averagecommand.h"
 #include "cli/batchproject.h"
 #include "cli/commandline.h"
 #include "cli/interrupt.h"
@@ -240,6 +243,7 @@ int runWarp(const CommandLine& args, const Inputs& in, int threads, ProgressBar&
     zeltra::MorphJob job;
     takeProject(job, p, in);
     job.threads = threads;
+    zeltra::cli::ParseFrameTimes(args, job);
     bar.Start("warp");
     zeltra::MemoryStream warped;
     try {
@@ -321,14 +325,14 @@ void requireOptions(const CommandLine& args, const std::string& command,
     };
     // A project gives the pictures and the pairs.
     const std::vector<std::string> fromProject = {"start", "end", "vectors"};
+    // Only a sequence and an average take a list of vector files.
+    if (args.Values("vectors").size() > 1)
+        throw UsageError{"--vectors takes one vector file for the " + command + " command"};
     for (const std::string& name : required)
         if (!args.IsSet(name) && !(args.IsSet("project") && listed(fromProject, name)))
             throw UsageError{"the " + command + " command needs --" + name};
-    // Only a sequence takes several of them.
-    if (args.Values("vectors").size() > 1)
-        throw UsageError{"--vectors takes one file for the " + command + " command"};
     for (const char* name : {"start", "end", "vectors", "out", "frames", "prefix", "faces",
-                             "auto-faces", "pictures", "sequence"})
+                             "auto-faces", "pictures", "sequence", "weights"})
         if (args.IsSet(name) && !listed(required, name) && !listed(allowed, name))
             throw UsageError{std::string("--") + name + " is not an option of the " + command +
                              " command"};
@@ -373,16 +377,18 @@ int main(int argc, char* argv[]) {
         "  pairs  with --faces, writes the line pairs suggested from the faces\n"
         "         of the start and the end image as a vector file\n"
         "  sequence  a morph through the --pictures (or the --project files) in\n"
-        "         order, N frames a step, numbered through the whole sequence\n\n"
+        "         order, N frames a step, numbered through the whole sequence\n"
+        "  average  writes the average of the pictures by their lines\n\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 wrong arguments.";
     parser.Add({
         {{"start"}, "The start image (BMP, or another picture format).", "file"},
         {{"end"}, "The end image; of the start image's size, or brought to it by --fit.", "file"},
         {{"vectors"},
-         "The line pairs (a .vek vector file; sequence: one for each step).",
+         "The line pairs (a .vek vector file); sequence: one for each step; average: one "
+         "for each picture.",
          "file",
          true},
-        {{"out"}, "warp: the BMP file to write.", "file"},
+        {{"out"}, "warp: the BMP file to write; average: the .bmp or .png file.", "file"},
         {{"frames"}, "morph: the number of frames N (at least 1).", "N"},
         {{"prefix"}, "morph: the beginning of the frame file names.", "prefix"},
         {{"threads"}, "The number of threads (default: all cores).", "N"},
@@ -393,11 +399,12 @@ int main(int argc, char* argv[]) {
          "landmark model."},
         {{"auto-faces"},
          "morph: the pairs from the faces, as pairs --faces makes them, in place "
-         "of --vectors."},
+         "of --vectors; average: the lines along each picture's face."},
     });
     zeltra::cli::AddMorphOutputOptions(parser);
     zeltra::cli::AddSequenceOptions(parser);
     zeltra::cli::AddRenderOptions(parser);
+    zeltra::cli::AddAverageOptions(parser);
     parser.Add({
         {{"help", "h"}, "Displays help on commandline options."},
         {{"version", "v"}, "Displays version information."},
@@ -407,10 +414,11 @@ int main(int argc, char* argv[]) {
     try {
         parser.Parse(argc, argv);
         if (parser.IsSet("help")) {
-            std::fputs(
-                parser.HelpText(self, description, {{"command", "warp, morph, sequence or pairs"}})
-                    .c_str(),
-                stdout);
+            std::fputs(parser
+                           .HelpText(self, description,
+                                     {{"command", "warp, morph, sequence, pairs or average"}})
+                           .c_str(),
+                       stdout);
             return 0;
         }
         if (parser.IsSet("version")) {
@@ -419,7 +427,7 @@ int main(int argc, char* argv[]) {
         }
         const std::vector<std::string>& positional = parser.Positional();
         if (positional.empty())
-            throw UsageError{"no command given (warp, morph, sequence or pairs)"};
+            throw UsageError{"no command given (warp, morph, sequence, pairs or average)"};
         if (positional.size() > 1)
             throw UsageError{"unexpected argument \"" + positional.at(1) + "\""};
         const std::string command = positional.at(0);
@@ -438,12 +446,18 @@ int main(int argc, char* argv[]) {
                 throw UsageError{
                     "--auto-faces and --vectors exclude each other (the pairs come "
                     "from one of them)"};
-            requireOptions(
-                parser, command,
-                {"start", "end", parser.IsSet("auto-faces") ? "auto-faces" : "vectors", "frames"},
-                {"prefix"});
+            // One frame at the t's given needs no frame count.
+            const bool oneFrame = zeltra::cli::HasFrameTimes(parser);
+            requireOptions(parser, command,
+                           {"start", "end", parser.IsSet("auto-faces") ? "auto-faces" : "vectors",
+                            oneFrame ? "start" : "frames"},
+                           {"prefix", "frames"});
             zeltra::MorphJob job;
-            job.frames = parseFrames(parser.Value("frames"));
+            job.frames = parser.IsSet("frames") ? parseFrames(parser.Value("frames")) : 1;
+            if (oneFrame && job.frames != 1)
+                throw UsageError{"--shape-t and --colour-t make one frame: --frames " +
+                                 std::to_string(job.frames) + " does not go with them"};
+            zeltra::cli::ParseFrameTimes(parser, job);
             // The options on their own first, then over a project's settings.
             zeltra::cli::ParseMorphOutputs(parser, job);
             job.threads = parseThreads(parser);
@@ -461,12 +475,24 @@ int main(int argc, char* argv[]) {
             const int threads = parseThreads(parser);
             return zeltra::cli::RunSequenceCommand(parser, threads, bar, framesSaved, framesInRun);
         }
+        if (command == "average") {
+            zeltra::cli::RejectMorphOutputOptions(parser, command);
+            const int threads = parseThreads(parser);
+            std::string shown;
+            return zeltra::cli::RunAverageCommand(parser, threads,
+                                                  [&](const std::string& label, int percent) {
+                                                      zeltra::cli::StopIfInterrupted();
+                                                      if (label != shown) bar.Start(shown = label);
+                                                      bar.Show(percent);
+                                                  });
+        }
         if (command == "pairs") {
             requireOptions(parser, command, {"faces", "start", "end", "out"}, {});
             zeltra::cli::RejectMorphOutputOptions(parser, command);
             return runPairs(parser, bar);
         }
-        throw UsageError{"unknown command \"" + command + "\" (warp, morph, sequence or pairs)"};
+        throw UsageError{"unknown command \"" + command +
+                         "\" (warp, morph, sequence, pairs or average)"};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", self.c_str(),
                      e.message.c_str(), self.c_str());

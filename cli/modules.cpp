@@ -142,4 +142,24 @@ int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*&
 #endif
 }
 
+std::vector<std::vector<PairValues>> FaceLinesThroughModule(const FaceLinesRequest& request) {
+    const std::string context = "Cannot find the faces of the pictures";
+#ifdef ZELTRA_FACES_MODULE
+    const auto find =
+        reinterpret_cast<FaceLinesFn>(moduleSymbol(ZELTRA_FACES_MODULE, kFaceLinesSymbol, context));
+    std::exception_ptr stopped;
+    FaceLinesRequest called = request;
+    called.loadProgress = stoppable(request.loadProgress, stopped);
+    called.findProgress = stoppable(request.findProgress, stopped);
+    std::vector<std::vector<PairValues>> lines;
+    const ModuleStatus status = find(called, lines);
+    if (stopped) std::rethrow_exception(stopped);
+    ThrowModuleStatus(status);
+    return lines;
+#else
+    (void)request;
+    throw Error(context + ": zeltra-batch was built without face detection (dlib was not found)");
+#endif
+}
+
 }  // namespace zeltra::cli

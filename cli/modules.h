@@ -10,11 +10,13 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "jobs/framesink.h"
 #include "model/memorystream.h"
 #include "model/morphjob.h"
 #include "model/outputsettings.h"
+#include "model/projectedits.h"
 #include "model/radavektoru.h"
 
 namespace zeltra::cli {
@@ -56,6 +58,22 @@ struct FacePairsRequest {
     std::function<bool(int)> findProgress;  // the faces
 };
 
+// The face lines of each of several pictures of width x height pixels (the
+// same lines in the same order on every face), the landmark model loaded
+// once; names for messages. Progress as in FacePairsRequest, the faces' over
+// all pictures.
+struct FaceLinesRequest {
+    std::vector<const MemoryStream*> pictures;
+    std::vector<std::string> names;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    float A = 0.0f;
+    float B = 0.0f;
+    float P = 0.0f;
+    std::function<bool(int)> loadProgress;
+    std::function<bool(int)> findProgress;
+};
+
 // What each module exports, by the names below. Each name carries a version
 // and is named anew whenever its function or a type it takes changes, so that
 // a module of another version is refused rather than called wrongly.
@@ -67,6 +85,9 @@ using SuggestFacePairsFn = ModuleStatus (*)(const FacePairsRequest& request, Rad
 inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video_v3";
 inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture_v2";
 inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_face_pairs_v2";
+using FaceLinesFn = ModuleStatus (*)(const FaceLinesRequest& request,
+                                     std::vector<std::vector<PairValues>>& lines);
+inline constexpr const char* kFaceLinesSymbol = "zeltra_batch_face_lines_v1";
 
 // Inside a module: runs `step`, turning what it throws into a status.
 // Throwing ModuleStop (from a wrapped callback) gives Cancelled.
@@ -109,5 +130,11 @@ MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warn
 // no face in a picture (naming which; `head` is unchanged then); Cancelled
 // when a progress callback said to stop.
 int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*& head);
+
+// The face lines of every picture (faces::FaceLines), through the face
+// module, one list per picture in the pictures' order. Throws as
+// SuggestFacePairsThroughModule does; a picture without a face is named
+// ("No face found in <name>").
+std::vector<std::vector<PairValues>> FaceLinesThroughModule(const FaceLinesRequest& request);
 
 }  // namespace zeltra::cli

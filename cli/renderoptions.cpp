@@ -1,5 +1,9 @@
 #include "cli/renderoptions.h"
 
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
 #include "cli/usageerror.h"
 
 namespace zeltra::cli {
@@ -16,6 +20,27 @@ void named(const CommandLine& args, const char* option,
         throw UsageError{std::string("--") + option + " takes " + names() + ", not \"" + text +
                          "\""};
     out = *v;
+}
+
+// A decimal number as the user wrote it (no blanks, no hex), within
+// -100..100, where a position along the lines still means something.
+std::optional<float> position(const std::string& text) {
+    float v = 0.0f;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, v, std::chars_format::general);
+    if (text.empty() || error != std::errc() || at != end || !std::isfinite(v) || v < -100.0f ||
+        v > 100.0f)
+        return std::nullopt;
+    return v;
+}
+
+void frameTime(const CommandLine& args, const char* option, std::optional<float>& out) {
+    if (!args.IsSet(option)) return;
+    const std::string text = args.Value(option);
+    out = position(text);
+    if (!out)
+        throw UsageError{std::string("--") + option + " needs a number from -100 to 100, not \"" +
+                         text + "\""};
 }
 
 }  // namespace
@@ -36,6 +61,15 @@ void AddRenderOptions(CommandLine& line) {
         {{"ease"},
          "morph: frames evenly spaced in t, or eased in and out (default linear).",
          EaseNames()},
+        {{"shape-ease"}, "morph: the lines' own easing (default: --ease).", EaseNames()},
+        {{"colour-ease"}, "morph: the colours' own easing (default: --ease).", EaseNames()},
+        {{"shape-t"},
+         "morph, warp: one frame with the lines at T (0 the start's, 1 the end's; beyond "
+         "exaggerates).",
+         "T"},
+        {{"colour-t"},
+         "morph, warp: one frame with the colours at T (0 the start's, 1 the end's; clamped).",
+         "T"},
         {{"frame-format"}, "morph: the frame files' format (default bmp).", FrameFormatNames()},
         {{"quality"},
          "morph: the video's constant-quality factor, 1 (best) to 51 (smallest); default 20 "
@@ -49,6 +83,16 @@ OutputSettings ParseRenderOptions(const CommandLine& args, OutputSettings base) 
     named(args, "edges", EdgesNamed, EdgesNames, base.edges);
     named(args, "sampling", SamplingNamed, SamplingNames, base.sampling);
     named(args, "ease", EaseNamed, EaseNames, base.ease);
+    if (args.IsSet("shape-ease")) {
+        Ease e = Ease::Linear;
+        named(args, "shape-ease", EaseNamed, EaseNames, e);
+        base.shapeEase = e;
+    }
+    if (args.IsSet("colour-ease")) {
+        Ease e = Ease::Linear;
+        named(args, "colour-ease", EaseNamed, EaseNames, e);
+        base.colourEase = e;
+    }
     named(args, "frame-format", FrameFormatNamed, FrameFormatNames, base.frameFormat);
     named(args, "dither", DitherNamed, DitherNames, base.dither);
     if (args.IsSet("quality")) {
@@ -62,6 +106,15 @@ OutputSettings ParseRenderOptions(const CommandLine& args, OutputSettings base) 
     return base;
 }
 
+void ParseFrameTimes(const CommandLine& args, MorphJob& job) {
+    frameTime(args, "shape-t", job.shapeT);
+    frameTime(args, "colour-t", job.colourT);
+}
+
+bool HasFrameTimes(const CommandLine& args) {
+    return args.IsSet("shape-t") || args.IsSet("colour-t");
+}
+
 std::optional<Fit> ParseFit(const CommandLine& args) {
     if (!args.IsSet("fit")) return std::nullopt;
     Fit fit = Fit::Cover;
@@ -70,7 +123,8 @@ std::optional<Fit> ParseFit(const CommandLine& args) {
 }
 
 void RejectMorphRenderOptions(const CommandLine& args, const std::string& command) {
-    for (const char* name : {"ease", "frame-format", "quality", "dither"})
+    for (const char* name :
+         {"ease", "shape-ease", "colour-ease", "frame-format", "quality", "dither"})
         if (args.IsSet(name))
             throw UsageError{std::string("--") + name + " is not an option of the " + command +
                              " command"};

@@ -1,6 +1,8 @@
 #pragma once
 // How a run spreads and computes its rows, and how it reads the pictures.
 
+#include <optional>
+
 #include "model/outputsettings.h"
 
 namespace zeltra {
@@ -17,6 +19,12 @@ struct EngineOptions {
     Edges edges = Edges::Black;
     Sampling sampling = Sampling::Nearest;
     Ease ease = Ease::Linear;
+    // The shape's and the colour's own easing (nullopt: `ease`), and a
+    // frame's own t for each in place of the frame's (see MorphJob).
+    std::optional<Ease> shapeEase = std::nullopt;
+    std::optional<Ease> colourEase = std::nullopt;
+    std::optional<float> shapeT = std::nullopt;
+    std::optional<float> colourT = std::nullopt;
 };
 
 // The engine's part of a project's output settings.
@@ -26,6 +34,8 @@ inline EngineOptions EngineOptionsFor(const OutputSettings& s, int threads = 0) 
     o.edges = s.edges;
     o.sampling = s.sampling;
     o.ease = s.ease;
+    o.shapeEase = s.shapeEase;
+    o.colourEase = s.colourEase;
     return o;
 }
 

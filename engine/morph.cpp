@@ -203,10 +203,10 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
     const std::int64_t from = std::max<std::int64_t>(1, first);
     const std::int64_t to = std::min<std::int64_t>(N, last);
     for (std::int64_t k = from; k <= to; ++k) {
-        const FrameWeights w = FrameWeightsOf(k, N, options.ease);
+        const FramePlace place = FramePlaceOf(k, N, options);
         FrameVectorList frameVectors;
-        BuildFrameVectors(pairs, w, frameVectors);
-        const std::vector<std::uint8_t> blended = BlendTable(w);
+        BuildFrameVectors(pairs, place.shape, frameVectors);
+        const std::vector<std::uint8_t> blended = BlendTable(place.colour);
         MemoryStream& frame = target.Acquire(k);
         if (frame.Size() < layout.pixelOffset + 3 * pixels)
             throw Error("A morph frame's buffer is too small for its pixels");

@@ -32,6 +32,19 @@ FrameWeights FrameWeightsAt(float t, Ease ease) {
     return {t, static_cast<float>(1.0 - double{t})};
 }
 
+FramePlace FramePlaceOf(std::int64_t k, std::int32_t N, const EngineOptions& options) {
+    const float t = static_cast<float>(static_cast<double>(k) / (static_cast<double>(N) + 1.0));
+    FramePlace place = FramePlaceAt(t, options);
+    if (options.shapeT) place.shape = FrameWeightsAt(*options.shapeT);
+    if (options.colourT) place.colour = FrameWeightsAt(std::clamp(*options.colourT, 0.0f, 1.0f));
+    return place;
+}
+
+FramePlace FramePlaceAt(float t, const EngineOptions& options) {
+    return {FrameWeightsAt(t, options.shapeEase.value_or(options.ease)),
+            FrameWeightsAt(t, options.colourEase.value_or(options.ease))};
+}
+
 void BuildFrameVectors(RadaVektoru* pairs, FrameWeights w, FrameVectorList& list) {
     Vektory** tail = &list.head;
     while (*tail != nullptr) tail = &(*tail)->Next;

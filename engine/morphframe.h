@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/engineoptions.h"
 #include "model/outputsettings.h"
 #include "model/radavektoru.h"
 #include "model/souradnice.h"
@@ -24,6 +25,19 @@ struct FrameWeights {
 // which keeps 0, 1/2 and 1 where they are.
 FrameWeights FrameWeightsOf(std::int64_t k, std::int32_t N, Ease ease = Ease::Linear);
 FrameWeights FrameWeightsAt(float t, Ease ease = Ease::Linear);
+
+// Where a frame stands in shape (the weights its lines are interpolated
+// with) and in colour (the weights of its blend). Without the options' own
+// eases and t's both are FrameWeightsOf(k, N, ease), the frames as they have
+// always been. A shape t of the options is taken as it is, also beyond 0..1
+// (its s = 1 - t then lies beyond them too); a colour t is clamped to 0..1.
+struct FramePlace {
+    FrameWeights shape;
+    FrameWeights colour;
+};
+FramePlace FramePlaceOf(std::int64_t k, std::int32_t N, const EngineOptions& options);
+// The same at t (the live preview's slider), where the options fix none.
+FramePlace FramePlaceAt(float t, const EngineOptions& options);
 
 // The interpolated vektors of one frame, freed however the frame ends.
 struct FrameVectorList {

@@ -129,10 +129,10 @@ bool MorphPreview::Render(float t, std::vector<std::uint8_t>& frame, const StopF
     // interpolated to t, the blend weights of t.
     PrepareLengthP(pairs_.Head(), Pass::MorphFrame);
     const WeightTable weights(pairs_.Head(), W, H);
-    const FrameWeights w = FrameWeightsAt(t, options_.ease);
+    const FramePlace place = FramePlaceAt(t, options_);
     FrameVectorList frameVectors;
-    BuildFrameVectors(pairs_.Head(), w, frameVectors);
-    const std::vector<std::uint8_t> blended = BlendTable(w);
+    BuildFrameVectors(pairs_.Head(), place.shape, frameVectors);
+    const std::vector<std::uint8_t> blended = BlendTable(place.colour);
     const PassPlan plan(pairs_.Head(), Pass::MorphFrame, frameVectors.head, weights, W, H,
                         options_.isa);
     try {

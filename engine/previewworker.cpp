@@ -107,7 +107,8 @@ void PreviewWorker::serveComparison(const Job& job) {
     frame.width = job.start->width;
     frame.height = job.start->height;
     if (job.mode == PreviewMode::Onion) {
-        frame.pixels = BlendPictures(*job.start, *job.end, job.t, settings_.engine.ease);
+        frame.pixels = BlendPictures(*job.start, *job.end, job.t,
+                                     settings_.engine.colourEase.value_or(settings_.engine.ease));
     } else {
         // One warp per pictures and pairs; moving t asks again and gets the
         // same difference.

@@ -72,6 +72,21 @@ std::vector<PairValues> PairsFromLandmarks(const FaceLandmarks& start, const Fac
     return pairs;
 }
 
+std::vector<PairValues> FaceLines(const FaceLandmarks& face, PairParams params) {
+    std::vector<PairValues> lines;
+    lines.reserve(kFaceLineCount);
+    for (const LandmarkLine& line : kFaceLines) {
+        const vektor v(face.points[static_cast<std::size_t>(line.from)],
+                       face.points[static_cast<std::size_t>(line.to)]);
+        PairValues values = PairValues::Of(RadaVektoru(v, v, nullptr));
+        values.A = params.A;
+        values.B = params.B;
+        values.P = params.P;
+        lines.push_back(values);
+    }
+    return lines;
+}
+
 FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& start,
                                     const FacePicture& end, PairParams params,
                                     const FaceProgressFn& progress) {

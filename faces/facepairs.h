@@ -49,6 +49,13 @@ extern const LandmarkLine kFaceLines[kFaceLineCount];
 std::vector<PairValues> PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& end,
                                            PairParams params);
 
+// The face's own lines, one per line of kFaceLines in its order, each as a
+// pair with that line as both its start and its end line and the given
+// parameters: the same features in the same order on every face, for an
+// average of faces. A line whose landmarks fall on one pixel is kept (it
+// carries nothing in a warp), so that every face has all of them.
+std::vector<PairValues> FaceLines(const FaceLandmarks& face, PairParams params);
+
 // Finds the largest face of each picture and suggests the pairs between
 // them. Progress: 0-50 the start picture, 50-100 the end picture. Throws
 // NoFaceFound naming the picture(s) without a face ("No face found in the

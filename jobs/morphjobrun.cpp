@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/morph.h"
+#include "engine/morphframe.h"
 #include "engine/pairlist.h"
 #include "engine/progress.h"
 #include "engine/warprun.h"
@@ -41,6 +42,21 @@ int framesInFlight(const MorphJob& job, std::size_t frameBytes) {
     return std::min(wanted, fits);
 }
 
+// The one frame of a warp that blends in the end picture: the morph's frame
+// into a buffer of its own.
+class OneFrameTarget : public FrameTarget {
+public:
+    OneFrameTarget(const MorphInput& in, const FrameLayout& layout) {
+        PrepareFrameFile(in, layout, frame_);
+    }
+    MemoryStream& Acquire(std::int64_t) override { return frame_; }
+    void Deliver(std::int64_t, MemoryStream&) override {}
+    const MemoryStream& Frame() const { return frame_; }
+
+private:
+    MemoryStream frame_;
+};
+
 }  // namespace
 
 FramePipeline::Plan OutputPlanOf(const MorphJob& job, FrameSink* video, std::size_t frameFileBytes,
@@ -56,7 +72,10 @@ FramePipeline::Plan OutputPlanOf(const MorphJob& job, FrameSink* video, std::siz
 }
 
 EngineOptions EngineOptionsOf(const MorphJob& job) {
-    return EngineOptionsFor(job.settings, job.threads);
+    EngineOptions o = EngineOptionsFor(job.settings, job.threads);
+    o.shapeT = job.shapeT;
+    o.colourT = job.colourT;
+    return o;
 }
 
 void CheckJobPictures(const MorphJob& job) {
@@ -126,9 +145,39 @@ MemoryStream RunWarpJob(const MorphJob& job, const JobProgressFn& progress) {
     PairList pairs(job.pairs);
     JobProgress at;
     at.stage = JobProgress::Stage::Warp;
+    const EngineOptions options = EngineOptionsOf(job);
+    if (job.colourT) {
+        // With a colour of its own the result is the morph's one frame at
+        // the two t's, the end picture blended in as in any frame.
+        souradnice curPoint, sumPoint;
+        const MorphInput in{job.start.get(), job.end.get(), job.width, job.height,
+                            pairs.Head(),    &curPoint,     &sumPoint};
+        const FrameLayout layout = FrameLayoutOf(in);
+        OneFrameTarget target(in, layout);
+        ComputeMorph(in, 1, 1, 1, options, target, [&](const PassPosition& pass) {
+            if (!progress) return;
+            at.row = pass.row;
+            at.percent = pass.frame == 0 ? pass.percent / 2 : 50 + pass.percent / 2;
+            progress(at);
+        });
+        const std::size_t bytes =
+            3 * static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.height);
+        std::copy_n(target.Frame().Data() + layout.pixelOffset, bytes,
+                    warped.Data() + kBmpHeaderSize);
+        return warped;
+    }
+    if (job.shapeT) {
+        // The start picture onto the lines at the shape's t: the pairs' end
+        // lines moved there (t = 1 is the plain warp, the same bytes).
+        FrameVectorList lines;
+        BuildFrameVectors(pairs.Head(), FrameWeightsAt(*job.shapeT), lines);
+        const Vektory* v = lines.head;
+        for (RadaVektoru* r = pairs.Head(); r != nullptr && v != nullptr; r = r->Next, v = v->Next)
+            r->EndVec = v->Vec;
+    }
     std::int32_t row = 0;
     WarpPixels(job.start->Data() + kBmpHeaderSize, warped.Data() + kBmpHeaderSize, job.width,
-               job.height, pairs.Head(), EngineOptionsOf(job), [&](int percent) {
+               job.height, pairs.Head(), options, [&](int percent) {
                    if (!progress) return;
                    at.row = row++;
                    at.percent = percent;

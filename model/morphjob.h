@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ struct MorphJob {
     std::int32_t frames = 0;
     std::int32_t first = 1;
     std::int32_t last = std::numeric_limits<std::int32_t>::max();
+    // One frame with the shape (the lines) and the colour each at a t of
+    // its own, in place of frame 1's t (a job of one frame): the shape may
+    // lie beyond the ends (1.5 exaggerates the end's difference from the
+    // start), the colour is clamped to 0..1. nullopt: frame 1's t.
+    std::optional<float> shapeT = std::nullopt;
+    std::optional<float> colourT = std::nullopt;
 
     // How it renders and writes: sampling, edges, easing, the frame files'
     // format, the video's rate, quality and dither, the ends, bounce. What a

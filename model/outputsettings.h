@@ -30,6 +30,10 @@ struct OutputSettings {
     Edges edges = Edges::Black;
     Sampling sampling = Sampling::Nearest;
     Ease ease = Ease::Linear;
+    // The shape's and the colour's own easing, where each is given one
+    // (nullopt: `ease`), so that one can change evenly while the other eases.
+    std::optional<Ease> shapeEase = std::nullopt;
+    std::optional<Ease> colourEase = std::nullopt;
     FrameFormat frameFormat = FrameFormat::Bmp;
     int fps = kDefaultFps;
     bool withEnds = false;

@@ -40,18 +40,30 @@ void readBool(const ProjectJsonValue& j, const char* key, bool& out) {
 
 std::string text(std::string_view name) { return std::string(name); }
 
+void readOptionalEase(const ProjectJsonValue& j, const char* key, std::optional<Ease>& out) {
+    if (!j.contains(key)) return;
+    Ease e = Ease::Linear;
+    readName(j, key, EaseNamed, EaseNames, e);
+    out = e;
+}
+
 }  // namespace
 
 ProjectJsonValue OutputSettingsJson(const OutputSettings& s) {
-    return {{"edges", text(NameOf(s.edges))},
-            {"sampling", text(NameOf(s.sampling))},
-            {"ease", text(NameOf(s.ease))},
-            {"frameFormat", text(NameOf(s.frameFormat))},
-            {"fps", s.fps},
-            {"withEnds", s.withEnds},
-            {"bounce", s.bounce},
-            {"quality", s.quality},
-            {"dither", text(NameOf(s.dither))}};
+    ProjectJsonValue j = {{"edges", text(NameOf(s.edges))},
+                          {"sampling", text(NameOf(s.sampling))},
+                          {"ease", text(NameOf(s.ease))},
+                          {"frameFormat", text(NameOf(s.frameFormat))},
+                          {"fps", s.fps},
+                          {"withEnds", s.withEnds},
+                          {"bounce", s.bounce},
+                          {"quality", s.quality},
+                          {"dither", text(NameOf(s.dither))}};
+    // Only where given, so that a project that has neither is saved as
+    // before.
+    if (s.shapeEase) j["shapeEase"] = text(NameOf(*s.shapeEase));
+    if (s.colourEase) j["colourEase"] = text(NameOf(*s.colourEase));
+    return j;
 }
 
 OutputSettings OutputSettingsOfJson(const ProjectJsonValue& j) {
@@ -66,6 +78,8 @@ OutputSettings OutputSettingsOfJson(const ProjectJsonValue& j) {
     readBool(j, "bounce", s.bounce);
     readInt(j, "quality", 0, kMaxQuality, s.quality);
     readName(j, "dither", DitherNamed, DitherNames, s.dither);
+    readOptionalEase(j, "shapeEase", s.shapeEase);
+    readOptionalEase(j, "colourEase", s.colourEase);
     return s;
 }
 

@@ -58,6 +58,12 @@ tváře, obočí, oči, nos a ústa.</li>
 <li>Spusť &gt; Morphing vytvoří snímky nebo video.</li>
 </ol>
 
+<h3>Průměr obličejů</h3>
+<p>Spusť &gt; Průměr oken… zprůměruje počáteční obrázky všech otevřených oken
+podle počátečních čar jejich párů: v každém okně musí být stejné páry ve
+stejném pořadí (například načtené vektory) a obrázky stejné velikosti.
+Tvar průměru je průměr čar, barvy průměr obrázků na něj deformovaných.</p>
+
 <h3>Klávesy</h3>
 <table cellspacing="4">
 <tr><td>F1</td><td>tato nápověda</td></tr>

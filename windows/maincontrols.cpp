@@ -242,6 +242,7 @@ void MainControls::CreateMenus(QMainWindow* frame) {
     Morphing = childItem(Spust, "Morphing", "&Morphing");
     NahledMorphingu = childItem(Spust, "NahledMorphingu", "&Náhled morphingu");
     Sekvence = childItem(Spust, "Sekvence", "&Sekvence…");
+    PrumerOken = childItem(Spust, "PrumerOken", "&Průměr oken…");
 
     WindowMenu = bar->addMenu(QStringLiteral("&Okna"));
     WindowMenu->setObjectName("Window1");

@@ -18,6 +18,19 @@ QComboBox* choices(QWidget* parent, const char* name, const QStringList& texts) 
     return box;
 }
 
+QComboBox* ownEase(QWidget* parent, const char* name) {
+    return choices(
+        parent, name,
+        {QStringLiteral("jako průběh"), QStringLiteral("lineární"), QStringLiteral("plynulý")});
+}
+
+int indexOf(const std::optional<Ease>& e) { return e ? static_cast<int>(*e) + 1 : 0; }
+
+std::optional<Ease> easeAt(int index) {
+    if (index <= 0) return std::nullopt;
+    return static_cast<Ease>(index - 1);
+}
+
 }  // namespace
 
 OutputSettingsBox::OutputSettingsBox(QWidget* parent)
@@ -30,6 +43,8 @@ OutputSettingsBox::OutputSettingsBox(QWidget* parent)
     EdgesBox = choices(this, "Edges",
                        {QStringLiteral("černé"), QStringLiteral("protáhnout okrajové body")});
     EaseBox = choices(this, "Ease", {QStringLiteral("lineární"), QStringLiteral("plynulý")});
+    ShapeEaseBox = ownEase(this, "ShapeEase");
+    ColourEaseBox = ownEase(this, "ColourEase");
     FpsBox = new QSpinBox(this);
     FpsBox->setObjectName("Fps");
     FpsBox->setRange(kMinFps, kMaxFps);
@@ -59,6 +74,8 @@ OutputSettingsBox::OutputSettingsBox(QWidget* parent)
     row(1, 0, QStringLiteral("Vzorkování"), SamplingBox);
     row(2, 0, QStringLiteral("Okraje"), EdgesBox);
     row(3, 0, QStringLiteral("Průběh"), EaseBox);
+    row(4, 0, QStringLiteral("Průběh tvaru"), ShapeEaseBox);
+    row(5, 0, QStringLiteral("Průběh barev"), ColourEaseBox);
     row(0, 2, QStringLiteral("Video"), FpsBox);
     row(1, 2, QStringLiteral("Kvalita videa"), QualityBox);
     row(2, 2, QStringLiteral("Barvy GIF"), DitherBox);
@@ -76,6 +93,8 @@ void OutputSettingsBox::SetSettings(const OutputSettings& s) {
     SamplingBox->setCurrentIndex(static_cast<int>(s.sampling));
     EdgesBox->setCurrentIndex(static_cast<int>(s.edges));
     EaseBox->setCurrentIndex(static_cast<int>(s.ease));
+    ShapeEaseBox->setCurrentIndex(indexOf(s.shapeEase));
+    ColourEaseBox->setCurrentIndex(indexOf(s.colourEase));
     FpsBox->setValue(s.fps);
     QualityBox->setValue(s.quality);
     DitherBox->setCurrentIndex(static_cast<int>(s.dither));
@@ -89,6 +108,8 @@ OutputSettings OutputSettingsBox::Settings() const {
     s.sampling = static_cast<Sampling>(SamplingBox->currentIndex());
     s.edges = static_cast<Edges>(EdgesBox->currentIndex());
     s.ease = static_cast<Ease>(EaseBox->currentIndex());
+    s.shapeEase = easeAt(ShapeEaseBox->currentIndex());
+    s.colourEase = easeAt(ColourEaseBox->currentIndex());
     s.fps = FpsBox->value();
     s.quality = QualityBox->value();
     s.dither = static_cast<Dither>(DitherBox->currentIndex());

@@ -26,6 +26,10 @@ public:
     QComboBox* SamplingBox;
     QComboBox* EdgesBox;
     QComboBox* EaseBox;
+    // The shape's and the colour's own easing: "jako průběh" (the ease
+    // above), then the eases in their order.
+    QComboBox* ShapeEaseBox;
+    QComboBox* ColourEaseBox;
     QSpinBox* FpsBox;
     QSpinBox* QualityBox;  // 0 shows "výchozí": each format's own default
     QComboBox* DitherBox;

@@ -227,9 +227,12 @@ void PairViews::ShowPair(const RadaVektoru& pair, View v) {
     // The preview where its frame has the line: the morph and the onion skin
     // at t, the difference on the end lines.
     if (!preview_->Shown()) return;
-    const double t = preview_->Mode() == PreviewMode::Difference
-                         ? 1.0
-                         : double{FrameWeightsAt(preview_->T(), project_.Output.ease).t};
+    const double t =
+        preview_->Mode() == PreviewMode::Difference
+            ? 1.0
+            : double{FrameWeightsAt(preview_->T(),
+                                    project_.Output.shapeEase.value_or(project_.Output.ease))
+                         .t};
     if (const auto at = middle(preview_->View, t)) split_->Centre(2, *at);
 }
 

@@ -1,6 +1,7 @@
 #include "windows/tmainform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +13,16 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/morphjob.h"
+#include "windows/averagewindows.h"
+#include "windows/commandguard.h"
 #include "windows/frameshortcuts.h"
 #include "windows/helpwindow.h"
+#include "windows/localpath.h"
 #include "windows/mdiwindows.h"
 #include "windows/numbertext.h"
 #include "windows/picturefilters.h"
@@ -65,6 +71,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     SaveDialogVek.defaultSuffix = QStringLiteral("vek");
     OpenVekDlg.kind = FileDialog::Open;
     OpenVekDlg.filters = {QStringLiteral("Soubor vektorů (*.vek)")};
+    AverageDialog.kind = FileDialog::Save;
+    AverageDialog.filters = {QStringLiteral("Bitmap files (*.bmp)"), QStringLiteral("PNG (*.png)")};
+    AverageDialog.defaultSuffix = QStringLiteral("bmp");
+    AverageDialog.askBeforeCreating = true;
 
     QWidget* speedPanel = CreateFrameLayout(this, statusText_);
     CreateActions(this);
@@ -172,6 +182,7 @@ void TMainForm::connectCommands() {
             if (TMDIChild* c = ActiveChild()) (c->Views().*handler)();
         });
     connect(Sekvence, &QAction::triggered, this, &TMainForm::SekvenceClick);
+    connect(PrumerOken, &QAction::triggered, this, &TMainForm::PrumerOkenClick);
     connect(CislaParu, &QAction::toggled, this, [this] {
         for (int i = 0; i < ChildCount(); ++i) Child(i)->Views().UpdateOverlay();
     });
@@ -361,6 +372,34 @@ void TMainForm::FileSaveItemClick() {
 }
 
 void TMainForm::FileSaveAsItemClick() { FileSaveItemClick(); }
+
+void TMainForm::PrumerOkenClick() {
+    if (RunGoing()) return;
+    RunCommand(this, [&] {
+        std::vector<const Project*> projects;
+        for (int i = 0; i < ChildCount(); ++i) projects.push_back(&Child(i)->Model());
+        const auto withPictures = std::count_if(projects.begin(), projects.end(),
+                                                [](const Project* p) { return p->HasImages(); });
+        if (withPictures < 2) {
+            UserDialogs::Current().ShowNotice(
+                QStringLiteral("Průměr potřebuje aspoň dvě okna s obrázky."), this);
+            return;
+        }
+        const QString path = UserDialogs::Current().Execute(AverageDialog, this);
+        if (path.isEmpty()) return;
+        const TMDIChild* active = ActiveChild();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            SaveAverageOfProjects(projects, active ? active->Model().Output : OutputSettings{},
+                                  LocalPath(path));
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        SetStatusText(QStringLiteral("Hotovo: průměr %1 obrázků v %2").arg(withPictures).arg(path));
+    });
+}
 
 void TMainForm::FileExitItemClick() { close(); }
 

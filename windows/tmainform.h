@@ -52,6 +52,7 @@ public:
     zeltra::FileDialog SaveDialog;
     zeltra::FileDialog SaveDialogVek;
     zeltra::FileDialog OpenVekDlg;
+    zeltra::FileDialog AverageDialog;
 
     TAbout* About;
     TParamDialog* ParamDialog;
@@ -152,6 +153,9 @@ public:
     // "Sekvence…": the open windows' projects as one sequence, chosen and
     // ordered in TSequenceDlg, run in the first of them.
     void SekvenceClick();
+    // The open windows' start pictures averaged by their pairs' start lines
+    // into a file chosen in AverageDialog.
+    void PrumerOkenClick();
     // Stops the run of the project window that has one.
     void CancelRunClick();
     // Escape while a run goes: ends a drag in the active window if there is

@@ -145,3 +145,48 @@ TEST_F(BatchFaces, UsageErrors) {
 }
 
 }  // namespace
+
+// The average by the faces' own lines: copies of the portrait give it back
+// byte for byte; the portrait with its mirror image gives a face that is
+// its own mirror image but for the landmarks' small differences between
+// the two (the face finder is not exactly mirror-symmetric: 245 of 8192
+// pixels here, against over a third in the portrait).
+TEST_F(BatchFaces, AverageOfCopiesIsThePortraitAndWithItsMirrorImageSymmetric) {
+    ASSERT_EQ(Run("average -q --auto-faces --pictures " + In("face.bmp") + " " + In("face.bmp") +
+                  " " + In("face.bmp") + " --out " + In("avg.bmp")),
+              0)
+        << err;
+    EXPECT_EQ(test::ReadFile(dir + "/avg.bmp"), portrait);
+
+    ASSERT_EQ(Run("average -q --auto-faces --edges extend --pictures " + In("face.bmp") + " " +
+                  In("mirror.bmp") + " --out " + In("avg.bmp")),
+              0)
+        << err;
+    const std::vector<std::uint8_t> average = test::ReadFile(dir + "/avg.bmp");
+    ASSERT_EQ(average.size(), portrait.size());
+    // The pixels whose mirrored pixel differs by more than 24 in a channel.
+    const auto asymmetric = [&](const std::vector<std::uint8_t>& bmp) {
+        int count = 0;
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width / 2; ++x) {
+                const std::uint8_t* a = bmp.data() + PixelOffset(x, y, width, height);
+                const std::uint8_t* b = bmp.data() + PixelOffset(width - 1 - x, y, width, height);
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(a[c] - b[c]) > 24) {
+                        ++count;
+                        break;
+                    }
+            }
+        return count;
+    };
+    const int half = width / 2 * height;
+    EXPECT_GT(asymmetric(portrait), half / 3) << asymmetric(portrait);
+    EXPECT_LT(asymmetric(average), half / 16) << asymmetric(average) << " of " << half;
+    // Without a face in one of them, nothing is written.
+    fs::remove(dir + "/avg.bmp");
+    EXPECT_EQ(Run("average -q --auto-faces --pictures " + In("face.bmp") + " " + In("grey.bmp") +
+                  " --out " + In("avg.bmp")),
+              1);
+    EXPECT_EQ(err, "zeltra-batch: No face found in " + dir + "/grey.bmp\n");
+    EXPECT_FALSE(fs::exists(dir + "/avg.bmp"));
+}

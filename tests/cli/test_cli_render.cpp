@@ -111,6 +111,13 @@ TEST_F(Render, UnknownValuesAndMisplacedOptionsAreUsageErrors) {
         {morph + " --quality 20", "--quality needs --video"},
         {warp + " --ease smooth", "--ease is not an option of the warp command"},
         {warp + " --frame-format png", "--frame-format is not an option of the warp command"},
+        {morph + " --shape-ease fast", "--shape-ease takes linear|smooth, not \"fast\""},
+        {warp + " --colour-ease smooth", "--colour-ease is not an option of the warp command"},
+        {warp + " --shape-t 1.5x", "--shape-t needs a number from -100 to 100, not \"1.5x\""},
+        {warp + " --colour-t nan", "--colour-t needs a number from -100 to 100, not \"nan\""},
+        {warp + " --shape-t 1e9", "--shape-t needs a number from -100 to 100, not \"1e9\""},
+        {morph + " --shape-t 1.5",
+         "--shape-t and --colour-t make one frame: --frames 2 does not go with them"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), 2) << c.args;
@@ -261,4 +268,38 @@ TEST_F(Render, AProjectsVideoSettingsAndTheQualityReachTheVideo) {
     ASSERT_EQ(Run(in + " --video " + In("fine.mp4") + " --quality 5"), 0) << err;
     ASSERT_EQ(Run(in + " --video " + In("coarse.mp4") + " --quality 45"), 0) << err;
     EXPECT_GT(fs::file_size(dir + "/fine.mp4"), fs::file_size(dir + "/coarse.mp4"));
+}
+
+// One frame at a shape and a colour t of its own, from the morph and from
+// the warp, and the shape's own easing: the engine's frames with the same
+// options.
+TEST_F(Render, ShapeAndColourTimesAndEasesAreTheEngines) {
+    fs::create_directory(dir + "/m");
+    const std::string in =
+        " --start " + In("s.bmp") + " --end " + In("e.bmp") + " --project " + In("p.zeltra");
+    ASSERT_EQ(Run("morph" + in + " --shape-t 1.5 --colour-t 0.25 --prefix " + In("m/f")), 0) << err;
+    EngineOptions caricature;
+    caricature.shapeT = 1.5f;
+    caricature.colourT = 0.25f;
+    const auto expected = EngineFrames(end, 1, caricature);
+    EXPECT_EQ(ToolFrame(1), expected[0]);
+    EXPECT_NE(expected[0], EngineFrames(end, 1, {})[0]);
+    EXPECT_FALSE(fs::exists(dir + "/m/f2.bmp"));
+
+    // The warp with both t's is that frame; with the shape alone, the start
+    // picture's colours on the lines at 1.5.
+    ASSERT_EQ(Run("warp" + in + " --shape-t 1.5 --colour-t 0.25 --out " + In("w.bmp")), 0) << err;
+    EXPECT_EQ(test::ReadFile(dir + "/w.bmp"), expected[0]);
+    ASSERT_EQ(Run("warp" + in + " --shape-t 1.5 --out " + In("w.bmp")), 0) << err;
+    caricature.colourT = 0.0f;
+    EXPECT_EQ(test::ReadFile(dir + "/w.bmp"), EngineFrames(end, 1, caricature)[0]);
+
+    ASSERT_EQ(Run("morph" + in + " --frames 3 --prefix " + In("m/f") + " --shape-ease smooth"), 0)
+        << err;
+    EngineOptions shapeEased;
+    shapeEased.shapeEase = Ease::Smooth;
+    const auto eased = EngineFrames(end, 3, shapeEased);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ToolFrame(k), eased[k - 1]) << k;
+    EXPECT_NE(eased[0],
+              EngineFrames(end, 3, Options(Edges::Black, Sampling::Nearest, Ease::Smooth))[0]);
 }

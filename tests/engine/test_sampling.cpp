@@ -197,6 +197,17 @@ TEST(Sampling, OptionsGiveTheSameBytesOnAnyThreadsAndInThePreview) {
                 ASSERT_TRUE(preview.Render(FrameWeightsOf(1, 3).t, frame));
                 EXPECT_EQ(frame, one) << NameOf(e) << " " << NameOf(s) << " " << NameOf(ease);
             }
+    // The shape and the colour eased apart, in the preview as in the morph.
+    EngineOptions apart = With(Edges::Extend, Sampling::Bilinear, Ease::Linear, 2);
+    apart.shapeEase = Ease::Smooth;
+    const auto one = MorphFrame(p, 3, 1, apart);
+    EXPECT_NE(one, MorphFrame(p, 3, 1, With(Edges::Extend, Sampling::Bilinear, Ease::Smooth, 2)));
+    MorphPreview preview(apart);
+    preview.SetPictures(picture(*p.StartBmp), picture(*p.EndBmp));
+    preview.SetPairs(PairList(p.Pairs));
+    std::vector<std::uint8_t> frame;
+    ASSERT_TRUE(preview.Render(FrameWeightsOf(1, 3).t, frame));
+    EXPECT_EQ(frame, one);
 }
 
 TEST(Sampling, SmoothEaseKeepsTheMiddleAndMovesTheOthers) {

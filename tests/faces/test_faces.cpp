@@ -180,6 +180,26 @@ TEST(FaceLinesTest, LineOnOnePixelGivesNoPair) {
         EXPECT_FALSE(pair.start.P == start.points[60] && pair.start.Q == start.points[62]);
 }
 
+// A face's own lines keep a line on one pixel, so that every face of an
+// average has the same lines in the same order.
+TEST(FaceLinesTest, EveryFaceHasEveryLineInOrder) {
+    FaceLandmarks face;
+    for (std::size_t i = 0; i < FaceLandmarks::kCount; ++i) {
+        const auto f = static_cast<float>(i);
+        face.points[i] = {f, 2.0f * f};
+    }
+    face.points[62] = face.points[60];
+    const std::vector<PairValues> lines = FaceLines(face, kParams);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFaceLineCount));
+    for (int j = 0; j < kFaceLineCount; ++j) {
+        const PairValues& line = lines[static_cast<std::size_t>(j)];
+        EXPECT_EQ(line.start.P, face.points[static_cast<std::size_t>(kFaceLines[j].from)]) << j;
+        EXPECT_EQ(line.start.Q, face.points[static_cast<std::size_t>(kFaceLines[j].to)]) << j;
+        EXPECT_EQ(line.end.P, line.start.P);
+        EXPECT_EQ(line.A, kParams.A);
+    }
+}
+
 TEST_F(FacePairsTest, ThrowingFromProgressCancels) {
     const Picture start = Portrait();
     struct Stop {};

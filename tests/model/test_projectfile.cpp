@@ -274,6 +274,14 @@ TEST(ProjectFile, OutputSettingsComeBackAndAreOptional) {
     s.dither = Dither::Bayer;
     data.output = s;
     SaveProjectFile(path, data);
+    // The shape's and the colour's own easing are written only where given,
+    // so that the files of projects without them stay as they were.
+    const std::vector<std::uint8_t> without = test::ReadFile(path);
+    EXPECT_EQ(std::string(without.begin(), without.end()).find("Ease\""), std::string::npos);
+    s.shapeEase = Ease::Linear;
+    s.colourEase = Ease::Smooth;
+    data.output = s;
+    SaveProjectFile(path, data);
     const ProjectFileData back = LoadProjectFile(path);
     ASSERT_TRUE(back.output.has_value());
     EXPECT_EQ(*back.output, s);
@@ -297,6 +305,7 @@ TEST(ProjectFile, BadOutputSettingsAreRefusedWithTheReason) {
         {R"({"edges": "wrap"})", "\"output\" edges is not one of black|extend"},
         {R"({"sampling": 1})", "\"output\" sampling is not one of nearest|bilinear"},
         {R"({"ease": "cubic"})", "\"output\" ease is not one of linear|smooth"},
+        {R"({"colourEase": null})", "\"output\" colourEase is not one of linear|smooth"},
         {R"({"frameFormat": "tiff"})", "\"output\" frameFormat is not one of bmp|png"},
         {R"({"fps": 0})", "\"output\" fps is not between 1 and 1000"},
         {R"({"fps": 2.5})", "\"output\" fps is not a whole number"},

@@ -252,6 +252,7 @@ private slots:
             d->Settings->SamplingBox->setCurrentIndex(1);
             d->Settings->EdgesBox->setCurrentIndex(1);
             d->Settings->EaseBox->setCurrentIndex(1);
+            d->Settings->ColourEaseBox->setCurrentIndex(1);
             d->Settings->FpsBox->setValue(12);
             d->SpustBtn->click();
         });
@@ -264,6 +265,7 @@ private slots:
         chosen.sampling = Sampling::Bilinear;
         chosen.edges = Edges::Extend;
         chosen.ease = Ease::Smooth;
+        chosen.colourEase = Ease::Linear;
         chosen.fps = 12;
         QCOMPARE(c->Model().Output, chosen);
         QVERIFY(!QFile::exists(prefix + "1.bmp"));

@@ -5,7 +5,15 @@
 // timed: the median of --repeat N runs (default 5). For 2048 x 2048 the face
 // search on the full picture is timed too, for what the smaller copy saves.
 //
+// --quality compares the automatic face morph with the common triangle-mesh
+// morph (meshmorph.h) on pairs of different "people" made from one portrait
+// (best the 512 x 512 astronaut): the portrait against its mirror image
+// turned, scaled, stretched and moved. For each pair it prints the measures
+// of facequality.h side by side; --out DIR also writes each pair's two
+// pictures and both t = 1/2 frames there as BMPs.
+//
 //   zeltra-bench-faces [--picture FILE.bmp] [--repeat N]
+//   zeltra-bench-faces --quality --picture FILE.bmp [--out DIR]
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/facequality.h"
 #include "bench/timing.h"
 #include "faces/facepairs.h"
 #include "model/atomicfile.h"
@@ -29,11 +38,7 @@ namespace {
 // the work costs than the wall clock (the search runs on one thread).
 double CpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-struct Picture {
-    MemoryStream bmp;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
+using bench::Picture;
 
 // `in` resampled bilinearly to side x side pixels, or mirrored left to right.
 Picture Scaled(const Picture& in, std::int32_t side, bool mirror) {
@@ -61,13 +66,96 @@ Picture Scaled(const Picture& in, std::int32_t side, bool mirror) {
     return out;
 }
 
+// Another "person": `in` mirrored, turned by `degrees` about its centre,
+// scaled by sx and sy and moved by (dx, dy) pixels, on a picture of its size
+// (edges extended where it reads from off the picture).
+Picture Varied(const Picture& in, double degrees, double sx, double sy, double dx, double dy) {
+    const double a = degrees * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+    const double cx = (in.width - 1) / 2.0, cy = (in.height - 1) / 2.0;
+    SourceMap map(in.width, in.height);
+    for (std::int32_t y = 0; y < in.height; ++y)
+        for (std::int32_t x = 0; x < in.width; ++x) {
+            const double px = (x - cx - dx), py = (y - cy - dy);
+            const double rx = (c * px + s * py) / sx, ry = (-s * px + c * py) / sy;
+            map(x, y) = souradnice(static_cast<float>(cx - rx), static_cast<float>(cy + ry));
+        }
+    return bench::Sampled(in, map);
+}
+
+void WriteBmp(const std::string& path, const Picture& p) {
+    WriteFileAtomically(path, p.bmp.Bytes());
+}
+
+int Quality(const Picture& source, const std::string& out) {
+    struct Variation {
+        const char* name;
+        double degrees, sx, sy, dx, dy;
+    };
+    const Variation variations[] = {
+        {"mirror turned 8 deg, scaled 1.15, moved", 8, 1.15, 1.15, 20, 12},
+        {"mirror turned -5 deg, scaled 0.85, moved", -5, 0.85, 0.85, -30, 25},
+        {"mirror stretched 0.88 x 1.12 (another face shape)", 0, 0.88, 1.12, 10, -10},
+    };
+    const faces::FaceModel model(faces::DefaultFaceModelPath());
+    std::FILE* cpu = std::fopen("/proc/cpuinfo", "r");
+    char line[256];
+    while (cpu && std::fgets(line, sizeof line, cpu))
+        if (std::strncmp(line, "model name", 10) == 0) {
+            std::printf("%s", line);
+            break;
+        }
+    if (cpu) std::fclose(cpu);
+    int k = 0;
+    for (const Variation& v : variations) {
+        ++k;
+        const Picture end = Varied(source, v.degrees, v.sx, v.sy, v.dx, v.dy);
+        const faces::FacePicture s{source.bmp, source.width, source.height, "start"};
+        const faces::FacePicture e{end.bmp, end.width, end.height, "end"};
+        const faces::FacePairSuggestion suggestion =
+            faces::SuggestFacePairs(model, s, e, {20.0f, 1.5f, 0.5f});
+        const bench::MorphPictures pairMorph = bench::PairMorph(source, end, suggestion.pairs);
+        const bench::MorphPictures meshMorph =
+            bench::MeshMorph(source, end, suggestion.start, suggestion.end);
+        const bench::Quality z = bench::Measure(model, pairMorph, suggestion.start, suggestion.end);
+        const bench::Quality m = bench::Measure(model, meshMorph, suggestion.start, suggestion.end);
+        std::printf("\npair %d: portrait against %s (%zu pairs)\n", k, v.name,
+                    suggestion.pairs.size());
+        std::printf("  %-58s %8s %8s\n", "measure", "Zeltra", "mesh");
+        std::printf("  %-58s %8.2f %8.2f\n", "landmark error of the t = 0.5 frame, mean px",
+                    z.midError, m.midError);
+        std::printf("  %-58s %8.2f %8.2f\n", "landmark error of the full warp, mean px",
+                    z.fullError, m.fullError);
+        std::printf("  %-58s %8.3f %8.3f\n", "edge correlation inside the face at mid shape",
+                    z.correlation, m.correlation);
+        std::printf("  %-58s %7.3f%% %7.3f%%\n", "pixels start -> mid takes from outside",
+                    100 * z.outside, 100 * m.outside);
+        std::printf("  %-58s %8.2f %8.2f\n", "background movement far from the face, mean px",
+                    z.background, m.background);
+        std::printf("  %-58s %7.3f%% %7.3f%%\n", "fold-overs (Jacobian <= 0)", 100 * z.folds,
+                    100 * m.folds);
+        if (!out.empty()) {
+            const std::string base = out + "/pair" + std::to_string(k);
+            WriteBmp(base + "-start.bmp", source);
+            WriteBmp(base + "-end.bmp", end);
+            WriteBmp(base + "-zeltra-mid.bmp", bench::MidFrame(pairMorph));
+            WriteBmp(base + "-mesh-mid.bmp", bench::MidFrame(meshMorph));
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     std::string file = ZELTRA_BENCH_PORTRAIT;
+    std::string out;
     int repeat = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool quality = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quality") == 0) quality = true;
+        if (i + 1 >= argc) continue;
         if (std::strcmp(argv[i], "--picture") == 0) file = argv[i + 1];
+        if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
         if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
     }
     try {
@@ -80,6 +168,7 @@ int main(int argc, char* argv[]) {
         NormalizeWidth(source.bmp);
         source.width = source.bmp.ReadInt32At(kOffWidth);
         source.height = inspection.height;
+        if (quality) return Quality(source, out);
 
         auto t0 = bench::Clock::now();
         double c0 = CpuMs();

@@ -2,8 +2,10 @@
 // landmark model's load apart. A portrait (a 24-bit BMP of the program's
 // layout; by default the test portrait) is scaled to 512 x 512 and 2048 x
 // 2048 (bilinear), and the suggestion between it and its mirror image is
-// timed: the median of --repeat N runs (default 5). For 2048 x 2048 the face
-// search on the full picture is timed too, for what the smaller copy saves.
+// timed: the median of --repeat N runs (default 5). Then the face search
+// (one picture, one thread) of the portrait placed unscaled on grey canvases
+// of 1000 x 512 to 8000 x 6000 pixels, at half size, and scaled up to cover
+// 4000 x 3000 (a close photo).
 //
 // --quality compares the automatic face morph with the common triangle-mesh
 // morph (meshmorph.h) on pairs of different "people" made from one portrait
@@ -13,7 +15,10 @@
 // pictures and both t = 1/2 frames there as BMPs.
 //
 //   zeltra-bench-faces [--picture FILE.bmp] [--repeat N]
-//   zeltra-bench-faces --quality --picture FILE.bmp [--out DIR]
+// --region face|head|neck|border A B P gives a region other parameters than
+// the suggestion's (repeatable), to try them.
+//
+//   zeltra-bench-faces --quality --picture FILE.bmp [--out DIR] [--region ...]
 
 #include <algorithm>
 #include <cmath>
@@ -82,11 +87,77 @@ Picture Varied(const Picture& in, double degrees, double sx, double sy, double d
     return bench::Sampled(in, map);
 }
 
+// `in` scaled by `scale` (bilinear) and put at (x, y) on a grey canvas.
+Picture Placed(const Picture& in, double scale, std::int32_t w, std::int32_t h, std::int32_t x,
+               std::int32_t y) {
+    SourceMap map(w, h);
+    for (std::int32_t j = 0; j < h; ++j)
+        for (std::int32_t i = 0; i < w; ++i)
+            map(i, j) = souradnice(static_cast<float>((i - x + 0.5) / scale - 0.5),
+                                   static_cast<float>((j - y + 0.5) / scale - 0.5));
+    Picture out = bench::Sampled(in, map);
+    for (std::int32_t j = 0; j < h; ++j)
+        for (std::int32_t i = 0; i < w; ++i) {
+            const souradnice& s = map(i, j);
+            if (s.x < 0 || s.y < 0 || double{s.x} > in.width - 1.0 || double{s.y} > in.height - 1.0)
+                std::fill_n(out.bmp.Data() + PixelOffset(i, j, w, h), 3, std::uint8_t{128});
+        }
+    return out;
+}
+
+void Placements(const faces::FaceModel& model, const Picture& source, int repeat) {
+    struct Case {
+        double scale;
+        std::int32_t w, h;
+        bool upsideDown;  // a photo with no upright face: every copy searched
+    };
+    const double cover = 4000.0 / source.width;
+    const Case cases[] = {{1, 1000, 512, false},      {1, 960, 540, false},
+                          {1, 1200, 600, false},      {1, 2000, 1500, false},
+                          {1, 4000, 3000, false},     {1, 8000, 6000, false},
+                          {0.5, 256, 256, false},     {0.5, 2000, 1500, false},
+                          {cover, 4000, 3000, false}, {cover, 4000, 3000, true}};
+    for (const Case& c : cases) {
+        const auto sw = static_cast<std::int32_t>(std::lround(source.width * c.scale));
+        const auto sh = static_cast<std::int32_t>(std::lround(source.height * c.scale));
+        Picture p = Placed(source, c.scale, c.w, c.h, (c.w - sw) / 3, (c.h - sh) / 2);
+        if (c.upsideDown) {
+            const std::size_t row = static_cast<std::size_t>(p.width) * 3;
+            std::uint8_t* data = p.bmp.Data() + kBmpHeaderSize;
+            for (std::int32_t y = 0; y < p.height / 2; ++y)
+                std::swap_ranges(data + y * row, data + (y + 1) * row,
+                                 data + (p.height - 1 - y) * row);
+        }
+        std::vector<double> times, cpu;
+        std::optional<faces::FaceLandmarks> face;
+        for (int r = 0; r < repeat; ++r) {
+            const auto t0 = bench::Clock::now();
+            const double c0 = CpuMs();
+            face = faces::FindLargestFace(model, {p.bmp, p.width, p.height, "placed"});
+            times.push_back(bench::MsSince(t0));
+            cpu.push_back(CpuMs() - c0);
+        }
+        std::printf(
+            "portrait x %.2f%s on %d x %d: %s, %.0f ms, CPU %.0f ms\n", c.scale,
+            c.upsideDown ? " upside down" : "", c.w, c.h,
+            face ? ("face " + std::to_string(std::lround(face->box.Width())) + " px wide").c_str()
+                 : "no face",
+            bench::Median(times), bench::Median(cpu));
+    }
+}
+
 void WriteBmp(const std::string& path, const Picture& p) {
     WriteFileAtomically(path, p.bmp.Bytes());
 }
 
-int Quality(const Picture& source, const std::string& out) {
+// A region's parameters in place of the suggestion's, for trying others.
+struct RegionOverride {
+    faces::FaceRegion region;
+    faces::PairParams params;
+};
+
+int Quality(const Picture& source, const std::string& out,
+            const std::vector<RegionOverride>& overrides) {
     struct Variation {
         const char* name;
         double degrees, sx, sy, dx, dy;
@@ -111,8 +182,14 @@ int Quality(const Picture& source, const std::string& out) {
         const Picture end = Varied(source, v.degrees, v.sx, v.sy, v.dx, v.dy);
         const faces::FacePicture s{source.bmp, source.width, source.height, "start"};
         const faces::FacePicture e{end.bmp, end.width, end.height, "end"};
-        const faces::FacePairSuggestion suggestion =
-            faces::SuggestFacePairs(model, s, e, {20.0f, 1.5f, 0.5f});
+        faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(model, s, e);
+        for (std::size_t i = 0; i < suggestion.pairs.size(); ++i)
+            for (const RegionOverride& o : overrides)
+                if (suggestion.regions[i] == o.region) {
+                    suggestion.pairs[i].A = o.params.A;
+                    suggestion.pairs[i].B = o.params.B;
+                    suggestion.pairs[i].P = o.params.P;
+                }
         const bench::MorphPictures pairMorph = bench::PairMorph(source, end, suggestion.pairs);
         const bench::MorphPictures meshMorph =
             bench::MeshMorph(source, end, suggestion.start, suggestion.end);
@@ -151,8 +228,22 @@ int main(int argc, char* argv[]) {
     std::string out;
     int repeat = 5;
     bool quality = false;
+    std::vector<RegionOverride> overrides;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quality") == 0) quality = true;
+        if (std::strcmp(argv[i], "--region") == 0 && i + 4 < argc) {
+            const std::string name = argv[i + 1];
+            const faces::FaceRegion region = name == "face"   ? faces::FaceRegion::Face
+                                             : name == "head" ? faces::FaceRegion::Head
+                                             : name == "neck" ? faces::FaceRegion::Neck
+                                                              : faces::FaceRegion::Border;
+            overrides.push_back(
+                {region,
+                 {std::strtof(argv[i + 2], nullptr), std::strtof(argv[i + 3], nullptr),
+                  std::strtof(argv[i + 4], nullptr)}});
+            i += 4;
+            continue;
+        }
         if (i + 1 >= argc) continue;
         if (std::strcmp(argv[i], "--picture") == 0) file = argv[i + 1];
         if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
@@ -168,7 +259,7 @@ int main(int argc, char* argv[]) {
         NormalizeWidth(source.bmp);
         source.width = source.bmp.ReadInt32At(kOffWidth);
         source.height = inspection.height;
-        if (quality) return Quality(source, out);
+        if (quality) return Quality(source, out, overrides);
 
         auto t0 = bench::Clock::now();
         double c0 = CpuMs();
@@ -184,29 +275,16 @@ int main(int argc, char* argv[]) {
             for (int r = 0; r < repeat; ++r) {
                 t0 = bench::Clock::now();
                 c0 = CpuMs();
-                const faces::FacePairSuggestion s =
-                    faces::SuggestFacePairs(model, {start.bmp, side, side, "start"},
-                                            {end.bmp, side, side, "end"}, {20.0f, 1.5f, 0.5f});
+                const faces::FacePairSuggestion s = faces::SuggestFacePairs(
+                    model, {start.bmp, side, side, "start"}, {end.bmp, side, side, "end"});
                 times.push_back(bench::MsSince(t0));
                 cpu.push_back(CpuMs() - c0);
                 pairs = s.pairs.size();
             }
             std::printf("%d x %d: suggestion of %zu pairs (two pictures) %.0f ms, CPU %.0f ms\n",
                         side, side, pairs, bench::Median(times), bench::Median(cpu));
-            if (side > faces::kDetectionSide) {
-                times.clear();
-                cpu.clear();
-                for (int r = 0; r < repeat; ++r) {
-                    t0 = bench::Clock::now();
-                    c0 = CpuMs();
-                    faces::FindLargestFace(model, {start.bmp, side, side, "start"}, {}, side);
-                    times.push_back(bench::MsSince(t0));
-                    cpu.push_back(CpuMs() - c0);
-                }
-                std::printf("%d x %d: one picture searched at full size %.0f ms, CPU %.0f ms\n",
-                            side, side, bench::Median(times), bench::Median(cpu));
-            }
         }
+        Placements(model, source, repeat);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zeltra-bench-faces: %s\n", e.what());
         return 1;

@@ -11,7 +11,6 @@ extern "C" __attribute__((visibility("default"))) int zeltra_batch_suggest_face_
     const faces::FaceModel model(faces::DefaultFaceModelPath(), request.loadProgress);
     const faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(
         model, {*request.start, request.width, request.height, request.startName},
-        {*request.end, request.width, request.height, request.endName},
-        {request.A, request.B, request.P}, request.findProgress);
+        {*request.end, request.width, request.height, request.endName}, request.findProgress);
     return faces::AddSuggestedPairs(suggestion.pairs, head);
 }

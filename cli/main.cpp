@@ -186,7 +186,7 @@ void loadProject(zeltra::Project& p, const Inputs& in) {
 }
 
 // Puts the pairs suggested from the faces of the project's pictures in front
-// of its list, with the parameters the program gives new pairs.
+// of its list, each with its region's parameters.
 int suggestFacePairs(zeltra::Project& p, const Inputs& in, ProgressBar& bar) {
     zeltra::cli::FacePairsRequest request;
     request.start = p.StartBmp.get();
@@ -195,9 +195,6 @@ int suggestFacePairs(zeltra::Project& p, const Inputs& in, ProgressBar& bar) {
     request.height = p.ImgHeight;
     request.startName = in.start;
     request.endName = in.end;
-    request.A = 20.0f;
-    request.B = 1.5f;
-    request.P = 0.5f;
     const auto stage = [&bar](const char* label) {
         return [&bar, label, started = false](int percent) mutable {
             zeltra::cli::StopIfInterrupted();

@@ -35,9 +35,6 @@ struct FacePairsRequest {
     std::int32_t height = 0;
     std::string startName;
     std::string endName;
-    float A = 0.0f;
-    float B = 0.0f;
-    float P = 0.0f;
     std::function<void(int)> loadProgress;  // the landmark model
     std::function<void(int)> findProgress;  // the faces
 };

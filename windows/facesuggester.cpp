@@ -66,7 +66,7 @@ void FaceSuggester::Abandon() {
 }
 
 void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, std::int32_t width,
-                          std::int32_t height, float A, float B, float P) {
+                          std::int32_t height) {
 #ifdef ZELTRA_HAVE_FACES
     auto run = std::make_unique<BackgroundRun>();
     connect(run.get(), &BackgroundRun::Delivered, this, [this](int percent, const MemoryStream*) {
@@ -87,14 +87,14 @@ void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, st
     result_.clear();
     failure_.clear();
     // The worker reads copies: the window stays free to change its own.
-    run->Start([this, s = start, e = end, width, height, A, B, P](BackgroundRun& r) {
+    run->Start([this, s = start, e = end, width, height](BackgroundRun& r) {
         // The model's load is the first half of the bar when it is needed.
         const auto model = faceModel([&r](int percent) { r.Progress(percent / 2); });
         try {
-            const faces::FacePairSuggestion found = faces::SuggestFacePairs(
-                *model, faces::FacePicture{s, width, height, "start"},
-                faces::FacePicture{e, width, height, "end"}, faces::PairParams{A, B, P},
-                [&r](int percent) { r.Progress(50 + percent / 2); });
+            const faces::FacePairSuggestion found =
+                faces::SuggestFacePairs(*model, faces::FacePicture{s, width, height, "start"},
+                                        faces::FacePicture{e, width, height, "end"},
+                                        [&r](int percent) { r.Progress(50 + percent / 2); });
             // In the order AddSuggestedPairs gives them: the list's head first.
             RadaVektoru* list = nullptr;
             faces::AddSuggestedPairs(found.pairs, list);
@@ -106,7 +106,7 @@ void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, st
     });
     run_ = std::move(run);
 #else
-    (void)start, (void)end, (void)width, (void)height, (void)A, (void)B, (void)P;
+    (void)start, (void)end, (void)width, (void)height;
     emit Failed(
         QStringLiteral("Tato verze programu neumí hledat obličeje (sestavena bez "
                        "knihovny dlib)."));

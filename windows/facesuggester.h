@@ -27,10 +27,11 @@ public:
     static bool Available();
     bool Running() const { return run_ != nullptr; }
     // Starts on copies of the two pictures (width x height, canonical BMP
-    // buffers); the pairs get A, B and P. Returns at once; throws when no
-    // thread can be started.
+    // buffers); the pairs get their regions' parameters (faces/facepairs.h),
+    // as the batch tool's. Returns at once; throws when no thread can be
+    // started.
     void Start(const MemoryStream& start, const MemoryStream& end, std::int32_t width,
-               std::int32_t height, float A, float B, float P);
+               std::int32_t height);
     // Stops a suggestion still going and waits for it; nothing is told.
     void Abandon();
 

@@ -128,10 +128,8 @@ QSize TMDIChild::sizeHint() const { return views_->ContentSize(); }
 
 void TMDIChild::SuggestFacePairsClick() {
     if (Running() || faces_->Running() || !hasImagesOrSays()) return;
-    const PairParameters p = frame_.NewPairParameters();
     RunCommand(this, [&] {
-        faces_->Start(*project_.StartBmp, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight,
-                      p.A, p.B, p.P);
+        faces_->Start(*project_.StartBmp, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight);
     });
 }
 

@@ -69,12 +69,12 @@ TEST_F(BatchFaces, PairsFileHoldsTheSuggestionAndAutoFacesMorphsByIt) {
     const std::vector<std::uint8_t> written = test::ReadFile(dir + "/p.vek");
     ASSERT_GE(written.size(), 30 * kVectorRecordSize);
 
-    // The suggestion of the face layer with the program's parameters for
-    // new pairs, as a vector file holds it.
+    // The suggestion of the face layer, each pair with its region's
+    // parameters, as a vector file holds it.
     const faces::FaceModel model(faces::DefaultFaceModelPath());
     const MemoryStream start(portrait), end(mirror);
-    const faces::FacePairSuggestion s = faces::SuggestFacePairs(
-        model, {start, width, height, "s"}, {end, width, height, "e"}, {20.0f, 1.5f, 0.5f});
+    const faces::FacePairSuggestion s =
+        faces::SuggestFacePairs(model, {start, width, height, "s"}, {end, width, height, "e"});
     RadaVektoru* head = nullptr;
     faces::AddSuggestedPairs(s.pairs, head);
     EXPECT_EQ(written, SerializePairs(head));

@@ -6,6 +6,9 @@
 
 #include "tests/windows/guifixture.h"
 #include "windows/facesuggester.h"
+#ifdef ZELTRA_HAVE_FACES
+#include "faces/facepairs.h"
+#endif
 
 using namespace zeltra;
 
@@ -52,6 +55,27 @@ private slots:
         for (const RadaVektoru* r = c->Model().Pairs; r; r = r->Next)
             for (const vektor* v : {&r->StartVec, &r->EndVec})
                 QVERIFY(v->P.x >= 0 && v->P.x < 128 && v->Q.y >= 0 && v->Q.y < 128);
+#ifdef ZELTRA_HAVE_FACES
+        // The very pairs the face layer suggests (and the batch tool writes),
+        // each with its region's parameters, not the frame's for new pairs.
+        const faces::FaceModel model(faces::DefaultFaceModelPath());
+        const Project& p = c->Model();
+        const faces::FacePairSuggestion s =
+            faces::SuggestFacePairs(model, {*p.StartBmp, p.ImgWidth, p.ImgHeight, "s"},
+                                    {*p.EndBmp, p.ImgWidth, p.ImgHeight, "e"});
+        RadaVektoru* expected = nullptr;
+        faces::AddSuggestedPairs(s.pairs, expected);
+        const std::vector<PairValues> want = AllPairValues(expected), got = AllPairValues(p.Pairs);
+        FreePairList(expected);
+        QCOMPARE(got.size(), want.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            QCOMPARE(got[k].start.P, want[k].start.P);
+            QCOMPARE(got[k].end.Q, want[k].end.Q);
+            QCOMPARE(got[k].A, want[k].A);
+            QCOMPARE(got[k].B, want[k].B);
+            QCOMPARE(got[k].P, want[k].P);
+        }
+#endif
         c->Undo();
         QCOMPARE(pairCount(c), 0);
         c->Redo();

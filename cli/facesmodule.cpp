@@ -2,15 +2,47 @@
 // suggestion, so that only this module links dlib (with BLAS, LAPACK and
 // SQLite) and only a run that asks for faces loads it.
 
+#include <cmath>
+#include <string>
+
 #include "cli/modules.h"
 #include "faces/facepairs.h"
 
+namespace {
+
+namespace faces = zeltra::faces;
+
+// "Faces in the start picture S.bmp, left to right: 1 at (120, 80) 90 px
+// wide, 2 at ...; taking 2 (--face N takes another)".
+std::string FacesNamed(const std::vector<faces::FaceBox>& found, int taken, const char* which,
+                       const std::string& name) {
+    std::string text =
+        std::string("Faces in the ") + which + " picture " + name + ", left to right:";
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const faces::FaceBox& b = found[i];
+        text += (i == 0 ? " " : ", ") + std::to_string(i + 1) + " at (" +
+                std::to_string(std::lround(b.left)) + ", " + std::to_string(std::lround(b.top)) +
+                ") " + std::to_string(std::lround(b.Width())) + " px wide";
+    }
+    return text + "; taking " + std::to_string(taken + 1) + " (--face N takes another)";
+}
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) int zeltra_batch_suggest_face_pairs(
     const zeltra::cli::FacePairsRequest& request, RadaVektoru*& head) {
-    namespace faces = zeltra::faces;
     const faces::FaceModel model(faces::DefaultFaceModelPath(), request.loadProgress);
     const faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(
         model, {*request.start, request.width, request.height, request.startName},
-        {*request.end, request.width, request.height, request.endName}, request.findProgress);
+        {*request.end, request.width, request.height, request.endName}, request.findProgress,
+        {request.startFace, request.endFace});
+    if (request.note) {
+        if (suggestion.startFaces.size() > 1)
+            request.note(FacesNamed(suggestion.startFaces, suggestion.startTaken, "start",
+                                    request.startName));
+        if (suggestion.endFaces.size() > 1)
+            request.note(
+                FacesNamed(suggestion.endFaces, suggestion.endTaken, "end", request.endName));
+    }
     return faces::AddSuggestedPairs(suggestion.pairs, head);
 }

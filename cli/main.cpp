@@ -30,6 +30,7 @@
 
 #include "cli/batchproject.h"
 #include "cli/commandline.h"
+#include "cli/faceoptions.h"
 #include "cli/interrupt.h"
 #include "cli/modules.h"
 #include "cli/morphoutput.h"
@@ -187,8 +188,16 @@ void loadProject(zeltra::Project& p, const Inputs& in) {
 
 // Puts the pairs suggested from the faces of the project's pictures in front
 // of its list, each with its region's parameters.
-int suggestFacePairs(zeltra::Project& p, const Inputs& in, ProgressBar& bar) {
+int suggestFacePairs(zeltra::Project& p, const Inputs& in, const CommandLine& args,
+                     ProgressBar& bar) {
     zeltra::cli::FacePairsRequest request;
+    const zeltra::cli::FaceNumbers faces = zeltra::cli::ParseFaceNumbers(args, true);
+    request.startFace = faces.start;
+    request.endFace = faces.end;
+    request.note = [&bar](const std::string& text) {
+        bar.Finish();
+        std::fprintf(stderr, "zeltra-batch: %s\n", text.c_str());
+    };
     request.start = p.StartBmp.get();
     request.end = p.EndBmp.get();
     request.width = p.ImgWidth;
@@ -219,7 +228,7 @@ int runPairs(const CommandLine& args, ProgressBar& bar) {
     in.fit = zeltra::cli::ParseFit(args);
     zeltra::Project p;
     loadProject(p, in);
-    suggestFacePairs(p, in, bar);
+    suggestFacePairs(p, in, args, bar);
     zeltra::cli::StopIfInterrupted();
     zeltra::SaveVectorFile(out, p.Pairs);
     return 0;
@@ -283,7 +292,7 @@ int runMorph(const CommandLine& args, const Inputs& in, std::int32_t frames,
     if (!out.video.empty()) zeltra::cli::RefuseOutputOverInput(out.video, inputFiles(args, in));
     zeltra::Project p;
     loadProject(p, in);
-    if (args.IsSet("auto-faces")) suggestFacePairs(p, in, bar);
+    if (args.IsSet("auto-faces")) suggestFacePairs(p, in, args, bar);
     zeltra::MorphCallbacks cb;
     // Every pass reports once per row: the map pass first, then one per frame.
     std::int64_t rows = 0;
@@ -409,13 +418,14 @@ int main(int argc, char* argv[]) {
         {{"threads"}, "The number of threads (default: all cores).", "N"},
         {{"quiet", "q"}, "No progress bar."},
         {{"faces"},
-         "pairs: the pairs from the largest face of each image and its landmarks (jaw, brows, "
-         "nose, eyes, lips), with A 20, B 1.5, P 0.5; $ZELTRA_FACE_MODEL names another "
-         "landmark model."},
+         "pairs: the pairs from the largest face of each image: its landmarks (jaw, brows, "
+         "nose, eyes, lips), head and neck, and the still border, each region with its own "
+         "A, B, P; $ZELTRA_FACE_MODEL names another landmark model."},
         {{"auto-faces"},
          "morph: the pairs from the faces, as pairs --faces makes them, in place "
          "of --vectors."},
     });
+    zeltra::cli::AddFaceOptions(parser);
     zeltra::cli::AddMorphOutputOptions(parser);
     zeltra::cli::AddRenderOptions(parser);
     parser.Add({
@@ -448,6 +458,7 @@ int main(int argc, char* argv[]) {
         ProgressBar bar(!parser.IsSet("quiet") && ::isatty(STDERR_FILENO) == 1);
         if (command == "warp") {
             requireOptions(parser, command, {"start", "vectors", "out"}, {"end"});
+            zeltra::cli::ParseFaceNumbers(parser, false);
             zeltra::cli::RejectMorphOutputOptions(parser, command);
             zeltra::cli::RejectMorphRenderOptions(parser, command);
             const int threads = parseThreads(parser);
@@ -462,6 +473,7 @@ int main(int argc, char* argv[]) {
                 parser, command,
                 {"start", "end", parser.IsSet("auto-faces") ? "auto-faces" : "vectors", "frames"},
                 {"prefix"});
+            zeltra::cli::ParseFaceNumbers(parser, parser.IsSet("auto-faces"));
             const std::int32_t frames = parseFrames(parser.Value("frames"));
             interruptedFrames = frames;
             framesInRun = frames;

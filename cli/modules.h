@@ -35,8 +35,14 @@ struct FacePairsRequest {
     std::int32_t height = 0;
     std::string startName;
     std::string endName;
+    // The face of each picture, counted left to right from 1; 0: the largest.
+    int startFace = 0;
+    int endFace = 0;
     std::function<void(int)> loadProgress;  // the landmark model
     std::function<void(int)> findProgress;  // the faces
+    // Told, in a line of words, which face was taken where a picture has
+    // several.
+    std::function<void(const std::string&)> note;
 };
 
 // How a video is written.

@@ -15,7 +15,7 @@ namespace {
 
 // A face scored under this share of the best score is taken for a false
 // find rather than a smaller face.
-constexpr double kScoreShareOfBest = 0.5;
+constexpr double kScoreShareOfBest = 0.6;
 
 // The side of the smallest picture searched, in pixels.
 constexpr std::int32_t kSmallestSide = 24;

@@ -33,8 +33,7 @@ TEST(SourceMapTest, WarpOfAShiftReadsFromTheLeftAndOffThePicture) {
     // of it moved by ten.
     EXPECT_NEAR(OutsideShare(warp), 10.0 / 40, 1e-9);
     EXPECT_EQ(FoldOverShare(warp), 0.0);
-    EXPECT_NEAR(MeanDisplacement(warp, [](std::int32_t, std::int32_t) { return true; }), 10,
-                1e-3);
+    EXPECT_NEAR(MeanDisplacement(warp, [](std::int32_t, std::int32_t) { return true; }), 10, 1e-3);
     EXPECT_EQ(MeanDisplacement(warp, [](std::int32_t, std::int32_t) { return false; }), 0.0);
 
     // The morph's map goes the other way, and its frame at t = 1/2 halfway.
@@ -59,15 +58,11 @@ TEST(SourceMapTest, FoldsAndOutsideOfHandMadeMaps) {
         {"identity", [](float x, float y) { return souradnice(x, y); }, 0, 0},
         {"mirror", [](float x, float y) { return souradnice(9 - x, y); }, 0, 1},
         {"flat", [](float, float) { return souradnice(3, 3); }, 0, 1},
-        {"NaN",
-         [](float, float) {
-             return souradnice(std::numeric_limits<float>::quiet_NaN(), 1);
-         },
+        {"NaN", [](float, float) { return souradnice(std::numeric_limits<float>::quiet_NaN(), 1); },
          1, 1},
         // Half a pixel off the left edge still reads the first column.
         {"left half", [](float x, float y) { return souradnice(x - 0.49f, y); }, 0, 0},
-        {"upper rows off",
-         [](float x, float y) { return souradnice(x, y - 2); }, 0.2, 0},
+        {"upper rows off", [](float x, float y) { return souradnice(x, y - 2); }, 0.2, 0},
     };
     for (const Case& c : cases) {
         SourceMap map(10, 10);

@@ -124,7 +124,8 @@ MorphPictures PairMorph(const Picture& start, const Picture& end,
     m.frameToStart = FrameSourceMap(list, start.width, start.height, 0.5f);
     // The engine carries the end picture onto the start picture's pixels,
     // then reads that where the frame reads the start picture.
-    const Picture endOnStart = Sampled(end, MorphSourceMap(list, start.width, start.height));
+    m.toEnd = MorphSourceMap(list, start.width, start.height);
+    const Picture endOnStart = Sampled(end, m.toEnd);
     m.startMid = Sampled(start, m.frameToStart);
     m.endMid = Sampled(endOnStart, m.frameToStart);
     m.startOnEnd = Sampled(start, WarpSourceMap(list, start.width, start.height));
@@ -143,7 +144,8 @@ MorphPictures MeshMorph(const Picture& start, const Picture& end,
     MorphPictures m;
     m.frameToStart = MeshSourceMap(mid, s, triangles, w, h);
     m.startMid = Sampled(start, m.frameToStart);
-    m.endMid = Sampled(end, MeshSourceMap(mid, e, triangles, w, h));
+    m.toEnd = MeshSourceMap(mid, e, triangles, w, h);
+    m.endMid = Sampled(end, m.toEnd);
     m.startOnEnd = Sampled(start, MeshSourceMap(e, s, triangles, w, h));
     return m;
 }
@@ -179,6 +181,8 @@ Quality Measure(const faces::FaceModel& model, const MorphPictures& morph,
 
     q.outside = OutsideShare(morph.frameToStart);
     q.folds = FoldOverShare(morph.frameToStart);
+    q.endOutside = OutsideShare(morph.toEnd);
+    q.endFolds = FoldOverShare(morph.toEnd);
     // Far from the face: beyond half the face's width around the box of the
     // mean landmarks.
     float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;

@@ -28,10 +28,14 @@ struct Picture {
 Picture Sampled(const Picture& in, const SourceMap& map);
 
 // What a morph gives for the measures: where its t = 1/2 frame reads the
-// start picture, the two pictures warped onto the mid shape (the frame is
-// their cross-dissolve), and the start picture warped onto the end shape.
+// start picture, where it reads the end picture from (the automatic morph:
+// its map from the start picture onto the end picture, which the frames
+// read through; the mesh: the frame itself), the two pictures warped onto
+// the mid shape (the frame is their cross-dissolve), and the start picture
+// warped onto the end shape.
 struct MorphPictures {
     SourceMap frameToStart;
+    SourceMap toEnd;
     Picture startMid;
     Picture endMid;
     Picture startOnEnd;
@@ -54,6 +58,8 @@ struct Quality {
     double outside = 0;      // share of the frame read from off the start picture
     double background = 0;   // start -> mid movement far from the face, mean px
     double folds = 0;        // share of the frame where start -> mid folds over
+    double endOutside = 0;   // share of toEnd read from off the end picture
+    double endFolds = 0;     // share of toEnd where it folds over
 };
 
 Quality Measure(const faces::FaceModel& model, const MorphPictures& morph,

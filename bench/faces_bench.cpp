@@ -161,11 +161,23 @@ int Quality(const Picture& source, const std::string& out,
     struct Variation {
         const char* name;
         double degrees, sx, sy, dx, dy;
+        bool close;  // both pictures cropped close around the face
     };
     const Variation variations[] = {
-        {"mirror turned 8 deg, scaled 1.15, moved", 8, 1.15, 1.15, 20, 12},
-        {"mirror turned -5 deg, scaled 0.85, moved", -5, 0.85, 0.85, -30, 25},
-        {"mirror stretched 0.88 x 1.12 (another face shape)", 0, 0.88, 1.12, 10, -10},
+        {"mirror turned 8 deg, scaled 1.15, moved", 8, 1.15, 1.15, 20, 12, false},
+        {"mirror turned -5 deg, scaled 0.85, moved", -5, 0.85, 0.85, -30, 25, false},
+        {"mirror stretched 0.88 x 1.12 (another face shape)", 0, 0.88, 1.12, 10, -10, false},
+        {"mirror turned 5 deg, scaled 1.1, both cropped close to the face", 5, 1.1, 1.1, 6, 4,
+         true},
+    };
+    // The close crop: for the 512 x 512 astronaut, its 160 x 160 square
+    // around the face at (142, 46) (in the mirror image at (210, 46))
+    // brought to 256 x 256.
+    const double crop = 1.6 * 512 / source.width;
+    const auto close = [&](const Picture& p, double left) {
+        return Placed(p, crop, 256, 256,
+                      static_cast<std::int32_t>(-left * source.width / 512 * crop),
+                      static_cast<std::int32_t>(-46.0 * source.width / 512 * crop));
     };
     const faces::FaceModel model(faces::DefaultFaceModelPath());
     std::FILE* cpu = std::fopen("/proc/cpuinfo", "r");
@@ -179,8 +191,11 @@ int Quality(const Picture& source, const std::string& out,
     int k = 0;
     for (const Variation& v : variations) {
         ++k;
-        const Picture end = Varied(source, v.degrees, v.sx, v.sy, v.dx, v.dy);
-        const faces::FacePicture s{source.bmp, source.width, source.height, "start"};
+        const Picture start =
+            v.close ? close(source, 142) : Placed(source, 1, source.width, source.height, 0, 0);
+        const Picture varied = Varied(source, v.degrees, v.sx, v.sy, v.dx, v.dy);
+        const Picture end = v.close ? close(varied, 210) : varied;
+        const faces::FacePicture s{start.bmp, start.width, start.height, "start"};
         const faces::FacePicture e{end.bmp, end.width, end.height, "end"};
         faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(model, s, e);
         for (std::size_t i = 0; i < suggestion.pairs.size(); ++i)
@@ -190,9 +205,9 @@ int Quality(const Picture& source, const std::string& out,
                     suggestion.pairs[i].B = o.params.B;
                     suggestion.pairs[i].P = o.params.P;
                 }
-        const bench::MorphPictures pairMorph = bench::PairMorph(source, end, suggestion.pairs);
+        const bench::MorphPictures pairMorph = bench::PairMorph(start, end, suggestion.pairs);
         const bench::MorphPictures meshMorph =
-            bench::MeshMorph(source, end, suggestion.start, suggestion.end);
+            bench::MeshMorph(start, end, suggestion.start, suggestion.end);
         const bench::Quality z = bench::Measure(model, pairMorph, suggestion.start, suggestion.end);
         const bench::Quality m = bench::Measure(model, meshMorph, suggestion.start, suggestion.end);
         std::printf("\npair %d: portrait against %s (%zu pairs)\n", k, v.name,
@@ -210,9 +225,13 @@ int Quality(const Picture& source, const std::string& out,
                     z.background, m.background);
         std::printf("  %-58s %7.3f%% %7.3f%%\n", "fold-overs (Jacobian <= 0)", 100 * z.folds,
                     100 * m.folds);
+        std::printf("  %-58s %7.3f%% %7.3f%%\n", "end picture: pixels read from outside",
+                    100 * z.endOutside, 100 * m.endOutside);
+        std::printf("  %-58s %7.3f%% %7.3f%%\n", "end picture: fold-overs where it is read",
+                    100 * z.endFolds, 100 * m.endFolds);
         if (!out.empty()) {
             const std::string base = out + "/pair" + std::to_string(k);
-            WriteBmp(base + "-start.bmp", source);
+            WriteBmp(base + "-start.bmp", start);
             WriteBmp(base + "-end.bmp", end);
             WriteBmp(base + "-zeltra-mid.bmp", bench::MidFrame(pairMorph));
             WriteBmp(base + "-mesh-mid.bmp", bench::MidFrame(meshMorph));
@@ -233,10 +252,11 @@ int main(int argc, char* argv[]) {
         if (std::strcmp(argv[i], "--quality") == 0) quality = true;
         if (std::strcmp(argv[i], "--region") == 0 && i + 4 < argc) {
             const std::string name = argv[i + 1];
-            const faces::FaceRegion region = name == "face"   ? faces::FaceRegion::Face
-                                             : name == "head" ? faces::FaceRegion::Head
-                                             : name == "neck" ? faces::FaceRegion::Neck
-                                                              : faces::FaceRegion::Border;
+            const faces::FaceRegion region = name == "outline" ? faces::FaceRegion::Outline
+                                             : name == "face"  ? faces::FaceRegion::Face
+                                             : name == "head"  ? faces::FaceRegion::Head
+                                             : name == "neck"  ? faces::FaceRegion::Neck
+                                                               : faces::FaceRegion::Border;
             overrides.push_back(
                 {region,
                  {std::strtof(argv[i + 2], nullptr), std::strtof(argv[i + 3], nullptr),

@@ -18,14 +18,14 @@ FaceNumbers ParseFaceNumbers(const CommandLine& args, bool facesAsked) {
     const std::string text = args.Value("face");
     const std::size_t comma = text.find(',');
     FaceNumbers n;
-    const bool good =
-        comma == std::string::npos
-            ? ParseWholeNumber(text, n.start) && (n.end = n.start, true)
-            : ParseWholeNumber(text.substr(0, comma), n.start) &&
-                  ParseWholeNumber(text.substr(comma + 1), n.end);
+    const bool good = comma == std::string::npos
+                          ? ParseWholeNumber(text, n.start) && (n.end = n.start, true)
+                          : ParseWholeNumber(text.substr(0, comma), n.start) &&
+                                ParseWholeNumber(text.substr(comma + 1), n.end);
     if (!good || n.start < 1 || n.end < 1)
-        throw UsageError{"--face needs a face number of at least 1, or two joined by a comma, not \"" +
-                         text + "\""};
+        throw UsageError{
+            "--face needs a face number of at least 1, or two joined by a comma, not \"" + text +
+            "\""};
     return n;
 }
 

@@ -46,3 +46,17 @@ extern "C" __attribute__((visibility("default"))) int zeltra_batch_suggest_face_
     }
     return faces::AddSuggestedPairs(suggestion.pairs, head);
 }
+
+extern "C" __attribute__((visibility("default"))) void zeltra_batch_find_landmarks(
+    const zeltra::cli::LandmarksRequest& request, std::vector<zeltra::cli::Landmarks>& out) {
+    const faces::FaceModel model(faces::DefaultFaceModelPath(), request.loadProgress);
+    out.clear();
+    for (const zeltra::MemoryStream* picture : request.pictures) {
+        const std::optional<faces::FaceLandmarks> face =
+            faces::FindLargestFace(model, {*picture, request.width, request.height, "picture"});
+        if (face)
+            out.emplace_back(std::vector<souradnice>(face->points.begin(), face->points.end()));
+        else
+            out.emplace_back(std::nullopt);
+    }
+}

@@ -36,6 +36,7 @@
 #include "cli/morphoutput.h"
 #include "cli/outputcheck.h"
 #include "cli/pictureinput.h"
+#include "cli/qualitycheck.h"
 #include "cli/renderoptions.h"
 #include "cli/usageerror.h"
 #include "cli/vectorreader.h"
@@ -406,7 +407,9 @@ int main(int argc, char* argv[]) {
         "  morph  writes N frames between the start and the end image,\n"
         "         named PREFIX1.bmp ... PREFIXN.bmp (or .png)\n"
         "  pairs  with --faces, writes the line pairs suggested from the faces\n"
-        "         of the start and the end image as a vector file\n\n"
+        "         of the start and the end image as a vector file\n"
+        "  check  measures how the pairs morph: pixels read from off the pictures,\n"
+        "         fold-overs, and the landmark errors where faces are found\n\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 wrong arguments.";
     parser.Add({
         {{"start"}, "The start image (BMP, or another picture format).", "file"},
@@ -488,6 +491,14 @@ int main(int argc, char* argv[]) {
             requireOptions(parser, command, {"faces", "start", "end", "out"}, {});
             zeltra::cli::RejectMorphOutputOptions(parser, command);
             return runPairs(parser, bar);
+        }
+        if (command == "check") {
+            requireOptions(parser, command, {"start", "end", "vectors"}, {});
+            zeltra::Project p;
+            const Inputs in = inputsOf(parser);
+            loadProject(p, in);
+            std::fputs(zeltra::cli::QualityReport(p, in.start, in.end).c_str(), stdout);
+            return 0;
         }
         throw UsageError{"unknown command \"" + command + "\" (warp, morph or pairs)"};
     } catch (const UsageError& e) {

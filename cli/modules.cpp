@@ -82,4 +82,18 @@ int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*&
 #endif
 }
 
+std::vector<Landmarks> FindLandmarksThroughModule(const LandmarksRequest& request,
+                                                  const std::string& context) {
+#ifdef ZELTRA_FACES_MODULE
+    const auto find = reinterpret_cast<FindLandmarksFn>(
+        moduleSymbol(ZELTRA_FACES_MODULE, kFindLandmarksSymbol, context));
+    std::vector<Landmarks> out;
+    find(request, out);
+    return out;
+#else
+    (void)request;
+    throw Error(context + ": zeltra-batch was built without face detection (dlib was not found)");
+#endif
+}
+
 }  // namespace zeltra::cli

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/memorystream.h"
 #include "model/outputsettings.h"
 #include "model/radavektoru.h"
+#include "model/souradnice.h"
 
 namespace zeltra::cli {
 
@@ -64,6 +67,18 @@ inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture";
 using SuggestFacePairsFn = int (*)(const FacePairsRequest& request, RadaVektoru*& head);
 inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_face_pairs";
 
+// The 68 landmarks of the largest face of each picture (width x height
+// pixels, the project's buffers), none where a picture has no face.
+struct LandmarksRequest {
+    std::vector<const MemoryStream*> pictures;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::function<void(int)> loadProgress;  // the landmark model
+};
+using Landmarks = std::optional<std::vector<souradnice>>;
+using FindLandmarksFn = void (*)(const LandmarksRequest& request, std::vector<Landmarks>& out);
+inline constexpr const char* kFindLandmarksSymbol = "zeltra_batch_find_landmarks";
+
 // Opens the video through the video module (video::VideoSequence, library
 // messages quieted). Throws Error("Cannot write video <path>: ...") when the
 // module cannot be loaded, and whatever the encoder throws.
@@ -84,5 +99,11 @@ MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warn
 // cannot be loaded, and the face layer's errors: the model cannot be loaded,
 // no face in a picture (naming which; `head` is unchanged then).
 int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*& head);
+
+// The landmarks of each picture through the face module, in the order of
+// the request's pictures. Throws Error as SuggestFacePairsThroughModule
+// (`context` begins its messages).
+std::vector<Landmarks> FindLandmarksThroughModule(const LandmarksRequest& request,
+                                                  const std::string& context);
 
 }  // namespace zeltra::cli

@@ -135,11 +135,18 @@ PairParams RegionParams(FaceRegion region) {
     // A = 1 and B = 4 keep each face line's pull to its own few pixels, so
     // every feature lands where its landmarks go; P above 1 lets the long
     // lines across the cheeks carry the skin between the features. The
-    // border's long lines with a large A reach far into the background and
-    // hold it still, yet stay weak next to the face's lines on the face
-    // (the background then moves less than with a mesh). The head and neck
-    // lines lie in between.
+    // jaw's lines reach a little further out (B = 3.5): the face's movement
+    // then fades into the background's more gently, and the morph's map
+    // from the start onto the end picture folds over less beside the face.
+    // The border's lines have A = 0: a pixel on the picture's edge is on one
+    // of them (distance 0, an infinite weight), so the edge stays exactly
+    // where it is and nothing next to it is read from off the picture; with
+    // B = 2 and their length they still hold the background far from the
+    // face (it moves less than with a mesh) and stay weak on the face. The
+    // head and neck lines lie in between.
     switch (region) {
+        case FaceRegion::Outline:
+            return {1.0f, 3.5f, 1.2f};
         case FaceRegion::Face:
             return {1.0f, 4.0f, 1.2f};
         case FaceRegion::Head:
@@ -148,7 +155,7 @@ PairParams RegionParams(FaceRegion region) {
         case FaceRegion::Border:
             break;
     }
-    return {8.0f, 2.0f, 0.8f};
+    return {0.0f, 2.0f, 0.8f};
 }
 
 RegionPairs PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& end,
@@ -171,9 +178,12 @@ RegionPairs PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& 
     const auto at = [](const FaceLandmarks& face, int i) {
         return face.points[static_cast<std::size_t>(i)];
     };
-    for (const LandmarkLine& line : kFaceLines)
+    for (int k = 0; k < kFaceLineCount; ++k) {
+        const LandmarkLine& line = kFaceLines[k];
         add(vektor(at(start, line.from), at(start, line.to)),
-            vektor(at(end, line.from), at(end, line.to)), FaceRegion::Face);
+            vektor(at(end, line.from), at(end, line.to)),
+            k < kOutlineLineCount ? FaceRegion::Outline : FaceRegion::Face);
+    }
 
     const FaceFrame s(start), e(end);
     for (const Estimated& line : EstimatedLines()) {

@@ -55,7 +55,11 @@ struct PairParams {
     float P = 0.0f;
 };
 
-enum class FaceRegion { Face, Head, Neck, Border };
+// The jaw's lines are the face's outline; the face's other lines are its
+// features.
+enum class FaceRegion { Outline, Face, Head, Neck, Border };
+// The first kOutlineLineCount lines of kFaceLines are the outline.
+inline constexpr int kOutlineLineCount = 8;
 
 // Each region's parameters, chosen by zeltra-bench-faces --quality (the
 // landmark errors of the frames, the outside share and the background's

@@ -94,6 +94,34 @@ TEST_F(BatchFaces, PairsFileHoldsTheSuggestionAndAutoFacesMorphsByIt) {
             << frame;
 }
 
+TEST_F(BatchFaces, CheckMeasuresTheLandmarksOfTheSuggestedMorph) {
+    ASSERT_EQ(Run("pairs --faces -q --start " + In("face.bmp") + " --end " + In("mirror.bmp") +
+                  " --out " + In("p.vek")),
+              0)
+        << err;
+    ASSERT_EQ(Run("check --start " + In("face.bmp") + " --end " + In("mirror.bmp") + " --vectors " +
+                  In("p.vek") + " >" + In("report.txt")),
+              0)
+        << err;
+    const auto bytes = test::ReadFile(dir + "/report.txt");
+    const std::string report(bytes.begin(), bytes.end());
+    // No pixel from off either picture, and the landmarks found again on
+    // the frame and on the warp within a few pixels of where they belong.
+    EXPECT_NE(report.find("t = 0.5 frame: 0.000 % of its pixels from off the start picture"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("morph map: 0.000 % of the start picture's pixels from off the end"),
+              std::string::npos)
+        << report;
+    for (const std::string line :
+         {"landmark error of the t = 0.5 frame (against the mean of the two faces): ",
+          "landmark error of the start warped onto the end lines (against the end face): "}) {
+        const std::size_t at = report.find(line);
+        ASSERT_NE(at, std::string::npos) << report;
+        EXPECT_LT(std::stod(report.substr(at + line.size())), 3.0) << report;
+    }
+}
+
 TEST_F(BatchFaces, NoFaceOrNoModelWritesNothing) {
     const std::vector<std::uint8_t> before = {1, 2, 3};
     test::WriteFile(dir + "/p.vek", before);

@@ -88,6 +88,9 @@ protected:
     static inline std::unique_ptr<FaceModel> model_;
 };
 
+// The landmarks' own lines: the outline and the features.
+bool IsFaceLine(FaceRegion r) { return r == FaceRegion::Outline || r == FaceRegion::Face; }
+
 void ExpectRegionParams(const PairValues& pair, FaceRegion region) {
     const PairParams params = RegionParams(region);
     EXPECT_EQ(pair.A, params.A);
@@ -124,7 +127,7 @@ TEST_F(FacePairsTest, PortraitAgainstItsMirrorImage) {
         const PairValues& pair = s.pairs[k];
         ExpectRegionParams(pair, s.regions[k]);
         EXPECT_GT(Distance(pair.start.P, pair.start.Q), 1.0f);
-        if (s.regions[k] == FaceRegion::Face) {
+        if (IsFaceLine(s.regions[k])) {
             ++faceLines;
             EXPECT_TRUE(around.Contains(pair.start.P) && around.Contains(pair.start.Q))
                 << pair.start.P.x << "," << pair.start.P.y << " " << pair.start.Q.x << ","
@@ -167,7 +170,7 @@ TEST_F(FacePairsTest, SamePictureGivesEqualLinesAndProgressToTheEnd) {
         EXPECT_EQ(pair.start.Q, pair.end.Q);
         EXPECT_FLOAT_EQ(pair.LengthP, pair.start.Length);
         if (k >= static_cast<std::size_t>(kFaceLineCount)) continue;
-        EXPECT_EQ(s.regions[k], FaceRegion::Face);
+        EXPECT_EQ(s.regions[k], k < kOutlineLineCount ? FaceRegion::Outline : FaceRegion::Face);
         const LandmarkLine line = kFaceLines[k];
         EXPECT_EQ(pair.start.P, s.start.points[static_cast<std::size_t>(line.from)]);
         EXPECT_EQ(pair.start.Q, s.start.points[static_cast<std::size_t>(line.to)]);
@@ -199,7 +202,7 @@ TEST(FaceLinesTest, LineOnOnePixelGivesNoPair) {
         end.points[i] = {3.0f * f, 100.0f - f};
     }
     const auto faceLines = [](const RegionPairs& pairs) {
-        return std::count(pairs.regions.begin(), pairs.regions.end(), FaceRegion::Face);
+        return std::count_if(pairs.regions.begin(), pairs.regions.end(), IsFaceLine);
     };
     EXPECT_EQ(faceLines(PairsFromLandmarks(start, end, 300, 300)), kFaceLineCount);
     end.points[62] = end.points[60];  // a closed mouth on a small face

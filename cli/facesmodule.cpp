@@ -35,7 +35,7 @@ extern "C" __attribute__((visibility("default"))) int zeltra_batch_suggest_face_
     const faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(
         model, {*request.start, request.width, request.height, request.startName},
         {*request.end, request.width, request.height, request.endName}, request.findProgress,
-        {request.startFace, request.endFace});
+        {request.startFace, request.endFace, {}, {}});
     if (request.note) {
         if (suggestion.startFaces.size() > 1)
             request.note(FacesNamed(suggestion.startFaces, suggestion.startTaken, "start",

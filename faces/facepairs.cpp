@@ -231,16 +231,30 @@ FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& s
         throw NoFaceFound(NoFaceFound::Start, "No face found in the start picture " + start.name);
     if (suggestion.endFaces.empty())
         throw NoFaceFound(NoFaceFound::End, "No face found in the end picture " + end.name);
-    const auto taken = [](const std::vector<FaceBox>& faces, int number, const char* which,
+    const auto taken = [](const std::vector<FaceBox>& faces, int number,
+                          const std::optional<FaceBox>& shown, const char* which,
                           const std::string& name) {
+        if (number == 0 && shown) {
+            std::vector<FaceBox> inView;
+            std::vector<int> index;
+            for (std::size_t i = 0; i < faces.size(); ++i) {
+                const FaceBox& f = faces[i];
+                if (shown->Contains({(f.left + f.right) / 2, (f.top + f.bottom) / 2})) {
+                    inView.push_back(f);
+                    index.push_back(static_cast<int>(i));
+                }
+            }
+            if (!inView.empty()) return index[static_cast<std::size_t>(LargestFace(inView))];
+        }
         if (number == 0) return LargestFace(faces);
         if (number < 0 || static_cast<std::size_t>(number) > faces.size())
             throw Error("No face " + std::to_string(number) + " in the " + which + " picture " +
                         name + ": " + std::to_string(faces.size()) + " found");
         return number - 1;
     };
-    suggestion.startTaken = taken(suggestion.startFaces, choice.start, "start", start.name);
-    suggestion.endTaken = taken(suggestion.endFaces, choice.end, "end", end.name);
+    suggestion.startTaken =
+        taken(suggestion.startFaces, choice.start, choice.startShown, "start", start.name);
+    suggestion.endTaken = taken(suggestion.endFaces, choice.end, choice.endShown, "end", end.name);
     suggestion.start = PlaceLandmarks(
         model, start, suggestion.startFaces[static_cast<std::size_t>(suggestion.startTaken)]);
     suggestion.end = PlaceLandmarks(

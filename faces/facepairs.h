@@ -32,6 +32,7 @@
 // edge would fold the picture over between it and the border's still
 // lines).
 
+#include <optional>
 #include <vector>
 
 #include "faces/facefinder.h"
@@ -67,10 +68,14 @@ inline constexpr int kOutlineLineCount = 8;
 PairParams RegionParams(FaceRegion region);
 
 // Which face of each picture to take: its number counted left to right from
-// 1 (FindFaces' order), 0 for the largest.
+// 1 (FindFaces' order), or, for 0, the largest; without a number, the part
+// of the picture the user sees (a view zoomed in on one face) narrows that
+// to the faces whose middle lies in it, when there is one.
 struct FaceChoice {
     int start = 0;
     int end = 0;
+    std::optional<FaceBox> startShown;
+    std::optional<FaceBox> endShown;
 };
 
 struct FacePairSuggestion {

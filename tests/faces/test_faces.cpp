@@ -365,13 +365,22 @@ TEST_F(FacePairsTest, SeveralFacesAreCountedLeftToRightAndTheLargestTaken) {
     EXPECT_EQ(largest.startFaces.size(), 2u);
     EXPECT_GT(largest.start.points[30].x, 600);
     const FacePairSuggestion chosen =
-        SuggestFacePairs(model(), canvas.view("s.bmp"), canvas.view("e.bmp"), {}, {1, 2});
+        SuggestFacePairs(model(), canvas.view("s.bmp"), canvas.view("e.bmp"), {}, {1, 2, {}, {}});
     EXPECT_EQ(chosen.startTaken, 0);
     EXPECT_EQ(chosen.endTaken, 1);
     EXPECT_LT(chosen.start.points[30].x, 400);
     EXPECT_GT(chosen.end.points[30].x, 600);
+    // What a view zoomed in on the left face shows: that face is taken
+    // there; a view showing no face's middle changes nothing.
+    FaceChoice shown;
+    shown.startShown = FaceBox{0, 0, 400, 500};
+    shown.endShown = FaceBox{0, 0, 50, 50};
+    const FacePairSuggestion inView =
+        SuggestFacePairs(model(), canvas.view("s.bmp"), canvas.view("e.bmp"), {}, shown);
+    EXPECT_EQ(inView.startTaken, 0);
+    EXPECT_EQ(inView.endTaken, 1);
     try {
-        SuggestFacePairs(model(), canvas.view("s.bmp"), canvas.view("e.bmp"), {}, {1, 3});
+        SuggestFacePairs(model(), canvas.view("s.bmp"), canvas.view("e.bmp"), {}, {1, 3, {}, {}});
         ADD_FAILURE() << "face 3 of 2 taken";
     } catch (const NoFaceFound&) {
         ADD_FAILURE() << "said no face";

@@ -2,6 +2,7 @@
 // added as one step, and the pictures without a face said in words.
 
 #include <QImage>
+#include <QPainter>
 #include <QProgressBar>
 
 #include "tests/windows/guifixture.h"
@@ -94,6 +95,40 @@ private slots:
         QCOMPARE(c->Im_Poc_Obr->Picture(), clean);
         f.form->VykresliButton->click();  // down
         QVERIFY(c->Im_Poc_Obr->Picture() != clean);
+    }
+
+    void aViewZoomedInOnAFacePicksIt() {
+        // Two faces, the larger on the right.
+        QImage canvas(500, 300, QImage::Format_RGB32);
+        canvas.fill(QColor(128, 128, 128));
+        const QImage portrait(ZELTRA_TEST_PORTRAIT);
+        {
+            QPainter paint(&canvas);
+            paint.drawImage(30, 100, portrait);
+            paint.drawImage(QRect(220, 20, 256, 256), portrait);
+        }
+        const QString two = f.dir.filePath("two.bmp");
+        QVERIFY(canvas.save(two));
+        TMDIChild* c = f.project();
+        f.dialogs->paths.enqueue(two);
+        f.form->NacPocObrClick();
+        // Zoomed in on the small face of the start view; the end view is
+        // out of sight, so its largest face is taken.
+        c->SetZoom(4);
+        const QPoint at = c->Im_Poc_Obr->mapTo(c->Area()->widget(), QPoint(95 * 4, 165 * 4));
+        c->Area()->ensureVisible(at.x(), at.y(), 40, 40);
+        QVERIFY(c->Im_Poc_Obr->visibleRegion().boundingRect().right() < 300 * 4);
+        f.form->FacePairsItem->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->SuggestingPairs(), 120000);
+        QVERIFY2(f.dialogs->notices.isEmpty(), qPrintable(f.dialogs->notices.join("\n")));
+        int moving = 0;
+        for (const RadaVektoru* r = c->Model().Pairs; r; r = r->Next) {
+            if (r->StartVec.P == r->EndVec.P && r->StartVec.Q == r->EndVec.Q) continue;
+            ++moving;
+            QVERIFY(std::max(r->StartVec.P.x, r->StartVec.Q.x) < 200);
+            QVERIFY(std::min(r->EndVec.P.x, r->EndVec.Q.x) > 220);
+        }
+        QVERIFY(moving >= 37);
     }
 
     void noFaceOrAFaceInOnePictureChangesNothing() {

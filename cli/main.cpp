@@ -443,7 +443,8 @@ int main(int argc, char* argv[]) {
         parser.Parse(argc, argv);
         if (parser.IsSet("help")) {
             std::fputs(
-                parser.HelpText(self, description, {{"command", "warp, morph or pairs"}}).c_str(),
+                parser.HelpText(self, description, {{"command", "warp, morph, pairs or check"}})
+                    .c_str(),
                 stdout);
             return 0;
         }
@@ -452,7 +453,7 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         const std::vector<std::string>& positional = parser.Positional();
-        if (positional.empty()) throw UsageError{"no command given (warp, morph or pairs)"};
+        if (positional.empty()) throw UsageError{"no command given (warp, morph, pairs or check)"};
         if (positional.size() > 1)
             throw UsageError{"unexpected argument \"" + positional.at(1) + "\""};
         const std::string command = positional.at(0);
@@ -500,7 +501,7 @@ int main(int argc, char* argv[]) {
             std::fputs(zeltra::cli::QualityReport(p, in.start, in.end).c_str(), stdout);
             return 0;
         }
-        throw UsageError{"unknown command \"" + command + "\" (warp, morph or pairs)"};
+        throw UsageError{"unknown command \"" + command + "\" (warp, morph, pairs or check)"};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", self.c_str(),
                      e.message.c_str(), self.c_str());

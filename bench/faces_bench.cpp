@@ -2,10 +2,23 @@
 // landmark model's load apart. A portrait (a 24-bit BMP of the program's
 // layout; by default the test portrait) is scaled to 512 x 512 and 2048 x
 // 2048 (bilinear), and the suggestion between it and its mirror image is
-// timed: the median of --repeat N runs (default 5). For 2048 x 2048 the face
-// search on the full picture is timed too, for what the smaller copy saves.
+// timed: the median of --repeat N runs (default 5). Then the face search
+// (one picture, one thread) of the portrait placed unscaled on grey canvases
+// of 1000 x 512 to 8000 x 6000 pixels, at half size, and scaled up to cover
+// 4000 x 3000 (a close photo).
+//
+// --quality compares the automatic face morph with the common triangle-mesh
+// morph (meshmorph.h) on pairs of different "people" made from one portrait
+// (best the 512 x 512 astronaut): the portrait against its mirror image
+// turned, scaled, stretched and moved. For each pair it prints the measures
+// of facequality.h side by side; --out DIR also writes each pair's two
+// pictures and both t = 1/2 frames there as BMPs.
 //
 //   zeltra-bench-faces [--picture FILE.bmp] [--repeat N]
+// --region face|head|neck|border A B P gives a region other parameters than
+// the suggestion's (repeatable), to try them.
+//
+//   zeltra-bench-faces --quality --picture FILE.bmp [--out DIR] [--region ...]
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/facequality.h"
 #include "bench/timing.h"
 #include "faces/facepairs.h"
 #include "model/atomicfile.h"
@@ -29,11 +43,7 @@ namespace {
 // the work costs than the wall clock (the search runs on one thread).
 double CpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-struct Picture {
-    MemoryStream bmp;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
+using bench::Picture;
 
 // `in` resampled bilinearly to side x side pixels, or mirrored left to right.
 Picture Scaled(const Picture& in, std::int32_t side, bool mirror) {
@@ -61,13 +71,202 @@ Picture Scaled(const Picture& in, std::int32_t side, bool mirror) {
     return out;
 }
 
+// Another "person": `in` mirrored, turned by `degrees` about its centre,
+// scaled by sx and sy and moved by (dx, dy) pixels, on a picture of its size
+// (edges extended where it reads from off the picture).
+Picture Varied(const Picture& in, double degrees, double sx, double sy, double dx, double dy) {
+    const double a = degrees * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+    const double cx = (in.width - 1) / 2.0, cy = (in.height - 1) / 2.0;
+    SourceMap map(in.width, in.height);
+    for (std::int32_t y = 0; y < in.height; ++y)
+        for (std::int32_t x = 0; x < in.width; ++x) {
+            const double px = (x - cx - dx), py = (y - cy - dy);
+            const double rx = (c * px + s * py) / sx, ry = (-s * px + c * py) / sy;
+            map(x, y) = souradnice(static_cast<float>(cx - rx), static_cast<float>(cy + ry));
+        }
+    return bench::Sampled(in, map);
+}
+
+// `in` scaled by `scale` (bilinear) and put at (x, y) on a grey canvas.
+Picture Placed(const Picture& in, double scale, std::int32_t w, std::int32_t h, std::int32_t x,
+               std::int32_t y) {
+    SourceMap map(w, h);
+    for (std::int32_t j = 0; j < h; ++j)
+        for (std::int32_t i = 0; i < w; ++i)
+            map(i, j) = souradnice(static_cast<float>((i - x + 0.5) / scale - 0.5),
+                                   static_cast<float>((j - y + 0.5) / scale - 0.5));
+    Picture out = bench::Sampled(in, map);
+    for (std::int32_t j = 0; j < h; ++j)
+        for (std::int32_t i = 0; i < w; ++i) {
+            const souradnice& s = map(i, j);
+            if (s.x < 0 || s.y < 0 || double{s.x} > in.width - 1.0 || double{s.y} > in.height - 1.0)
+                std::fill_n(out.bmp.Data() + PixelOffset(i, j, w, h), 3, std::uint8_t{128});
+        }
+    return out;
+}
+
+void Placements(const faces::FaceModel& model, const Picture& source, int repeat) {
+    struct Case {
+        double scale;
+        std::int32_t w, h;
+        bool upsideDown;  // a photo with no upright face: every copy searched
+    };
+    const double cover = 4000.0 / source.width;
+    const Case cases[] = {{1, 1000, 512, false},      {1, 960, 540, false},
+                          {1, 1200, 600, false},      {1, 2000, 1500, false},
+                          {1, 4000, 3000, false},     {1, 8000, 6000, false},
+                          {0.5, 256, 256, false},     {0.5, 2000, 1500, false},
+                          {cover, 4000, 3000, false}, {cover, 4000, 3000, true}};
+    for (const Case& c : cases) {
+        const auto sw = static_cast<std::int32_t>(std::lround(source.width * c.scale));
+        const auto sh = static_cast<std::int32_t>(std::lround(source.height * c.scale));
+        Picture p = Placed(source, c.scale, c.w, c.h, (c.w - sw) / 3, (c.h - sh) / 2);
+        if (c.upsideDown) {
+            const std::size_t row = static_cast<std::size_t>(p.width) * 3;
+            std::uint8_t* data = p.bmp.Data() + kBmpHeaderSize;
+            for (std::int32_t y = 0; y < p.height / 2; ++y)
+                std::swap_ranges(data + y * row, data + (y + 1) * row,
+                                 data + (p.height - 1 - y) * row);
+        }
+        std::vector<double> times, cpu;
+        std::optional<faces::FaceLandmarks> face;
+        for (int r = 0; r < repeat; ++r) {
+            const auto t0 = bench::Clock::now();
+            const double c0 = CpuMs();
+            face = faces::FindLargestFace(model, {p.bmp, p.width, p.height, "placed"});
+            times.push_back(bench::MsSince(t0));
+            cpu.push_back(CpuMs() - c0);
+        }
+        std::printf(
+            "portrait x %.2f%s on %d x %d: %s, %.0f ms, CPU %.0f ms\n", c.scale,
+            c.upsideDown ? " upside down" : "", c.w, c.h,
+            face ? ("face " + std::to_string(std::lround(face->box.Width())) + " px wide").c_str()
+                 : "no face",
+            bench::Median(times), bench::Median(cpu));
+    }
+}
+
+void WriteBmp(const std::string& path, const Picture& p) {
+    WriteFileAtomically(path, p.bmp.Bytes());
+}
+
+// A region's parameters in place of the suggestion's, for trying others.
+struct RegionOverride {
+    faces::FaceRegion region;
+    faces::PairParams params;
+};
+
+int Quality(const Picture& source, const std::string& out,
+            const std::vector<RegionOverride>& overrides) {
+    struct Variation {
+        const char* name;
+        double degrees, sx, sy, dx, dy;
+        bool close;  // both pictures cropped close around the face
+    };
+    const Variation variations[] = {
+        {"mirror turned 8 deg, scaled 1.15, moved", 8, 1.15, 1.15, 20, 12, false},
+        {"mirror turned -5 deg, scaled 0.85, moved", -5, 0.85, 0.85, -30, 25, false},
+        {"mirror stretched 0.88 x 1.12 (another face shape)", 0, 0.88, 1.12, 10, -10, false},
+        {"mirror turned 5 deg, scaled 1.1, both cropped close to the face", 5, 1.1, 1.1, 6, 4,
+         true},
+    };
+    // The close crop: for the 512 x 512 astronaut, its 160 x 160 square
+    // around the face at (142, 46) (in the mirror image at (210, 46))
+    // brought to 256 x 256.
+    const double crop = 1.6 * 512 / source.width;
+    const auto close = [&](const Picture& p, double left) {
+        return Placed(p, crop, 256, 256,
+                      static_cast<std::int32_t>(-left * source.width / 512 * crop),
+                      static_cast<std::int32_t>(-46.0 * source.width / 512 * crop));
+    };
+    const faces::FaceModel model(faces::DefaultFaceModelPath());
+    std::FILE* cpu = std::fopen("/proc/cpuinfo", "r");
+    char line[256];
+    while (cpu && std::fgets(line, sizeof line, cpu))
+        if (std::strncmp(line, "model name", 10) == 0) {
+            std::printf("%s", line);
+            break;
+        }
+    if (cpu) std::fclose(cpu);
+    int k = 0;
+    for (const Variation& v : variations) {
+        ++k;
+        const Picture start =
+            v.close ? close(source, 142) : Placed(source, 1, source.width, source.height, 0, 0);
+        const Picture varied = Varied(source, v.degrees, v.sx, v.sy, v.dx, v.dy);
+        const Picture end = v.close ? close(varied, 210) : varied;
+        const faces::FacePicture s{start.bmp, start.width, start.height, "start"};
+        const faces::FacePicture e{end.bmp, end.width, end.height, "end"};
+        faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(model, s, e);
+        for (std::size_t i = 0; i < suggestion.pairs.size(); ++i)
+            for (const RegionOverride& o : overrides)
+                if (suggestion.regions[i] == o.region) {
+                    suggestion.pairs[i].A = o.params.A;
+                    suggestion.pairs[i].B = o.params.B;
+                    suggestion.pairs[i].P = o.params.P;
+                }
+        const bench::MorphPictures pairMorph = bench::PairMorph(start, end, suggestion.pairs);
+        const bench::MorphPictures meshMorph =
+            bench::MeshMorph(start, end, suggestion.start, suggestion.end);
+        const bench::Quality z = bench::Measure(model, pairMorph, suggestion.start, suggestion.end);
+        const bench::Quality m = bench::Measure(model, meshMorph, suggestion.start, suggestion.end);
+        std::printf("\npair %d: portrait against %s (%zu pairs)\n", k, v.name,
+                    suggestion.pairs.size());
+        std::printf("  %-58s %8s %8s\n", "measure", "Zeltra", "mesh");
+        std::printf("  %-58s %8.2f %8.2f\n", "landmark error of the t = 0.5 frame, mean px",
+                    z.midError, m.midError);
+        std::printf("  %-58s %8.2f %8.2f\n", "landmark error of the full warp, mean px",
+                    z.fullError, m.fullError);
+        std::printf("  %-58s %8.3f %8.3f\n", "edge correlation inside the face at mid shape",
+                    z.correlation, m.correlation);
+        std::printf("  %-58s %7.3f%% %7.3f%%\n", "pixels start -> mid takes from outside",
+                    100 * z.outside, 100 * m.outside);
+        std::printf("  %-58s %8.2f %8.2f\n", "background movement far from the face, mean px",
+                    z.background, m.background);
+        std::printf("  %-58s %7.3f%% %7.3f%%\n", "fold-overs (Jacobian <= 0)", 100 * z.folds,
+                    100 * m.folds);
+        std::printf("  %-58s %7.3f%% %7.3f%%\n", "end picture: pixels read from outside",
+                    100 * z.endOutside, 100 * m.endOutside);
+        std::printf("  %-58s %7.3f%% %7.3f%%\n", "end picture: fold-overs where it is read",
+                    100 * z.endFolds, 100 * m.endFolds);
+        if (!out.empty()) {
+            const std::string base = out + "/pair" + std::to_string(k);
+            WriteBmp(base + "-start.bmp", start);
+            WriteBmp(base + "-end.bmp", end);
+            WriteBmp(base + "-zeltra-mid.bmp", bench::MidFrame(pairMorph));
+            WriteBmp(base + "-mesh-mid.bmp", bench::MidFrame(meshMorph));
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     std::string file = ZELTRA_BENCH_PORTRAIT;
+    std::string out;
     int repeat = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool quality = false;
+    std::vector<RegionOverride> overrides;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quality") == 0) quality = true;
+        if (std::strcmp(argv[i], "--region") == 0 && i + 4 < argc) {
+            const std::string name = argv[i + 1];
+            const faces::FaceRegion region = name == "outline" ? faces::FaceRegion::Outline
+                                             : name == "face"  ? faces::FaceRegion::Face
+                                             : name == "head"  ? faces::FaceRegion::Head
+                                             : name == "neck"  ? faces::FaceRegion::Neck
+                                                               : faces::FaceRegion::Border;
+            overrides.push_back(
+                {region,
+                 {std::strtof(argv[i + 2], nullptr), std::strtof(argv[i + 3], nullptr),
+                  std::strtof(argv[i + 4], nullptr)}});
+            i += 4;
+            continue;
+        }
+        if (i + 1 >= argc) continue;
         if (std::strcmp(argv[i], "--picture") == 0) file = argv[i + 1];
+        if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
         if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
     }
     try {
@@ -80,6 +279,7 @@ int main(int argc, char* argv[]) {
         NormalizeWidth(source.bmp);
         source.width = source.bmp.ReadInt32At(kOffWidth);
         source.height = inspection.height;
+        if (quality) return Quality(source, out, overrides);
 
         auto t0 = bench::Clock::now();
         double c0 = CpuMs();
@@ -95,29 +295,16 @@ int main(int argc, char* argv[]) {
             for (int r = 0; r < repeat; ++r) {
                 t0 = bench::Clock::now();
                 c0 = CpuMs();
-                const faces::FacePairSuggestion s =
-                    faces::SuggestFacePairs(model, {start.bmp, side, side, "start"},
-                                            {end.bmp, side, side, "end"}, {20.0f, 1.5f, 0.5f});
+                const faces::FacePairSuggestion s = faces::SuggestFacePairs(
+                    model, {start.bmp, side, side, "start"}, {end.bmp, side, side, "end"});
                 times.push_back(bench::MsSince(t0));
                 cpu.push_back(CpuMs() - c0);
                 pairs = s.pairs.size();
             }
             std::printf("%d x %d: suggestion of %zu pairs (two pictures) %.0f ms, CPU %.0f ms\n",
                         side, side, pairs, bench::Median(times), bench::Median(cpu));
-            if (side > faces::kDetectionSide) {
-                times.clear();
-                cpu.clear();
-                for (int r = 0; r < repeat; ++r) {
-                    t0 = bench::Clock::now();
-                    c0 = CpuMs();
-                    faces::FindLargestFace(model, {start.bmp, side, side, "start"}, {}, side);
-                    times.push_back(bench::MsSince(t0));
-                    cpu.push_back(CpuMs() - c0);
-                }
-                std::printf("%d x %d: one picture searched at full size %.0f ms, CPU %.0f ms\n",
-                            side, side, bench::Median(times), bench::Median(cpu));
-            }
         }
+        Placements(model, source, repeat);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zeltra-bench-faces: %s\n", e.what());
         return 1;

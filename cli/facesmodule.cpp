@@ -3,25 +3,58 @@
 // SQLite) and only a run that asks for faces loads it. Nothing thrown inside
 // leaves it; a progress callback that says stop ends it with Cancelled.
 
+#include <cmath>
+#include <string>
+
 #include "cli/modules.h"
 #include "faces/facepairs.h"
+
+namespace {
+
+namespace faces = zeltra::faces;
+
+// "Faces in the start picture S.bmp, left to right: 1 at (120, 80) 90 px
+// wide, 2 at ...; taking 2 (--face N takes another)".
+std::string FacesNamed(const std::vector<faces::FaceBox>& found, int taken, const char* which,
+                       const std::string& name) {
+    std::string text =
+        std::string("Faces in the ") + which + " picture " + name + ", left to right:";
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const faces::FaceBox& b = found[i];
+        text += (i == 0 ? " " : ", ") + std::to_string(i + 1) + " at (" +
+                std::to_string(std::lround(b.left)) + ", " + std::to_string(std::lround(b.top)) +
+                ") " + std::to_string(std::lround(b.Width())) + " px wide";
+    }
+    return text + "; taking " + std::to_string(taken + 1) + " (--face N takes another)";
+}
+
+// A tool-side progress callback as the face layer's: false from it stops.
+std::function<void(int)> throwing(const std::function<bool(int)>& f) {
+    if (!f) return {};
+    return [&f](int percent) {
+        if (!f(percent)) throw zeltra::cli::ModuleStop{};
+    };
+}
+
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
 zeltra_batch_suggest_face_pairs_v2(const zeltra::cli::FacePairsRequest& request, RadaVektoru*& head,
                                    int& added) {
-    namespace faces = zeltra::faces;
-    const auto throwing = [](const std::function<bool(int)>& f) -> std::function<void(int)> {
-        if (!f) return {};
-        return [&f](int percent) {
-            if (!f(percent)) throw zeltra::cli::ModuleStop{};
-        };
-    };
     return zeltra::cli::ModuleCall([&] {
         const faces::FaceModel model(faces::DefaultFaceModelPath(), throwing(request.loadProgress));
         const faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(
             model, {*request.start, request.width, request.height, request.startName},
             {*request.end, request.width, request.height, request.endName},
-            {request.A, request.B, request.P}, throwing(request.findProgress));
+            throwing(request.findProgress), {request.startFace, request.endFace, {}, {}});
+        if (request.note) {
+            if (suggestion.startFaces.size() > 1)
+                request.note(FacesNamed(suggestion.startFaces, suggestion.startTaken, "start",
+                                        request.startName));
+            if (suggestion.endFaces.size() > 1)
+                request.note(
+                    FacesNamed(suggestion.endFaces, suggestion.endTaken, "end", request.endName));
+        }
         added = faces::AddSuggestedPairs(suggestion.pairs, head);
     });
 }
@@ -29,7 +62,6 @@ zeltra_batch_suggest_face_pairs_v2(const zeltra::cli::FacePairsRequest& request,
 extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
 zeltra_batch_face_lines_v1(const zeltra::cli::FaceLinesRequest& request,
                            std::vector<std::vector<zeltra::PairValues>>& lines) {
-    namespace faces = zeltra::faces;
     return zeltra::cli::ModuleCall([&] {
         const auto stop = [](const std::function<bool(int)>& f, int percent) {
             if (f && !f(percent)) throw zeltra::cli::ModuleStop{};
@@ -48,6 +80,23 @@ zeltra_batch_face_lines_v1(const zeltra::cli::FaceLinesRequest& request,
                 });
             if (!face) throw zeltra::Error("No face found in " + name);
             lines.push_back(faces::FaceLines(*face, {request.A, request.B, request.P}));
+        }
+    });
+}
+
+extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
+zeltra_batch_find_landmarks_v1(const zeltra::cli::LandmarksRequest& request,
+                               std::vector<zeltra::cli::Landmarks>& out) {
+    return zeltra::cli::ModuleCall([&] {
+        const faces::FaceModel model(faces::DefaultFaceModelPath(), throwing(request.loadProgress));
+        out.clear();
+        for (const zeltra::MemoryStream* picture : request.pictures) {
+            const std::optional<faces::FaceLandmarks> face =
+                faces::FindLargestFace(model, {*picture, request.width, request.height, "picture"});
+            if (face)
+                out.emplace_back(std::vector<souradnice>(face->points.begin(), face->points.end()));
+            else
+                out.emplace_back(std::nullopt);
         }
     });
 }

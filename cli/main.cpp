@@ -33,11 +33,14 @@
 #include "cli/averagecommand.h"
 #include "cli/batchproject.h"
 #include "cli/commandline.h"
+#include "cli/faceoptions.h"
+#include "cli/facesuggestion.h"
 #include "cli/interrupt.h"
 #include "cli/modules.h"
 #include "cli/outputcheck.h"
 #include "cli/pictureinput.h"
 #include "cli/progressbar.h"
+#include "cli/qualitycheck.h"
 #include "cli/renderoptions.h"
 #include "cli/sequencecommand.h"
 #include "cli/usageerror.h"
@@ -166,32 +169,12 @@ void takeProject(zeltra::MorphJob& job, zeltra::Project& p, const Inputs& in) {
 }
 
 // Puts the pairs suggested from the faces of the project's pictures in front
-// of its list, with the parameters the program gives new pairs.
-int suggestFacePairs(zeltra::Project& p, const Inputs& in, ProgressBar& bar) {
-    zeltra::cli::FacePairsRequest request;
-    request.start = p.StartBmp.get();
-    request.end = p.EndBmp.get();
-    request.width = p.ImgWidth;
-    request.height = p.ImgHeight;
-    request.startName = in.start;
-    request.endName = in.end;
-    request.A = zeltra::kNewPairA;
-    request.B = zeltra::kNewPairB;
-    request.P = zeltra::kNewPairP;
-    const auto stage = [&bar](const char* label) {
-        return [&bar, label, started = false](int percent) mutable {
-            zeltra::cli::StopIfInterrupted();
-            if (!started) bar.Start(label);
-            started = true;
-            bar.Show(percent);
-            return true;
-        };
-    };
-    request.loadProgress = stage("face model");
-    request.findProgress = stage("faces");
-    const int added = zeltra::cli::SuggestFacePairsThroughModule(request, p.Pairs);
-    bar.Finish();
-    return added;
+// of its list, each with its region's parameters.
+int suggestFacePairs(zeltra::Project& p, const Inputs& in, const CommandLine& args,
+                     ProgressBar& bar) {
+    return zeltra::cli::SuggestFacePairsFor(
+        {p.StartBmp.get(), p.EndBmp.get(), p.ImgWidth, p.ImgHeight, in.start, in.end}, args, bar,
+        "", p.Pairs);
 }
 
 int runPairs(const CommandLine& args, ProgressBar& bar) {
@@ -203,7 +186,7 @@ int runPairs(const CommandLine& args, ProgressBar& bar) {
     in.fit = zeltra::cli::ParseFit(args);
     zeltra::Project p;
     loadProject(p, in);
-    suggestFacePairs(p, in, bar);
+    suggestFacePairs(p, in, args, bar);
     zeltra::cli::StopIfInterrupted();
     zeltra::SaveVectorFile(out, p.Pairs);
     return 0;
@@ -275,7 +258,7 @@ int runMorph(const CommandLine& args, const Inputs& in, zeltra::MorphJob job, Pr
     zeltra::Project p;
     loadProject(p, in);
     if (args.IsSet("auto-faces"))
-        suggestFacePairs(p, in, bar);
+        suggestFacePairs(p, in, args, bar);
     else
         requireProjectPairs(p, in);
     {
@@ -378,7 +361,9 @@ int main(int argc, char* argv[]) {
         "         of the start and the end image as a vector file\n"
         "  sequence  a morph through the --pictures (or the --project files) in\n"
         "         order, N frames a step, numbered through the whole sequence\n"
-        "  average  writes the average of the pictures by their lines\n\n"
+        "  average  writes the average of the pictures by their lines\n"
+        "  check  measures how the pairs morph: pixels read from off the pictures,\n"
+        "         fold-overs, and the landmark errors where faces are found\n\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 wrong arguments.";
     parser.Add({
         {{"start"}, "The start image (BMP, or another picture format).", "file"},
@@ -394,13 +379,14 @@ int main(int argc, char* argv[]) {
         {{"threads"}, "The number of threads (default: all cores).", "N"},
         {{"quiet", "q"}, "No progress bar."},
         {{"faces"},
-         "pairs: the pairs from the largest face of each image and its landmarks (jaw, brows, "
-         "nose, eyes, lips), with A 20, B 1.5, P 0.5; $ZELTRA_FACE_MODEL names another "
-         "landmark model."},
+         "pairs: the pairs from the largest face of each image: its landmarks (jaw, brows, "
+         "nose, eyes, lips), head and neck, and the still border, each region with its own "
+         "A, B, P; $ZELTRA_FACE_MODEL names another landmark model."},
         {{"auto-faces"},
          "morph: the pairs from the faces, as pairs --faces makes them, in place "
          "of --vectors; average: the lines along each picture's face."},
     });
+    zeltra::cli::AddFaceOptions(parser);
     zeltra::cli::AddMorphOutputOptions(parser);
     zeltra::cli::AddSequenceOptions(parser);
     zeltra::cli::AddRenderOptions(parser);
@@ -414,11 +400,12 @@ int main(int argc, char* argv[]) {
     try {
         parser.Parse(argc, argv);
         if (parser.IsSet("help")) {
-            std::fputs(parser
-                           .HelpText(self, description,
-                                     {{"command", "warp, morph, sequence, pairs or average"}})
-                           .c_str(),
-                       stdout);
+            std::fputs(
+                parser
+                    .HelpText(self, description,
+                              {{"command", "warp, morph, sequence, pairs, average or check"}})
+                    .c_str(),
+                stdout);
             return 0;
         }
         if (parser.IsSet("version")) {
@@ -427,7 +414,7 @@ int main(int argc, char* argv[]) {
         }
         const std::vector<std::string>& positional = parser.Positional();
         if (positional.empty())
-            throw UsageError{"no command given (warp, morph, sequence, pairs or average)"};
+            throw UsageError{"no command given (warp, morph, sequence, pairs, average or check)"};
         if (positional.size() > 1)
             throw UsageError{"unexpected argument \"" + positional.at(1) + "\""};
         const std::string command = positional.at(0);
@@ -436,6 +423,7 @@ int main(int argc, char* argv[]) {
         ProgressBar bar(!parser.IsSet("quiet") && ::isatty(STDERR_FILENO) == 1);
         if (command == "warp") {
             requireOptions(parser, command, {"start", "vectors", "out"}, {"end"});
+            zeltra::cli::ParseFaceNumbers(parser, false);
             zeltra::cli::RejectMorphOutputOptions(parser, command);
             zeltra::cli::RejectMorphRenderOptions(parser, command);
             const int threads = parseThreads(parser);
@@ -452,6 +440,7 @@ int main(int argc, char* argv[]) {
                            {"start", "end", parser.IsSet("auto-faces") ? "auto-faces" : "vectors",
                             oneFrame ? "start" : "frames"},
                            {"prefix", "frames"});
+            zeltra::cli::ParseFaceNumbers(parser, parser.IsSet("auto-faces"));
             zeltra::MorphJob job;
             job.frames = parser.IsSet("frames") ? parseFrames(parser.Value("frames")) : 1;
             if (oneFrame && job.frames != 1)
@@ -491,8 +480,16 @@ int main(int argc, char* argv[]) {
             zeltra::cli::RejectMorphOutputOptions(parser, command);
             return runPairs(parser, bar);
         }
+        if (command == "check") {
+            requireOptions(parser, command, {"start", "end", "vectors"}, {});
+            zeltra::Project p;
+            const Inputs in = inputsOf(parser);
+            loadProject(p, in);
+            std::fputs(zeltra::cli::QualityReport(p, in.start, in.end).c_str(), stdout);
+            return 0;
+        }
         throw UsageError{"unknown command \"" + command +
-                         "\" (warp, morph, sequence, pairs or average)"};
+                         "\" (warp, morph, sequence, pairs, average or check)"};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", self.c_str(),
                      e.message.c_str(), self.c_str());

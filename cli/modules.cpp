@@ -162,4 +162,23 @@ std::vector<std::vector<PairValues>> FaceLinesThroughModule(const FaceLinesReque
 #endif
 }
 
+std::vector<Landmarks> FindLandmarksThroughModule(const LandmarksRequest& request,
+                                                  const std::string& context) {
+#ifdef ZELTRA_FACES_MODULE
+    const auto find = reinterpret_cast<FindLandmarksFn>(
+        moduleSymbol(ZELTRA_FACES_MODULE, kFindLandmarksSymbol, context));
+    std::exception_ptr stopped;
+    LandmarksRequest called = request;
+    called.loadProgress = stoppable(request.loadProgress, stopped);
+    std::vector<Landmarks> out;
+    const ModuleStatus status = find(called, out);
+    if (stopped) std::rethrow_exception(stopped);
+    ThrowModuleStatus(status);
+    return out;
+#else
+    (void)request;
+    throw Error(context + ": zeltra-batch was built without face detection (dlib was not found)");
+#endif
+}
+
 }  // namespace zeltra::cli

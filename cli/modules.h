@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "model/outputsettings.h"
 #include "model/projectedits.h"
 #include "model/radavektoru.h"
+#include "model/souradnice.h"
 
 namespace zeltra::cli {
 
@@ -51,11 +53,14 @@ struct FacePairsRequest {
     std::int32_t height = 0;
     std::string startName;
     std::string endName;
-    float A = 0.0f;
-    float B = 0.0f;
-    float P = 0.0f;
+    // The face of each picture, counted left to right from 1; 0: the largest.
+    int startFace = 0;
+    int endFace = 0;
     std::function<bool(int)> loadProgress;  // the landmark model
     std::function<bool(int)> findProgress;  // the faces
+    // Told, in a line of words, which face was taken where a picture has
+    // several.
+    std::function<void(const std::string&)> note;
 };
 
 // The face lines of each of several pictures of width x height pixels (the
@@ -112,6 +117,19 @@ ModuleStatus ModuleCall(const Step& step) noexcept {
 // have thrown (Error, std::bad_alloc, Cancelled); nothing for Ok.
 void ThrowModuleStatus(const ModuleStatus& status);
 
+// The 68 landmarks of the largest face of each picture (width x height
+// pixels, the project's buffers), none where a picture has no face.
+struct LandmarksRequest {
+    std::vector<const MemoryStream*> pictures;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::function<bool(int)> loadProgress;  // the landmark model
+};
+using Landmarks = std::optional<std::vector<souradnice>>;
+using FindLandmarksFn = ModuleStatus (*)(const LandmarksRequest& request,
+                                         std::vector<Landmarks>& out);
+inline constexpr const char* kFindLandmarksSymbol = "zeltra_batch_find_landmarks_v1";
+
 // The job's video through the video module, as the job's FrameSink (library
 // messages quieted). Throws Error("Cannot write video <path>: ...") when the
 // module cannot be loaded, and what the encoder refuses as Error.
@@ -136,5 +154,11 @@ int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*&
 // SuggestFacePairsThroughModule does; a picture without a face is named
 // ("No face found in <name>").
 std::vector<std::vector<PairValues>> FaceLinesThroughModule(const FaceLinesRequest& request);
+
+// The landmarks of each picture through the face module, in the order of
+// the request's pictures. Throws Error as SuggestFacePairsThroughModule
+// (`context` begins its messages).
+std::vector<Landmarks> FindLandmarksThroughModule(const LandmarksRequest& request,
+                                                  const std::string& context);
 
 }  // namespace zeltra::cli

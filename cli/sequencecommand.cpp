@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/batchproject.h"
+#include "cli/facesuggestion.h"
 #include "cli/interrupt.h"
 #include "cli/modules.h"
 #include "cli/outputcheck.h"
@@ -123,40 +124,20 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<const MemoryStream>>> loaded_;
 };
 
-std::vector<PairValues> facePairs(const MorphJob& step, ProgressBar& bar, std::size_t i,
-                                  std::size_t steps) {
-    FacePairsRequest request;
-    request.start = step.start.get();
-    request.end = step.end.get();
-    request.width = step.width;
-    request.height = step.height;
-    request.startName = step.startFile;
-    request.endName = step.endFile;
-    request.A = kNewPairA;
-    request.B = kNewPairB;
-    request.P = kNewPairP;
-    const std::string suffix = " " + std::to_string(i + 1) + "/" + std::to_string(steps);
-    const auto stage = [&bar](std::string label) {
-        return [&bar, label, started = false](int percent) mutable {
-            StopIfInterrupted();
-            if (!started) bar.Start(label);
-            started = true;
-            bar.Show(percent);
-            return true;
-        };
-    };
-    request.loadProgress = stage("face model" + suffix);
-    request.findProgress = stage("faces" + suffix);
+std::vector<PairValues> facePairs(const MorphJob& step, const CommandLine& args, ProgressBar& bar,
+                                  std::size_t i, std::size_t steps) {
     RadaVektoru* head = nullptr;
     try {
-        SuggestFacePairsThroughModule(request, head);
+        SuggestFacePairsFor({step.start.get(), step.end.get(), step.width, step.height,
+                             step.startFile, step.endFile},
+                            args, bar, " " + std::to_string(i + 1) + "/" + std::to_string(steps),
+                            head);
     } catch (...) {
         FreePairList(head);
         throw;
     }
     std::vector<PairValues> pairs = AllPairValues(head);
     FreePairList(head);
-    bar.Finish();
     return pairs;
 }
 
@@ -250,7 +231,7 @@ int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
             step.pairs = AllPairValues(head);
             FreePairList(head);
         } else {
-            step.pairs = facePairs(step, bar, i, steps.size());
+            step.pairs = facePairs(step, args, bar, i, steps.size());
         }
     }
 

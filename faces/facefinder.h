@@ -1,5 +1,5 @@
 #pragma once
-// The largest face of a picture and its 68 landmarks (the usual 68-point
+// The faces of a picture and the 68 landmarks of one (the usual 68-point
 // layout: jaw 0-16, brows 17-26, nose 27-35, eyes 36-47, lips 48-67; "left"
 // and "right" as the person sees them, so a mirror image swaps the sides).
 
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "faces/facemodel.h"
 #include "model/memorystream.h"
@@ -30,6 +31,7 @@ struct FaceBox {
     bool Contains(souradnice p) const {
         return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
     }
+    float Width() const { return right - left; }
 };
 
 struct FaceLandmarks {
@@ -38,20 +40,42 @@ struct FaceLandmarks {
     std::array<souradnice, kCount> points;
 };
 
-// The largest face found, or none. Faces are found on a copy of the picture
-// at most kDetectionSide pixels on its longer side (a larger picture is
-// shrunk by a whole factor, one under half of it is enlarged twice over
-// until it is not), so a picture of any size takes about the same time; a
-// face must be about 80 pixels wide in that copy (a tenth of the side of a
-// large picture). The landmarks are placed on the full picture. Among the
-// faces, those scored far below the best one are passed over (a round badge
-// on a jacket can look like a small face). A picture under 24 pixels on a
-// side has none. Throws Error when the buffer is too short for its size;
-// `progress` goes from 0 to 100. `detectionSide` (at least 100) sets that
-// size in place of kDetectionSide: larger finds smaller faces, slower.
+// The faces of a picture, found on a pyramid of copies: first a copy of at
+// most kDetectionSide pixels on its longer side (a larger picture shrunk by
+// a whole factor, a smaller one enlarged twice over until it is at least
+// half that), then, only while none is found, finer copies (the factor
+// halved, down to the picture itself, then the picture enlarged twice), so
+// that a face of kSmallestFaceWidth pixels is found in a picture of any
+// size; once a face is found, finer copies (at most the picture itself)
+// are searched only as far as a face a third as wide as the largest needs.
+// The detector needs a face about 80 pixels wide in the copy it
+// scans. Finer copies larger than a tile are searched tile by tile, tiles
+// overlapping by more than a face found there, and a tile of one flat
+// colour (a canvas around a picture) is skipped. A large face is found on
+// the first copy, so it costs about the same whatever the picture's size.
+// Among the finds, those scored far below the best one are passed over (a
+// round badge on a jacket can look like a small face). A picture under 24
+// pixels on a side has none.
 inline constexpr std::int32_t kDetectionSide = 800;
+inline constexpr std::int32_t kSmallestFaceWidth = 40;
+
+// The boxes of the faces found, counted left to right (by their left
+// edges). Throws Error when the buffer is too short for its size;
+// `progress` goes from 0 to 100.
+std::vector<FaceBox> FindFaces(const FaceModel& model, const FacePicture& picture,
+                               const FaceProgressFn& progress = {});
+
+// The index in `faces` of the largest (the widest; the first of equals).
+// -1 for none.
+int LargestFace(const std::vector<FaceBox>& faces);
+
+// The 68 landmarks of the face in `box`, placed on the full picture.
+FaceLandmarks PlaceLandmarks(const FaceModel& model, const FacePicture& picture,
+                             const FaceBox& box);
+
+// The largest face found and its landmarks, or none (FindFaces, then
+// PlaceLandmarks).
 std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FacePicture& picture,
-                                             const FaceProgressFn& progress = {},
-                                             std::int32_t detectionSide = kDetectionSide);
+                                             const FaceProgressFn& progress = {});
 
 }  // namespace zeltra::faces

@@ -1,9 +1,38 @@
 #pragma once
-// Line pairs suggested from the faces of the start and the end picture: the
-// same landmarks joined into lines on both (along the jaw, the brows, the
-// nose, the eyes and the lips), so that a morph carries each feature onto
-// its counterpart without a line drawn by hand.
+// Line pairs suggested from the faces of the start and the end picture, by
+// region, each region with its own A, B and P:
+//  - the face: the same landmarks joined into lines on both pictures (along
+//    the jaw, the brows, the nose, the eyes and the lips, and across the
+//    cheeks, the eyes and between the features), tight (a small A and a
+//    large B: a line rules only its own neighbourhood), so that each
+//    feature lands on its counterpart;
+//  - the head: the forehead and the outline of the head above the ears,
+//    which the landmarks do not mark, estimated from them (below);
+//  - the neck and the shoulders, estimated the same way;
+//  - the border: lines along the four sides whose start and end are the
+//    same, so that the picture's edge stays where it is, nothing is read
+//    from off the picture and the background far from the face hardly
+//    moves.
+// They are ordinary pairs: the user may edit, move or delete them.
+//
+// The head and the neck are placed in the face's own frame: across is the
+// unit vector from the jaw's first landmark (0, at the ear) to its last
+// (16); up is across turned a quarter towards the brows; the centre C is
+// the middle of 0 and 16 (about the height of the eyes), w = |16 - 0| the
+// face's width and h the distance from C to the chin (8) along up. The eyes
+// lie about halfway up a head, so its top is about h above C: the head's
+// outline is the upper half of the ellipse around C with half-axes 0.55 w
+// across and 1.05 h up (hair included), cut into lines between ear and
+// ear; the forehead is the line across it at 0.55 h above C (the hairline
+// of most faces). The neck's sides run down from the jaw at a third of w
+// from C, from the chin's height by 0.6 h; the shoulders are a line across
+// at 1.5 h below C, 1.6 w wide. Such a line is left out when an end of it
+// lies within 0.6 w of the picture's edge on either picture (a close
+// portrait has no shoulders in it, and a head line close under the top
+// edge would fold the picture over between it and the border's still
+// lines).
 
+#include <optional>
 #include <vector>
 
 #include "faces/facefinder.h"
@@ -27,11 +56,40 @@ struct PairParams {
     float P = 0.0f;
 };
 
+// The jaw's lines are the face's outline; the face's other lines are its
+// features.
+enum class FaceRegion { Outline, Face, Head, Neck, Border };
+// The first kOutlineLineCount lines of kFaceLines are the outline.
+inline constexpr int kOutlineLineCount = 8;
+
+// Each region's parameters, chosen by zeltra-bench-faces --quality (the
+// landmark errors of the frames, the outside share and the background's
+// movement against a mesh morph).
+PairParams RegionParams(FaceRegion region);
+
+// Which face of each picture to take: its number counted left to right from
+// 1 (FindFaces' order), or, for 0, the largest; without a number, the part
+// of the picture the user sees (a view zoomed in on one face) narrows that
+// to the faces whose middle lies in it, when there is one.
+struct FaceChoice {
+    int start = 0;
+    int end = 0;
+    std::optional<FaceBox> startShown;
+    std::optional<FaceBox> endShown;
+};
+
 struct FacePairSuggestion {
     FaceLandmarks start;
     FaceLandmarks end;
-    // As PairsFromLandmarks gives them.
+    // Every face found on each picture, left to right, and the place in
+    // that list of the one taken (from 0).
+    std::vector<FaceBox> startFaces;
+    std::vector<FaceBox> endFaces;
+    int startTaken = 0;
+    int endTaken = 0;
+    // As PairsFromLandmarks gives them, with the region of each.
     std::vector<PairValues> pairs;
+    std::vector<FaceRegion> regions;
 };
 
 // The landmark pairs (from, to) joined into lines, kFaceLineCount of them.
@@ -39,15 +97,24 @@ struct LandmarkLine {
     int from;
     int to;
 };
-inline constexpr int kFaceLineCount = 37;
+inline constexpr int kFaceLineCount = 50;
 extern const LandmarkLine kFaceLines[kFaceLineCount];
+// The border's lines: this many along each side.
+inline constexpr int kBorderLinesPerSide = 4;
 
-// One pair per line of kFaceLines, in its order: the line between the
-// landmarks on the start face and between the same landmarks on the end
-// face, each with the given parameters (LengthP as a new pair has it). A
-// line whose two landmarks fall on one pixel, on either face, gives no pair.
-std::vector<PairValues> PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& end,
-                                           PairParams params);
+// The suggested pairs of two pictures of width x height pixels, region by
+// region in the order of FaceRegion: one pair per line of kFaceLines, in its
+// order (the line between the landmarks on the start face and between the
+// same landmarks on the end face), the head's and the neck's lines, then the
+// border's 4 * kBorderLinesPerSide (clockwise from the top-left corner).
+// Each has its region's parameters and LengthP as a new pair has it. A line
+// whose two ends fall on one pixel, on either face, gives no pair.
+struct RegionPairs {
+    std::vector<PairValues> pairs;
+    std::vector<FaceRegion> regions;
+};
+RegionPairs PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& end,
+                               std::int32_t width, std::int32_t height);
 
 // The face's own lines, one per line of kFaceLines in its order, each as a
 // pair with that line as both its start and its end line and the given
@@ -56,15 +123,17 @@ std::vector<PairValues> PairsFromLandmarks(const FaceLandmarks& start, const Fac
 // carries nothing in a warp), so that every face has all of them.
 std::vector<PairValues> FaceLines(const FaceLandmarks& face, PairParams params);
 
-// Finds the largest face of each picture and suggests the pairs between
-// them. Progress: 0-50 the start picture, 50-100 the end picture. Throws
-// NoFaceFound naming the picture(s) without a face ("No face found in the
-// start picture <name>", "... in the end picture <name>", "No face found in
-// either picture (<start>, <end>)"), and Error for a buffer too short for
-// its size.
+// Finds the faces of each picture (of the same size), takes the chosen one
+// of each (the largest unless told otherwise) and suggests the pairs
+// between them. Progress: 0-50 the start picture, 50-100 the end picture.
+// Throws NoFaceFound naming the picture(s) without a face ("No face found
+// in the start picture <name>", "... in the end picture <name>", "No face
+// found in either picture (<start>, <end>)"), Error for a face number
+// beyond those found ("No face 3 in the start picture <name>: 2 found") and
+// for a buffer too short for its size.
 FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& start,
-                                    const FacePicture& end, PairParams params,
-                                    const FaceProgressFn& progress = {});
+                                    const FacePicture& end, const FaceProgressFn& progress = {},
+                                    FaceChoice choice = {});
 
 // Puts the pairs at the head of the list, the first of `pairs` first, so
 // that it ends up last; returns how many. The list's owner frees them.

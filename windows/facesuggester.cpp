@@ -66,7 +66,8 @@ void FaceSuggester::Abandon() {
 }
 
 void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, std::int32_t width,
-                          std::int32_t height, float A, float B, float P) {
+                          std::int32_t height, std::optional<QRectF> startShown,
+                          std::optional<QRectF> endShown) {
 #ifdef ZELTRA_HAVE_FACES
     auto run = std::make_unique<BackgroundRun>();
     connect(run.get(), &BackgroundRun::Delivered, this, [this](int percent, const MemoryStream*) {
@@ -87,14 +88,23 @@ void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, st
     result_.clear();
     failure_.clear();
     // The worker reads copies: the window stays free to change its own.
-    run->Start([this, s = start, e = end, width, height, A, B, P](BackgroundRun& r) {
+    run->Start([this, s = start, e = end, width, height, startShown, endShown](BackgroundRun& r) {
         // The model's load is the first half of the bar when it is needed.
         const auto model = faceModel([&r](int percent) { r.Progress(percent / 2); });
+        const auto box = [](const std::optional<QRectF>& shown) -> std::optional<faces::FaceBox> {
+            if (!shown) return std::nullopt;
+            return faces::FaceBox{
+                static_cast<float>(shown->left()), static_cast<float>(shown->top()),
+                static_cast<float>(shown->right()), static_cast<float>(shown->bottom())};
+        };
+        faces::FaceChoice choice;
+        choice.startShown = box(startShown);
+        choice.endShown = box(endShown);
         try {
             const faces::FacePairSuggestion found = faces::SuggestFacePairs(
                 *model, faces::FacePicture{s, width, height, "start"},
-                faces::FacePicture{e, width, height, "end"}, faces::PairParams{A, B, P},
-                [&r](int percent) { r.Progress(50 + percent / 2); });
+                faces::FacePicture{e, width, height, "end"},
+                [&r](int percent) { r.Progress(50 + percent / 2); }, choice);
             // In the order AddSuggestedPairs gives them: the list's head first.
             RadaVektoru* list = nullptr;
             faces::AddSuggestedPairs(found.pairs, list);
@@ -106,7 +116,7 @@ void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, st
     });
     run_ = std::move(run);
 #else
-    (void)start, (void)end, (void)width, (void)height, (void)A, (void)B, (void)P;
+    (void)start, (void)end, (void)width, (void)height, (void)startShown, (void)endShown;
     emit Failed(
         QStringLiteral("Tato verze programu neumí hledat obličeje (sestavena bez "
                        "knihovny dlib)."));

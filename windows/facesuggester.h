@@ -7,8 +7,10 @@
 // offered.
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/memorystream.h"
@@ -27,10 +29,15 @@ public:
     static bool Available();
     bool Running() const { return run_ != nullptr; }
     // Starts on copies of the two pictures (width x height, canonical BMP
-    // buffers); the pairs get A, B and P. Returns at once; throws when no
+    // buffers); the pairs get their regions' parameters (faces/facepairs.h),
+    // as the batch tool's. Where a picture has several faces the largest is
+    // taken, or the largest of those whose middle lies in the part of the
+    // picture its view shows (in image pixels; none: the whole picture), so
+    // that zooming in on a face picks it. Returns at once; throws when no
     // thread can be started.
     void Start(const MemoryStream& start, const MemoryStream& end, std::int32_t width,
-               std::int32_t height, float A, float B, float P);
+               std::int32_t height, std::optional<QRectF> startShown = {},
+               std::optional<QRectF> endShown = {});
     // Stops a suggestion still going and waits for it; nothing is told.
     void Abandon();
 

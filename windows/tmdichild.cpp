@@ -130,10 +130,16 @@ QSize TMDIChild::sizeHint() const { return views_->ContentSize(); }
 
 void TMDIChild::SuggestFacePairsClick() {
     if (Running() || faces_->Running() || !hasImagesOrSays()) return;
-    const PairParameters p = frame_.NewPairParameters();
+    // A view zoomed in on one of several faces picks it.
+    const auto shown = [](const ImageView* view) -> std::optional<QRectF> {
+        const QRect seen = view->visibleRegion().boundingRect();
+        if (seen.isEmpty() || seen == view->rect() || !(view->Scale() > 0)) return std::nullopt;
+        const double s = view->Scale();
+        return QRectF(seen.left() / s, seen.top() / s, seen.width() / s, seen.height() / s);
+    };
     RunCommand(this, [&] {
         faces_->Start(*project_.StartBmp, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight,
-                      p.A, p.B, p.P);
+                      shown(Im_Poc_Obr), shown(Im_Kon_Obr));
     });
 }
 

@@ -150,6 +150,36 @@ TEST_F(Batch, MorphWritesWhatTheEngineComputes) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/m"), fs::directory_iterator()), 2);
 }
 
+TEST_F(Batch, CheckReportsWhatThePairsReadFromOffThePictures) {
+    // One pair moved 4 pixels to the right: the morph's map reads the start
+    // picture's right 4 columns from off the end picture, the t = 1/2 frame
+    // its left 2 columns from off the start picture; nothing folds.
+    test::WriteFile(dir + "/shift.vek", VectorFile({{{4, 2, 4, 9, 8, 2, 8, 9, 2, 2, 0.5f}}}));
+    ASSERT_EQ(Run("check --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
+                  In("shift.vek")),
+              0)
+        << err;
+    const std::string expected =
+        "pairs: 1\n"
+        "t = 0.5 frame: 12.500 % of its pixels from off the start picture, 0.000 % folded over\n"
+        "morph map: 25.000 % of the start picture's pixels from off the end picture, 0.000 % "
+        "folded over\n";
+    const std::string out = Out();
+    EXPECT_EQ(out.substr(0, expected.size()), expected);
+    // These pictures are too small for a face (or the tool has no face
+    // detection): said, not measured.
+    EXPECT_EQ(out.substr(expected.size()).rfind("landmark errors not measured: ", 0), 0u) << out;
+
+    // Without pairs there is nothing to check.
+    test::WriteFile(dir + "/none.vek", {});
+    EXPECT_EQ(Run("check --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
+                  In("none.vek")),
+              1);
+    EXPECT_NE(err.find("none.vek: it holds no line pairs"), std::string::npos) << err;
+    EXPECT_EQ(Run("check --start " + In("s.bmp") + " --vectors " + In("p.vek")), 2);
+    EXPECT_NE(err.find("the check command needs --end"), std::string::npos) << err;
+}
+
 TEST_F(Batch, UsageErrorsExitWith2) {
     const std::string warpIn = " --start " + In("s.bmp") + " --vectors " + In("p.vek");
     const std::string morphIn = " --start " + In("s.bmp") + " --end " + In("e.bmp") +

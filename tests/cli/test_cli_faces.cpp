@@ -69,12 +69,12 @@ TEST_F(BatchFaces, PairsFileHoldsTheSuggestionAndAutoFacesMorphsByIt) {
     const std::vector<std::uint8_t> written = test::ReadFile(dir + "/p.vek");
     ASSERT_GE(written.size(), 30 * kVectorRecordSize);
 
-    // The suggestion of the face layer with the program's parameters for
-    // new pairs, as a vector file holds it.
+    // The suggestion of the face layer, each pair with its region's
+    // parameters, as a vector file holds it.
     const faces::FaceModel model(faces::DefaultFaceModelPath());
     const MemoryStream start(portrait), end(mirror);
-    const faces::FacePairSuggestion s = faces::SuggestFacePairs(
-        model, {start, width, height, "s"}, {end, width, height, "e"}, {20.0f, 1.5f, 0.5f});
+    const faces::FacePairSuggestion s =
+        faces::SuggestFacePairs(model, {start, width, height, "s"}, {end, width, height, "e"});
     RadaVektoru* head = nullptr;
     faces::AddSuggestedPairs(s.pairs, head);
     EXPECT_EQ(written, SerializePairs(head));
@@ -92,6 +92,34 @@ TEST_F(BatchFaces, PairsFileHoldsTheSuggestionAndAutoFacesMorphsByIt) {
     for (const char* frame : {"1.bmp", "2.bmp"})
         EXPECT_EQ(test::ReadFile(dir + "/auto" + frame), test::ReadFile(dir + "/byfile" + frame))
             << frame;
+}
+
+TEST_F(BatchFaces, CheckMeasuresTheLandmarksOfTheSuggestedMorph) {
+    ASSERT_EQ(Run("pairs --faces -q --start " + In("face.bmp") + " --end " + In("mirror.bmp") +
+                  " --out " + In("p.vek")),
+              0)
+        << err;
+    ASSERT_EQ(Run("check --start " + In("face.bmp") + " --end " + In("mirror.bmp") + " --vectors " +
+                  In("p.vek") + " >" + In("report.txt")),
+              0)
+        << err;
+    const auto bytes = test::ReadFile(dir + "/report.txt");
+    const std::string report(bytes.begin(), bytes.end());
+    // No pixel from off either picture, and the landmarks found again on
+    // the frame and on the warp within a few pixels of where they belong.
+    EXPECT_NE(report.find("t = 0.5 frame: 0.000 % of its pixels from off the start picture"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("morph map: 0.000 % of the start picture's pixels from off the end"),
+              std::string::npos)
+        << report;
+    for (const std::string line :
+         {"landmark error of the t = 0.5 frame (against the mean of the two faces): ",
+          "landmark error of the start warped onto the end lines (against the end face): "}) {
+        const std::size_t at = report.find(line);
+        ASSERT_NE(at, std::string::npos) << report;
+        EXPECT_LT(std::stod(report.substr(at + line.size())), 3.0) << report;
+    }
 }
 
 TEST_F(BatchFaces, NoFaceOrNoModelWritesNothing) {
@@ -123,6 +151,55 @@ TEST_F(BatchFaces, NoFaceOrNoModelWritesNothing) {
     EXPECT_FALSE(fs::exists(dir + "/f1.bmp"));
 }
 
+TEST_F(BatchFaces, SeveralFacesAreNamedAndOneIsChosen) {
+    // The portrait twice on a grey canvas, the right one twice as large
+    // (each pixel a 2 x 2 block).
+    const std::int32_t w = 500, h = 300;
+    MemoryStream canvas = MakeBmp(w, h);
+    std::fill(canvas.Data() + kBmpHeaderSize, canvas.Data() + canvas.Size(), 128);
+    const auto put = [&](std::int32_t x0, std::int32_t y0, std::int32_t k) {
+        for (std::int32_t y = 0; y < height * k; ++y)
+            for (std::int32_t x = 0; x < width * k; ++x)
+                std::copy_n(portrait.data() + PixelOffset(x / k, y / k, width, height), 3,
+                            canvas.Data() + PixelOffset(x0 + x, y0 + y, w, h));
+    };
+    put(30, 100, 1);
+    put(220, 20, 2);
+    test::WriteFile(dir + "/two.bmp",
+                    std::vector<std::uint8_t>(canvas.Data(), canvas.Data() + canvas.Size()));
+    const std::string pictures = " --start " + In("two.bmp") + " --end " + In("two.bmp");
+    ASSERT_EQ(Run("pairs --faces" + pictures + " --out " + In("largest.vek")), 0) << err;
+    // Both named in each picture, left to right, and the largest taken.
+    const std::string named = "two.bmp, left to right: 1 at (";
+    EXPECT_NE(err.find("Faces in the start picture " + dir + "/" + named), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Faces in the end picture " + dir + "/" + named), std::string::npos) << err;
+    EXPECT_NE(err.find("; taking 2 (--face N takes another)"), std::string::npos) << err;
+    ASSERT_EQ(Run("pairs --faces -q --face 2" + pictures + " --out " + In("second.vek")), 0) << err;
+    ASSERT_EQ(Run("pairs --faces -q --face 1,2" + pictures + " --out " + In("mixed.vek")), 0)
+        << err;
+    const auto largest = test::ReadFile(dir + "/largest.vek");
+    EXPECT_EQ(test::ReadFile(dir + "/second.vek"), largest);
+    EXPECT_NE(test::ReadFile(dir + "/mixed.vek"), largest);
+    // With --face 1,2 every line that moves runs from the left face to the
+    // right one (the border's lines stay where they are).
+    RadaVektoru* head = nullptr;
+    ASSERT_GT(LoadVectorFile(dir + "/mixed.vek", head), 0);
+    int moving = 0;
+    for (const RadaVektoru* r = head; r != nullptr; r = r->Next) {
+        if (r->StartVec.P == r->EndVec.P && r->StartVec.Q == r->EndVec.Q) continue;
+        ++moving;
+        EXPECT_LT(std::max(r->StartVec.P.x, r->StartVec.Q.x), 200);
+        EXPECT_GT(std::min(r->EndVec.P.x, r->EndVec.Q.x), 220);
+    }
+    FreePairList(head);
+    EXPECT_GE(moving, faces::kFaceLineCount);
+
+    EXPECT_EQ(Run("pairs --faces -q --face 3" + pictures + " --out " + In("none.vek")), 1);
+    EXPECT_EQ(err, "zeltra-batch: No face 3 in the start picture " + dir + "/two.bmp: 2 found\n");
+    EXPECT_FALSE(fs::exists(dir + "/none.vek"));
+}
+
 TEST_F(BatchFaces, UsageErrors) {
     const std::string pictures = " --start " + In("face.bmp") + " --end " + In("mirror.bmp");
     const std::pair<std::string, std::string> cases[] = {
@@ -136,6 +213,12 @@ TEST_F(BatchFaces, UsageErrors) {
         {"warp --auto-faces --start " + In("face.bmp") + " --vectors " + In("p.vek") + " --out " +
              In("w.bmp"),
          "--auto-faces is not an option of the warp command"},
+        {"pairs --faces --face 0" + pictures + " --out " + In("p.vek"),
+         "--face needs a face number of at least 1, or two joined by a comma, not \"0\""},
+        {"pairs --faces --face 1,x" + pictures + " --out " + In("p.vek"),
+         "--face needs a face number of at least 1"},
+        {"morph --face 1 --vectors " + In("p.vek") + pictures + " --frames 2 --prefix " + In("f"),
+         "--face needs the pairs from faces"},
     };
     for (const auto& [args, message] : cases) {
         EXPECT_EQ(Run(args), 2) << args;

@@ -58,6 +58,14 @@ Picture Grey(std::int32_t w, std::int32_t h) {
     return out;
 }
 
+// `in` copied onto `canvas` with its top-left pixel at (x, y).
+void Put(const Picture& in, Picture& canvas, std::int32_t x, std::int32_t y) {
+    for (std::int32_t j = 0; j < in.height; ++j)
+        for (std::int32_t i = 0; i < in.width; ++i)
+            std::copy_n(in.bmp.Data() + PixelOffset(i, j, in.width, in.height), 3,
+                        canvas.bmp.Data() + PixelOffset(x + i, y + j, canvas.width, canvas.height));
+}
+
 float Distance(souradnice a, souradnice b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 souradnice Mean(const FaceLandmarks& face, int from, int to) {
@@ -80,14 +88,23 @@ protected:
     static inline std::unique_ptr<FaceModel> model_;
 };
 
-constexpr PairParams kParams{20.0f, 1.5f, 0.5f};
+// The landmarks' own lines: the outline and the features.
+bool IsFaceLine(FaceRegion r) { return r == FaceRegion::Outline || r == FaceRegion::Face; }
+
+void ExpectRegionParams(const PairValues& pair, FaceRegion region) {
+    const PairParams params = RegionParams(region);
+    EXPECT_EQ(pair.A, params.A);
+    EXPECT_EQ(pair.B, params.B);
+    EXPECT_EQ(pair.P, params.P);
+}
 
 TEST_F(FacePairsTest, PortraitAgainstItsMirrorImage) {
     const Picture start = Portrait();
     const Picture end = Mirrored(start);
     const FacePairSuggestion s =
-        SuggestFacePairs(model(), start.view("portrait.bmp"), end.view("mirror.bmp"), kParams);
-    ASSERT_GE(s.pairs.size(), 30u);
+        SuggestFacePairs(model(), start.view("portrait.bmp"), end.view("mirror.bmp"));
+    ASSERT_GE(s.pairs.size(), 60u);
+    ASSERT_EQ(s.regions.size(), s.pairs.size());
 
     // The face the test picture shows, not some other find.
     EXPECT_NEAR(s.start.box.left, 29, 8);
@@ -105,15 +122,23 @@ TEST_F(FacePairsTest, PortraitAgainstItsMirrorImage) {
     const FaceBox& box = s.start.box;
     const float mx = (box.right - box.left) / 5, my = (box.bottom - box.top) / 5;
     const FaceBox around{box.left - mx, box.top - my, box.right + mx, box.bottom + my};
-    for (const PairValues& pair : s.pairs) {
-        EXPECT_TRUE(around.Contains(pair.start.P) && around.Contains(pair.start.Q))
-            << pair.start.P.x << "," << pair.start.P.y << " " << pair.start.Q.x << ","
-            << pair.start.Q.y;
+    int faceLines = 0, borderLines = 0;
+    for (std::size_t k = 0; k < s.pairs.size(); ++k) {
+        const PairValues& pair = s.pairs[k];
+        ExpectRegionParams(pair, s.regions[k]);
         EXPECT_GT(Distance(pair.start.P, pair.start.Q), 1.0f);
-        EXPECT_EQ(pair.A, kParams.A);
-        EXPECT_EQ(pair.B, kParams.B);
-        EXPECT_EQ(pair.P, kParams.P);
+        if (IsFaceLine(s.regions[k])) {
+            ++faceLines;
+            EXPECT_TRUE(around.Contains(pair.start.P) && around.Contains(pair.start.Q))
+                << pair.start.P.x << "," << pair.start.P.y << " " << pair.start.Q.x << ","
+                << pair.start.Q.y;
+        }
+        if (s.regions[k] == FaceRegion::Border) ++borderLines;
     }
+    // The face fills this small picture: no room for a head or neck line
+    // away from the border.
+    EXPECT_EQ(faceLines, kFaceLineCount);
+    EXPECT_EQ(borderLines, 4 * kBorderLinesPerSide);
 
     // Each end line is a start line mirrored (the sides swap, so it is
     // another pair's, and a line may come out reversed), within a few pixels.
@@ -136,13 +161,16 @@ TEST_F(FacePairsTest, SamePictureGivesEqualLinesAndProgressToTheEnd) {
     const Picture start = Portrait();
     std::vector<int> seen;
     const FacePairSuggestion s =
-        SuggestFacePairs(model(), start.view("a.bmp"), start.view("b.bmp"), kParams,
+        SuggestFacePairs(model(), start.view("a.bmp"), start.view("b.bmp"),
                          [&seen](int percent) { seen.push_back(percent); });
-    ASSERT_EQ(s.pairs.size(), static_cast<std::size_t>(kFaceLineCount));
+    ASSERT_GE(s.pairs.size(), static_cast<std::size_t>(kFaceLineCount));
     for (std::size_t k = 0; k < s.pairs.size(); ++k) {
         const PairValues& pair = s.pairs[k];
         EXPECT_EQ(pair.start.P, pair.end.P);
         EXPECT_EQ(pair.start.Q, pair.end.Q);
+        EXPECT_FLOAT_EQ(pair.LengthP, pair.start.Length);
+        if (k >= static_cast<std::size_t>(kFaceLineCount)) continue;
+        EXPECT_EQ(s.regions[k], k < kOutlineLineCount ? FaceRegion::Outline : FaceRegion::Face);
         const LandmarkLine line = kFaceLines[k];
         EXPECT_EQ(pair.start.P, s.start.points[static_cast<std::size_t>(line.from)]);
         EXPECT_EQ(pair.start.Q, s.start.points[static_cast<std::size_t>(line.to)]);
@@ -157,10 +185,12 @@ TEST_F(FacePairsTest, SamePictureGivesEqualLinesAndProgressToTheEnd) {
     // last.
     RadaVektoru* head = nullptr;
     PushPair(head, vektor({1, 2}, {3, 4}), vektor({5, 6}, {7, 8}));
-    EXPECT_EQ(AddSuggestedPairs(s.pairs, head), kFaceLineCount);
-    EXPECT_EQ(CountPairs(head), kFaceLineCount + 1);
+    const auto count = static_cast<int>(s.pairs.size());
+    EXPECT_EQ(AddSuggestedPairs(s.pairs, head), count);
+    EXPECT_EQ(CountPairs(head), count + 1);
     EXPECT_EQ(head->StartVec.P, s.pairs.back().start.P);
-    EXPECT_EQ(head->ParamA, kParams.A);
+    EXPECT_EQ(head->ParamA, RegionParams(FaceRegion::Border).A);
+    EXPECT_EQ(head->ParamB, RegionParams(FaceRegion::Border).B);
     FreePairList(head);
 }
 
@@ -171,12 +201,14 @@ TEST(FaceLinesTest, LineOnOnePixelGivesNoPair) {
         start.points[i] = {f, 2.0f * f};
         end.points[i] = {3.0f * f, 100.0f - f};
     }
-    EXPECT_EQ(PairsFromLandmarks(start, end, kParams).size(),
-              static_cast<std::size_t>(kFaceLineCount));
+    const auto faceLines = [](const RegionPairs& pairs) {
+        return std::count_if(pairs.regions.begin(), pairs.regions.end(), IsFaceLine);
+    };
+    EXPECT_EQ(faceLines(PairsFromLandmarks(start, end, 300, 300)), kFaceLineCount);
     end.points[62] = end.points[60];  // a closed mouth on a small face
-    const std::vector<PairValues> pairs = PairsFromLandmarks(start, end, kParams);
-    ASSERT_EQ(pairs.size(), static_cast<std::size_t>(kFaceLineCount - 1));
-    for (const PairValues& pair : pairs)
+    const RegionPairs pairs = PairsFromLandmarks(start, end, 300, 300);
+    ASSERT_EQ(faceLines(pairs), kFaceLineCount - 1);
+    for (const PairValues& pair : pairs.pairs)
         EXPECT_FALSE(pair.start.P == start.points[60] && pair.start.Q == start.points[62]);
 }
 
@@ -189,6 +221,7 @@ TEST(FaceLinesTest, EveryFaceHasEveryLineInOrder) {
         face.points[i] = {f, 2.0f * f};
     }
     face.points[62] = face.points[60];
+    const PairParams kParams{20.0f, 1.5f, 0.5f};
     const std::vector<PairValues> lines = FaceLines(face, kParams);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFaceLineCount));
     for (int j = 0; j < kFaceLineCount; ++j) {
@@ -200,11 +233,84 @@ TEST(FaceLinesTest, EveryFaceHasEveryLineInOrder) {
     }
 }
 
+// An upright face of 100 pixels (ear to ear), its eyes at (cx, cy).
+FaceLandmarks Upright(float cx, float cy) {
+    FaceLandmarks face;
+    for (std::size_t i = 0; i < FaceLandmarks::kCount; ++i) face.points[i] = {cx, cy + 30};
+    face.points[0] = {cx - 50, cy};
+    face.points[16] = {cx + 50, cy};
+    face.points[8] = {cx, cy + 80};  // the chin
+    // The face lines need a direction: spread the others a little.
+    for (std::size_t i = 1; i < FaceLandmarks::kCount; ++i)
+        if (i != 8 && i != 16)
+            face.points[i] = {cx - 40 + static_cast<float>(i), cy + static_cast<float>(i % 7)};
+    return face;
+}
+
+TEST(FaceLinesTest, RegionsAroundTheFaceAndTheStillBorder) {
+    struct Case {
+        std::int32_t width, height;
+        float cx, cy;
+        bool head, neck;
+    };
+    const Case cases[] = {
+        {1000, 1000, 500, 400, true, true},  // room all round
+        {1000, 200, 500, 50, false, false},  // the face fills the height
+        {1000, 330, 500, 200, true, false},  // no room below for the neck
+    };
+    for (const Case& c : cases) {
+        const FaceLandmarks start = Upright(c.cx, c.cy), end = Upright(c.cx + 20, c.cy + 10);
+        const RegionPairs pairs = PairsFromLandmarks(start, end, c.width, c.height);
+        ASSERT_EQ(pairs.regions.size(), pairs.pairs.size());
+        // Regions in their order, each with its own parameters.
+        EXPECT_TRUE(std::is_sorted(pairs.regions.begin(), pairs.regions.end()));
+        const auto count = [&](FaceRegion r) {
+            return std::count(pairs.regions.begin(), pairs.regions.end(), r);
+        };
+        EXPECT_EQ(count(FaceRegion::Head) > 0, c.head) << c.width << " x " << c.height;
+        EXPECT_EQ(count(FaceRegion::Neck) > 0, c.neck) << c.width << " x " << c.height;
+        ASSERT_EQ(count(FaceRegion::Border), 4 * kBorderLinesPerSide);
+        const float r = static_cast<float>(c.width - 1), b = static_cast<float>(c.height - 1);
+        const souradnice cornersClockwise[] = {{0, 0}, {r, 0}, {r, b}, {0, b}};
+        int border = 0;
+        for (std::size_t k = 0; k < pairs.pairs.size(); ++k) {
+            const PairValues& pair = pairs.pairs[k];
+            ExpectRegionParams(pair, pairs.regions[k]);
+            if (pairs.regions[k] == FaceRegion::Head) {
+                // Not below the ears, moved with the face.
+                EXPECT_LE(pair.start.P.y, c.cy);
+                EXPECT_LE(pair.start.Q.y, c.cy);
+                EXPECT_NEAR(pair.end.P.x - pair.start.P.x, 20, 1e-3);
+                EXPECT_NEAR(pair.end.P.y - pair.start.P.y, 10, 1e-3);
+            }
+            if (pairs.regions[k] == FaceRegion::Neck) {
+                EXPECT_GE(pair.start.P.y, c.cy + 80);  // below the chin
+                EXPECT_GE(pair.start.Q.y, c.cy + 80);
+            }
+            if (pairs.regions[k] != FaceRegion::Border) continue;
+            // Still: the same line on both pictures, the sides cut in equal
+            // parts, clockwise from the top-left corner.
+            EXPECT_EQ(pair.start.P, pair.end.P);
+            EXPECT_EQ(pair.start.Q, pair.end.Q);
+            const int side = border / kBorderLinesPerSide, part = border % kBorderLinesPerSide;
+            const souradnice from = cornersClockwise[side], to = cornersClockwise[(side + 1) % 4];
+            const float f = static_cast<float>(part) / kBorderLinesPerSide;
+            EXPECT_NEAR(pair.start.P.x, from.x + (to.x - from.x) * f, 1e-3);
+            EXPECT_NEAR(pair.start.P.y, from.y + (to.y - from.y) * f, 1e-3);
+            if (part == kBorderLinesPerSide - 1) {
+                EXPECT_NEAR(pair.start.Q.x, to.x, 1e-3);
+                EXPECT_NEAR(pair.start.Q.y, to.y, 1e-3);
+            }
+            ++border;
+        }
+    }
+}
+
 TEST_F(FacePairsTest, ThrowingFromProgressCancels) {
     const Picture start = Portrait();
     struct Stop {};
     int calls = 0;
-    EXPECT_THROW(SuggestFacePairs(model(), start.view("a.bmp"), start.view("b.bmp"), kParams,
+    EXPECT_THROW(SuggestFacePairs(model(), start.view("a.bmp"), start.view("b.bmp"),
                                   [&calls](int percent) {
                                       ++calls;
                                       if (percent >= 50) throw Stop{};
@@ -228,6 +334,82 @@ TEST_F(FacePairsTest, LargePictureIsSearchedSmallAndPlacedFull) {
     }
 }
 
+TEST_F(FacePairsTest, SmallFaceOnALargeCanvasIsFound) {
+    // The portrait's face (about 72 pixels wide) unscaled on canvases of
+    // many sizes, most far larger than the first copy searched (where it
+    // is a few pixels wide), and twice as large.
+    const Picture portrait = Portrait();
+    const auto reference = FindLargestFace(model(), portrait.view("portrait"));
+    ASSERT_TRUE(reference);
+    struct Case {
+        std::int32_t factor, width, height, x, y;
+    };
+    const Case cases[] = {{1, 1000, 512, 700, 300},
+                          {1, 2400, 1600, 1500, 900},
+                          {1, 6000, 800, 4000, 600},
+                          {2, 1200, 600, 100, 300},
+                          {1, 130, 130, 1, 1}};
+    for (const Case& c : cases) {
+        const Picture face = c.factor == 1 ? Portrait() : Enlarged(Portrait(), c.factor);
+        Picture canvas = Grey(c.width, c.height);
+        Put(face, canvas, c.x, c.y);
+        const auto found = FindLargestFace(model(), canvas.view("canvas"));
+        ASSERT_TRUE(found) << c.width << " x " << c.height;
+        // Where the portrait's own landmarks go.
+        for (int i : {0, 8, 16, 30, 36, 45}) {
+            const souradnice a = reference->points[static_cast<std::size_t>(i)];
+            const souradnice expected{
+                static_cast<float>(c.x) + (a.x + 0.5f) * static_cast<float>(c.factor) - 0.5f,
+                static_cast<float>(c.y) + (a.y + 0.5f) * static_cast<float>(c.factor) - 0.5f};
+            EXPECT_LE(Distance(found->points[static_cast<std::size_t>(i)], expected),
+                      3.0f * static_cast<float>(c.factor))
+                << c.width << " x " << c.height << " landmark " << i;
+        }
+    }
+}
+
+TEST_F(FacePairsTest, SeveralFacesAreCountedLeftToRightAndTheLargestTaken) {
+    const Picture small = Enlarged(Portrait(), 2);
+    const Picture large = Enlarged(Portrait(), 3);
+    Picture canvas = Grey(1100, 500);
+    Put(large, canvas, 600, 50);  // the largest, on the right
+    Put(small, canvas, 100, 150);
+    const std::vector<FaceBox> faces = FindFaces(model(), canvas.view("two"));
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_NEAR(faces[0].left, 100 + 2 * 29, 16);
+    EXPECT_NEAR(faces[1].left, 600 + 3 * 29, 24);
+    EXPECT_EQ(LargestFace(faces), 1);
+
+    const FacePairSuggestion largest =
+        SuggestFacePairs(model(), canvas.view("s.bmp"), canvas.view("e.bmp"));
+    EXPECT_EQ(largest.startTaken, 1);
+    EXPECT_EQ(largest.startFaces.size(), 2u);
+    EXPECT_GT(largest.start.points[30].x, 600);
+    const FacePairSuggestion chosen =
+        SuggestFacePairs(model(), canvas.view("s.bmp"), canvas.view("e.bmp"), {}, {1, 2, {}, {}});
+    EXPECT_EQ(chosen.startTaken, 0);
+    EXPECT_EQ(chosen.endTaken, 1);
+    EXPECT_LT(chosen.start.points[30].x, 400);
+    EXPECT_GT(chosen.end.points[30].x, 600);
+    // What a view zoomed in on the left face shows: that face is taken
+    // there; a view showing no face's middle changes nothing.
+    FaceChoice shown;
+    shown.startShown = FaceBox{0, 0, 400, 500};
+    shown.endShown = FaceBox{0, 0, 50, 50};
+    const FacePairSuggestion inView =
+        SuggestFacePairs(model(), canvas.view("s.bmp"), canvas.view("e.bmp"), {}, shown);
+    EXPECT_EQ(inView.startTaken, 0);
+    EXPECT_EQ(inView.endTaken, 1);
+    try {
+        SuggestFacePairs(model(), canvas.view("s.bmp"), canvas.view("e.bmp"), {}, {1, 3, {}, {}});
+        ADD_FAILURE() << "face 3 of 2 taken";
+    } catch (const NoFaceFound&) {
+        ADD_FAILURE() << "said no face";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "No face 3 in the end picture e.bmp: 2 found");
+    }
+}
+
 TEST_F(FacePairsTest, PictureWithoutFaceIsNamed) {
     const Picture face = Portrait();
     const Picture grey = Grey(face.width, face.height);
@@ -244,7 +426,7 @@ TEST_F(FacePairsTest, PictureWithoutFaceIsNamed) {
     };
     for (const Case& c : cases) {
         try {
-            SuggestFacePairs(model(), c.start->view("s.bmp"), c.end->view("e.bmp"), kParams);
+            SuggestFacePairs(model(), c.start->view("s.bmp"), c.end->view("e.bmp"));
             ADD_FAILURE() << c.message;
         } catch (const NoFaceFound& e) {
             EXPECT_EQ(e.picture, c.which);

@@ -2,10 +2,14 @@
 // added as one step, and the pictures without a face said in words.
 
 #include <QImage>
+#include <QPainter>
 #include <QProgressBar>
 
 #include "tests/windows/guifixture.h"
 #include "windows/facesuggester.h"
+#ifdef ZELTRA_HAVE_FACES
+#include "faces/facepairs.h"
+#endif
 
 using namespace zeltra;
 
@@ -52,6 +56,27 @@ private slots:
         for (const RadaVektoru* r = c->Model().Pairs; r; r = r->Next)
             for (const vektor* v : {&r->StartVec, &r->EndVec})
                 QVERIFY(v->P.x >= 0 && v->P.x < 128 && v->Q.y >= 0 && v->Q.y < 128);
+#ifdef ZELTRA_HAVE_FACES
+        // The very pairs the face layer suggests (and the batch tool writes),
+        // each with its region's parameters, not the frame's for new pairs.
+        const faces::FaceModel model(faces::DefaultFaceModelPath());
+        const Project& p = c->Model();
+        const faces::FacePairSuggestion s =
+            faces::SuggestFacePairs(model, {*p.StartBmp, p.ImgWidth, p.ImgHeight, "s"},
+                                    {*p.EndBmp, p.ImgWidth, p.ImgHeight, "e"});
+        RadaVektoru* expected = nullptr;
+        faces::AddSuggestedPairs(s.pairs, expected);
+        const std::vector<PairValues> want = AllPairValues(expected), got = AllPairValues(p.Pairs);
+        FreePairList(expected);
+        QCOMPARE(got.size(), want.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            QCOMPARE(got[k].start.P, want[k].start.P);
+            QCOMPARE(got[k].end.Q, want[k].end.Q);
+            QCOMPARE(got[k].A, want[k].A);
+            QCOMPARE(got[k].B, want[k].B);
+            QCOMPARE(got[k].P, want[k].P);
+        }
+#endif
         c->Undo();
         QCOMPARE(pairCount(c), 0);
         QCOMPARE(f.form->StatusText(), QString());  // the count went with the pairs
@@ -72,6 +97,40 @@ private slots:
         QCOMPARE(c->Im_Poc_Obr->Picture(), clean);
         f.form->VykresliButton->click();  // down
         QVERIFY(c->Im_Poc_Obr->Picture() != clean);
+    }
+
+    void aViewZoomedInOnAFacePicksIt() {
+        // Two faces, the larger on the right.
+        QImage canvas(500, 300, QImage::Format_RGB32);
+        canvas.fill(QColor(128, 128, 128));
+        const QImage portrait(ZELTRA_TEST_PORTRAIT);
+        {
+            QPainter paint(&canvas);
+            paint.drawImage(30, 100, portrait);
+            paint.drawImage(QRect(220, 20, 256, 256), portrait);
+        }
+        const QString two = f.dir.filePath("two.bmp");
+        QVERIFY(canvas.save(two));
+        TMDIChild* c = f.project();
+        f.dialogs->paths.enqueue(two);
+        f.form->NacPocObrClick();
+        // Zoomed in on the small face of the start view; the end view is
+        // out of sight, so its largest face is taken.
+        c->SetZoom(4);
+        const QPoint at = c->Im_Poc_Obr->mapTo(c->Area()->widget(), QPoint(95 * 4, 165 * 4));
+        c->Area()->ensureVisible(at.x(), at.y(), 40, 40);
+        QVERIFY(c->Im_Poc_Obr->visibleRegion().boundingRect().right() < 300 * 4);
+        f.form->FacePairsItem->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->SuggestingPairs(), 120000);
+        QVERIFY2(f.dialogs->notices.isEmpty(), qPrintable(f.dialogs->notices.join("\n")));
+        int moving = 0;
+        for (const RadaVektoru* r = c->Model().Pairs; r; r = r->Next) {
+            if (r->StartVec.P == r->EndVec.P && r->StartVec.Q == r->EndVec.Q) continue;
+            ++moving;
+            QVERIFY(std::max(r->StartVec.P.x, r->StartVec.Q.x) < 200);
+            QVERIFY(std::min(r->EndVec.P.x, r->EndVec.Q.x) > 220);
+        }
+        QVERIFY(moving >= 37);
     }
 
     void noFaceOrAFaceInOnePictureChangesNothing() {

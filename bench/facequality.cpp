@@ -1,0 +1,201 @@
+#include "bench/facequality.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "bench/meshmorph.h"
+#include "engine/morphframe.h"
+#include "engine/sampling.h"
+#include "model/bmpimage.h"
+#include "model/radavektoru.h"
+
+namespace zeltra::bench {
+
+namespace {
+
+PixelGrid GridOf(const Picture& p) { return {p.bmp.Data() + kBmpHeaderSize, p.width, p.height}; }
+
+std::vector<souradnice> PointsOf(const faces::FaceLandmarks& face) {
+    return {face.points.begin(), face.points.end()};
+}
+
+std::vector<souradnice> MeanOf(const faces::FaceLandmarks& a, const faces::FaceLandmarks& b) {
+    std::vector<souradnice> mean;
+    for (std::size_t i = 0; i < a.points.size(); ++i)
+        mean.emplace_back((a.points[i].x + b.points[i].x) / 2, (a.points[i].y + b.points[i].y) / 2);
+    return mean;
+}
+
+double LandmarkError(const faces::FaceModel& model, const Picture& picture,
+                     const std::vector<souradnice>& expected) {
+    const std::optional<faces::FaceLandmarks> found =
+        faces::FindLargestFace(model, {picture.bmp, picture.width, picture.height, "frame"});
+    if (!found) return std::numeric_limits<double>::quiet_NaN();
+    double sum = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        sum += std::hypot(found->points[i].x - expected[i].x, found->points[i].y - expected[i].y);
+    return sum / static_cast<double>(expected.size());
+}
+
+using Plane = std::vector<double>;
+
+Plane GreyOf(const Picture& p) {
+    Plane grey(static_cast<std::size_t>(p.width) * p.height);
+    for (std::int32_t y = 0; y < p.height; ++y)
+        for (std::int32_t x = 0; x < p.width; ++x) {
+            const std::uint8_t* px = p.bmp.Data() + PixelOffset(x, y, p.width, p.height);
+            grey[static_cast<std::size_t>(y) * p.width + x] = (px[0] + px[1] + px[2]) / 3.0;
+        }
+    return grey;
+}
+
+// A Gaussian blur, edges extended.
+Plane Blurred(const Plane& in, std::int32_t w, std::int32_t h, double sigma) {
+    const int r = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> k(static_cast<std::size_t>(2 * r + 1));
+    double sum = 0;
+    for (int i = -r; i <= r; ++i)
+        sum += k[static_cast<std::size_t>(i + r)] = std::exp(-i * i / (2 * sigma * sigma));
+    for (double& v : k) v /= sum;
+    Plane across(in.size()), out(in.size());
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            double v = 0;
+            for (int i = -r; i <= r; ++i)
+                v += k[static_cast<std::size_t>(i + r)] *
+                     in[static_cast<std::size_t>(y) * w + std::clamp(x + i, 0, w - 1)];
+            across[static_cast<std::size_t>(y) * w + x] = v;
+        }
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            double v = 0;
+            for (int i = -r; i <= r; ++i)
+                v += k[static_cast<std::size_t>(i + r)] *
+                     across[static_cast<std::size_t>(std::clamp(y + i, 0, h - 1)) * w + x];
+            out[static_cast<std::size_t>(y) * w + x] = v;
+        }
+    return out;
+}
+
+// Edges and features (a difference of Gaussians): the shading of the skin
+// and the overall brightness, which differ between people, left out.
+Plane BandPass(const Picture& p) {
+    const Plane grey = GreyOf(p);
+    const Plane fine = Blurred(grey, p.width, p.height, 1.0);
+    const Plane coarse = Blurred(grey, p.width, p.height, 4.0);
+    Plane out(grey.size());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = fine[i] - coarse[i];
+    return out;
+}
+
+// The face's outline: the jaw from ear to ear, then the brows back.
+bool InFace(const std::vector<souradnice>& face, double x, double y) {
+    std::vector<souradnice> outline(face.begin(), face.begin() + 17);
+    for (int i = 26; i >= 17; --i) outline.push_back(face[static_cast<std::size_t>(i)]);
+    bool inside = false;
+    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const souradnice &a = outline[i], &b = outline[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (double{b.y} - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+}  // namespace
+
+Picture Sampled(const Picture& in, const SourceMap& map) {
+    Picture out{MakeBmp(map.width, map.height), map.width, map.height};
+    const PixelGrid grid = GridOf(in);
+    for (std::int32_t y = 0; y < map.height; ++y)
+        for (std::int32_t x = 0; x < map.width; ++x) {
+            const souradnice& s = map(x, y);
+            SamplePixel(grid, souradnice(s.x + 0.5f, s.y + 0.5f), Edges::Extend, Sampling::Bilinear,
+                        out.bmp.Data() + PixelOffset(x, y, out.width, out.height));
+        }
+    return out;
+}
+
+MorphPictures PairMorph(const Picture& start, const Picture& end,
+                        const std::vector<PairValues>& pairs) {
+    RadaVektoru* list = nullptr;
+    for (const PairValues& v : pairs) v.ApplyTo(*PushPair(list, v.start, v.end));
+    MorphPictures m;
+    m.frameToStart = FrameSourceMap(list, start.width, start.height, 0.5f);
+    // The engine carries the end picture onto the start picture's pixels,
+    // then reads that where the frame reads the start picture.
+    m.toEnd = MorphSourceMap(list, start.width, start.height);
+    const Picture endOnStart = Sampled(end, m.toEnd);
+    m.startMid = Sampled(start, m.frameToStart);
+    m.endMid = Sampled(endOnStart, m.frameToStart);
+    m.startOnEnd = Sampled(start, WarpSourceMap(list, start.width, start.height));
+    FreePairList(list);
+    return m;
+}
+
+MorphPictures MeshMorph(const Picture& start, const Picture& end,
+                        const faces::FaceLandmarks& startFace,
+                        const faces::FaceLandmarks& endFace) {
+    const std::int32_t w = start.width, h = start.height;
+    const std::vector<souradnice> s = MeshPoints(PointsOf(startFace), w, h);
+    const std::vector<souradnice> e = MeshPoints(PointsOf(endFace), w, h);
+    const std::vector<souradnice> mid = MeshPoints(MeanOf(startFace, endFace), w, h);
+    const std::vector<Triangle> triangles = Delaunay(mid);
+    MorphPictures m;
+    m.frameToStart = MeshSourceMap(mid, s, triangles, w, h);
+    m.startMid = Sampled(start, m.frameToStart);
+    m.toEnd = MeshSourceMap(mid, e, triangles, w, h);
+    m.endMid = Sampled(end, m.toEnd);
+    m.startOnEnd = Sampled(start, MeshSourceMap(e, s, triangles, w, h));
+    return m;
+}
+
+Picture MidFrame(const MorphPictures& morph) {
+    const Picture& a = morph.startMid;
+    Picture out{MakeBmp(a.width, a.height), a.width, a.height};
+    const FrameWeights w = FrameWeightsAt(0.5f);
+    for (std::size_t i = kBmpHeaderSize; i < out.bmp.Size(); ++i)
+        out.bmp.Data()[i] = BlendByte(a.bmp.Data()[i], w.s, morph.endMid.bmp.Data()[i], w.t);
+    return out;
+}
+
+Quality Measure(const faces::FaceModel& model, const MorphPictures& morph,
+                const faces::FaceLandmarks& startFace, const faces::FaceLandmarks& endFace) {
+    Quality q;
+    const std::vector<souradnice> mean = MeanOf(startFace, endFace);
+    q.midError = LandmarkError(model, MidFrame(morph), mean);
+    q.fullError = LandmarkError(model, morph.startOnEnd, PointsOf(endFace));
+
+    const std::int32_t w = morph.startMid.width, h = morph.startMid.height;
+    const Plane a = BandPass(morph.startMid), b = BandPass(morph.endMid);
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, n = 0;
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            if (!InFace(mean, x, y)) continue;
+            const double u = a[static_cast<std::size_t>(y) * w + x],
+                         v = b[static_cast<std::size_t>(y) * w + x];
+            sa += u, sb += v, saa += u * u, sbb += v * v, sab += u * v, n += 1;
+        }
+    const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    q.correlation = n > 0 && va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0;
+
+    q.outside = OutsideShare(morph.frameToStart);
+    q.folds = FoldOverShare(morph.frameToStart);
+    q.endOutside = OutsideShare(morph.toEnd);
+    q.endFolds = FoldOverShare(morph.toEnd);
+    // Far from the face: beyond half the face's width around the box of the
+    // mean landmarks.
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    for (const souradnice& p : mean)
+        left = std::min(left, p.x), right = std::max(right, p.x), top = std::min(top, p.y),
+        bottom = std::max(bottom, p.y);
+    const float margin = (right - left) / 2;
+    q.background = MeanDisplacement(morph.frameToStart, [&](std::int32_t x, std::int32_t y) {
+        const double px = x, py = y;
+        return px < left - margin || px > right + margin || py < top - margin ||
+               py > bottom + margin;
+    });
+    return q;
+}
+
+}  // namespace zeltra::bench

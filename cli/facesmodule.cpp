@@ -100,3 +100,16 @@ zeltra_batch_find_landmarks_v1(const zeltra::cli::LandmarksRequest& request,
         }
     });
 }
+
+extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
+zeltra_batch_sequence_face_pairs_v1(const zeltra::cli::SequenceFacesRequest& request,
+                                    std::vector<std::vector<zeltra::PairValues>>& steps) {
+    return zeltra::cli::ModuleCall([&] {
+        const faces::FaceModel model(faces::DefaultFaceModelPath(), throwing(request.loadProgress));
+        std::vector<faces::FacePicture> pictures;
+        for (std::size_t i = 0; i < request.pictures.size(); ++i)
+            pictures.push_back(
+                {*request.pictures[i], request.width, request.height, request.names.at(i)});
+        steps = faces::SuggestSequencePairs(model, pictures, throwing(request.findProgress));
+    });
+}

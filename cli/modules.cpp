@@ -162,6 +162,27 @@ std::vector<std::vector<PairValues>> FaceLinesThroughModule(const FaceLinesReque
 #endif
 }
 
+std::vector<std::vector<PairValues>> SequenceFacePairsThroughModule(
+    const SequenceFacesRequest& request) {
+    const std::string context = "Cannot suggest pairs from the faces of the sequence's pictures";
+#ifdef ZELTRA_FACES_MODULE
+    const auto suggest = reinterpret_cast<SequenceFacePairsFn>(
+        moduleSymbol(ZELTRA_FACES_MODULE, kSequenceFacePairsSymbol, context));
+    std::exception_ptr stopped;
+    SequenceFacesRequest called = request;
+    called.loadProgress = stoppable(request.loadProgress, stopped);
+    called.findProgress = stoppable(request.findProgress, stopped);
+    std::vector<std::vector<PairValues>> steps;
+    const ModuleStatus status = suggest(called, steps);
+    if (stopped) std::rethrow_exception(stopped);
+    ThrowModuleStatus(status);
+    return steps;
+#else
+    (void)request;
+    throw Error(context + ": zeltra-batch was built without face detection (dlib was not found)");
+#endif
+}
+
 std::vector<Landmarks> FindLandmarksThroughModule(const LandmarksRequest& request,
                                                   const std::string& context) {
 #ifdef ZELTRA_FACES_MODULE

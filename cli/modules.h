@@ -117,6 +117,21 @@ ModuleStatus ModuleCall(const Step& step) noexcept {
 // have thrown (Error, std::bad_alloc, Cancelled); nothing for Ok.
 void ThrowModuleStatus(const ModuleStatus& status);
 
+// The pairs from faces of every step of a sequence through the pictures
+// (faces::SuggestSequencePairs), the landmark model loaded and each face
+// found once.
+struct SequenceFacesRequest {
+    std::vector<const MemoryStream*> pictures;
+    std::vector<std::string> names;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::function<bool(int)> loadProgress;
+    std::function<bool(int)> findProgress;
+};
+using SequenceFacePairsFn = ModuleStatus (*)(const SequenceFacesRequest& request,
+                                             std::vector<std::vector<PairValues>>& steps);
+inline constexpr const char* kSequenceFacePairsSymbol = "zeltra_batch_sequence_face_pairs_v1";
+
 // The 68 landmarks of the largest face of each picture (width x height
 // pixels, the project's buffers), none where a picture has no face.
 struct LandmarksRequest {
@@ -154,6 +169,11 @@ int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*&
 // SuggestFacePairsThroughModule does; a picture without a face is named
 // ("No face found in <name>").
 std::vector<std::vector<PairValues>> FaceLinesThroughModule(const FaceLinesRequest& request);
+
+// The pairs of each step of a sequence through the face module. Throws as
+// SuggestFacePairsThroughModule does.
+std::vector<std::vector<PairValues>> SequenceFacePairsThroughModule(
+    const SequenceFacesRequest& request);
 
 // The landmarks of each picture through the face module, in the order of
 // the request's pictures. Throws Error as SuggestFacePairsThroughModule

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "cli/batchproject.h"
-#include "cli/facesuggestion.h"
 #include "cli/interrupt.h"
 #include "cli/modules.h"
 #include "cli/outputcheck.h"
@@ -124,21 +123,36 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<const MemoryStream>>> loaded_;
 };
 
-std::vector<PairValues> facePairs(const MorphJob& step, const CommandLine& args, ProgressBar& bar,
-                                  std::size_t i, std::size_t steps) {
-    RadaVektoru* head = nullptr;
-    try {
-        SuggestFacePairsFor({step.start.get(), step.end.get(), step.width, step.height,
-                             step.startFile, step.endFile},
-                            args, bar, " " + std::to_string(i + 1) + "/" + std::to_string(steps),
-                            head);
-    } catch (...) {
-        FreePairList(head);
-        throw;
+// The pairs from faces of every step: each picture's largest face found
+// once, the landmark model loaded once.
+void facePairs(std::vector<MorphJob>& steps, ProgressBar& bar) {
+    SequenceFacesRequest request;
+    for (const MorphJob& step : steps) {
+        request.pictures.push_back(step.start.get());
+        request.names.push_back(step.startFile);
     }
-    std::vector<PairValues> pairs = AllPairValues(head);
-    FreePairList(head);
-    return pairs;
+    request.pictures.push_back(steps.back().end.get());
+    request.names.push_back(steps.back().endFile);
+    request.width = steps.front().width;
+    request.height = steps.front().height;
+    const auto stage = [&bar](std::string text) {
+        return [&bar, text, started = false](int percent) mutable {
+            StopIfInterrupted();
+            if (!started) bar.Start(text);
+            started = true;
+            bar.Show(percent);
+            return true;
+        };
+    };
+    request.loadProgress = stage("face model");
+    request.findProgress = stage("faces");
+    std::vector<std::vector<PairValues>> pairs = SequenceFacePairsThroughModule(request);
+    bar.Finish();
+    // In the list's order, as the morph's pairs from faces stand in front of
+    // its list (the first suggested last): the same bytes as morphing each
+    // step on its own.
+    for (std::size_t i = 0; i < steps.size() && i < pairs.size(); ++i)
+        steps[i].pairs.assign(pairs[i].rbegin(), pairs[i].rend());
 }
 
 void stopIfInterrupted() { StopIfInterrupted(); }
@@ -155,7 +169,7 @@ void AddSequenceOptions(CommandLine& line) {
 
 int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
                        std::atomic<long long>& saved, std::atomic<int>& total) {
-    for (const char* name : {"start", "end", "out"})
+    for (const char* name : {"start", "end", "out", "face"})
         if (args.IsSet(name))
             throw UsageError{std::string("--") + name +
                              " is not an option of the sequence command"};
@@ -230,10 +244,9 @@ int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
             }
             step.pairs = AllPairValues(head);
             FreePairList(head);
-        } else {
-            step.pairs = facePairs(step, args, bar, i, steps.size());
         }
     }
+    if (args.IsSet("auto-faces")) facePairs(steps, bar);
 
     if (!outputs.prefix.empty()) total = static_cast<int>(length);
     MorphJobHooks hooks;

@@ -281,6 +281,30 @@ FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& s
     return suggestion;
 }
 
+std::vector<std::vector<PairValues>> SuggestSequencePairs(const FaceModel& model,
+                                                          const std::vector<FacePicture>& pictures,
+                                                          const FaceProgressFn& progress) {
+    std::vector<FaceLandmarks> faces;
+    const std::size_t n = pictures.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const FacePicture& picture = pictures[i];
+        const std::vector<FaceBox> found = FindFaces(model, picture, [&](int percent) {
+            if (progress)
+                progress(static_cast<int>((100 * i + static_cast<std::size_t>(percent)) / n));
+        });
+        if (found.empty())
+            throw NoFaceFound(NoFaceFound::Start, "No face found in the picture " + picture.name);
+        faces.push_back(
+            PlaceLandmarks(model, picture, found[static_cast<std::size_t>(LargestFace(found))]));
+    }
+    std::vector<std::vector<PairValues>> steps;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        steps.push_back(
+            PairsFromLandmarks(faces[i], faces[i + 1], pictures[i].width, pictures[i].height)
+                .pairs);
+    return steps;
+}
+
 int AddSuggestedPairs(const std::vector<PairValues>& pairs, RadaVektoru*& head) {
     for (const PairValues& values : pairs)
         values.ApplyTo(*PushPair(head, values.start, values.end));

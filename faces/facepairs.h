@@ -135,6 +135,15 @@ FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& s
                                     const FacePicture& end, const FaceProgressFn& progress = {},
                                     FaceChoice choice = {});
 
+// The pairs of every step of a sequence through `pictures` (of one size):
+// each picture's largest face found once, step i's pairs (between pictures i
+// and i + 1) as SuggestFacePairs makes them. Progress over all pictures.
+// Throws NoFaceFound naming the first picture without a face ("No face
+// found in the picture <name>").
+std::vector<std::vector<PairValues>> SuggestSequencePairs(const FaceModel& model,
+                                                          const std::vector<FacePicture>& pictures,
+                                                          const FaceProgressFn& progress = {});
+
 // Puts the pairs at the head of the list, the first of `pairs` first, so
 // that it ends up last; returns how many. The list's owner frees them.
 int AddSuggestedPairs(const std::vector<PairValues>& pairs, RadaVektoru*& head);

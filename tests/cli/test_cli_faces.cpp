@@ -280,9 +280,11 @@ namespace {
 // morphing each step by --auto-faces on its own, the pictures at the joints.
 TEST_F(BatchFaces, ASequencesStepsAreTheMorphsOfTheirFaces) {
     fs::create_directories(dir + "/seq");
-    ASSERT_EQ(Run("sequence -q --pictures " + In("face.bmp") + " " + In("mirror.bmp") + " " +
-                  In("face.bmp") + " --auto-faces --frames 2 --with-ends --prefix " + In("seq/f")),
-              0)
+    ASSERT_EQ(
+        Run("sequence -q --pictures " + In("face.bmp") + " " + In("mirror.bmp") + " " +
+            In("face.bmp") + " --auto-faces --frames 3 --sampling bilinear --with-ends --prefix " +
+            In("seq/f")),
+        0)
         << err;
     std::vector<std::vector<std::uint8_t>> expected{portrait};
     for (const auto& [from, to] :
@@ -290,14 +292,14 @@ TEST_F(BatchFaces, ASequencesStepsAreTheMorphsOfTheirFaces) {
         fs::remove_all(dir + "/step");
         fs::create_directories(dir + "/step");
         ASSERT_EQ(Run("morph -q --start " + In(from) + " --end " + In(to) +
-                      " --auto-faces --frames 2 --prefix " + In("step/f")),
+                      " --auto-faces --frames 3 --sampling bilinear --prefix " + In("step/f")),
                   0)
             << err;
-        for (int k = 1; k <= 2; ++k)
+        for (int k = 1; k <= 3; ++k)
             expected.push_back(test::ReadFile(dir + "/step/f" + std::to_string(k) + ".bmp"));
         expected.push_back(std::string(to) == "mirror.bmp" ? mirror : portrait);
     }
-    ASSERT_EQ(expected.size(), 7u);
+    ASSERT_EQ(expected.size(), 9u);
     for (std::size_t k = 1; k <= expected.size(); ++k)
         EXPECT_EQ(test::ReadFile(dir + "/seq/f" + std::to_string(k) + ".bmp"), expected[k - 1])
             << "frame " << k;

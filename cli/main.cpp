@@ -308,9 +308,12 @@ void requireOptions(const CommandLine& args, const std::string& command,
     };
     // A project gives the pictures and the pairs.
     const std::vector<std::string> fromProject = {"start", "end", "vectors"};
-    // Only a sequence and an average take a list of vector files.
+    // Only a sequence and an average take a list of vector files, only a
+    // sequence several projects.
     if (args.Values("vectors").size() > 1)
         throw UsageError{"--vectors takes one vector file for the " + command + " command"};
+    if (args.Values("project").size() > 1)
+        throw UsageError{"--project takes one project file for the " + command + " command"};
     for (const std::string& name : required)
         if (!args.IsSet(name) && !(args.IsSet("project") && listed(fromProject, name)))
             throw UsageError{"the " + command + " command needs --" + name};
@@ -478,6 +481,12 @@ int main(int argc, char* argv[]) {
         if (command == "pairs") {
             requireOptions(parser, command, {"faces", "start", "end", "out"}, {});
             zeltra::cli::RejectMorphOutputOptions(parser, command);
+            zeltra::cli::RejectMorphRenderOptions(parser, command);
+            // The pairs come from the two pictures alone.
+            for (const char* name : {"project", "edges", "sampling"})
+                if (parser.IsSet(name))
+                    throw UsageError{std::string("--") + name +
+                                     " is not an option of the pairs command"};
             return runPairs(parser, bar);
         }
         if (command == "check") {

@@ -48,8 +48,10 @@ void frameTime(const CommandLine& args, const char* option, std::optional<float>
 void AddRenderOptions(CommandLine& line) {
     line.Add({
         {{"project"},
-         "Pictures, pairs and output settings from a project file; options given win.",
-         "file"},
+         "Pictures, pairs and output settings from a project file; options given win "
+         "(sequence: one for each step).",
+         "file",
+         true},
         {{"fit"},
          "An end picture of another size: scaled to cover and cropped, scaled to fit and "
          "padded, or stretched.",

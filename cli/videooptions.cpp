@@ -83,6 +83,12 @@ void ParseMorphOutputs(const CommandLine& args, MorphJob& job, bool sequence) {
     } catch (const Error& e) {
         throw UsageError{e.what()};
     }
+    // Each of these shapes one kind of video only.
+    if (format == VideoFormat::Gif && args.IsSet("quality"))
+        throw UsageError{
+            "--quality is the quality factor of an .mp4 or .webm video; a GIF takes --dither"};
+    if (format != VideoFormat::Gif && args.IsSet("dither"))
+        throw UsageError{"--dither is for a GIF's palette; an .mp4 or .webm video takes --quality"};
     if (args.IsSet("fps")) s.fps = wholeNumber(args, "fps");
     if (s.fps < kMinFps || s.fps > kMaxFps)
         throw UsageError{"--fps needs a whole number from 1 to 1000, not " + std::to_string(s.fps)};

@@ -6,8 +6,17 @@ namespace zeltra {
 
 namespace fs = std::filesystem;
 
-std::filesystem::path folderOf(const std::string& projectPath) {
-    return fs::absolute(fs::path(projectPath)).parent_path();
+std::filesystem::path folderOf(const std::string& path) {
+    // The names inside are relative to where the file really lies: a link
+    // to it elsewhere finds the same pictures.
+    fs::path file = fs::absolute(fs::path(path));
+    std::error_code ec;
+    for (int i = 0; i < 40 && fs::is_symlink(file, ec); ++i) {
+        const fs::path target = fs::read_symlink(file, ec);
+        if (ec) break;
+        file = (target.is_absolute() ? target : file.parent_path() / target).lexically_normal();
+    }
+    return file.parent_path();
 }
 
 ProjectJsonValue FileNameJson(const std::string& picture, const fs::path& folder) {

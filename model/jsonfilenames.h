@@ -9,7 +9,8 @@
 
 namespace zeltra {
 
-// The folder of the JSON file at `path`, as a whole path.
+// The folder of the JSON file at `path`, as a whole path; where `path` is a
+// link, the folder of the file it leads to.
 std::filesystem::path folderOf(const std::string& path);
 
 // `name` (a file; empty for none, written as null) relative to `folder`, or

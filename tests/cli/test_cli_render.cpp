@@ -118,6 +118,22 @@ TEST_F(Render, UnknownValuesAndMisplacedOptionsAreUsageErrors) {
         {warp + " --shape-t 1e9", "--shape-t needs a number from -100 to 100, not \"1e9\""},
         {morph + " --shape-t 1.5",
          "--shape-t and --colour-t make one frame: --frames 2 does not go with them"},
+        // Options that would be taken and not used.
+        {morph + " --video " + In("v.gif") + " --quality 20",
+         "--quality is the quality factor of an .mp4 or .webm video; a GIF takes --dither"},
+        {morph + " --video " + In("v.mp4") + " --dither bayer",
+         "--dither is for a GIF's palette; an .mp4 or .webm video takes --quality"},
+        {morph + " --project " + In("p.zeltra"),
+         "--project takes one project file for the morph command"},
+        {"pairs --faces --start " + In("s.bmp") + " --end " + In("e.bmp") + " --out " +
+             In("p.vek") + " --project " + In("p.zeltra"),
+         "--project is not an option of the pairs command"},
+        {"pairs --faces --start " + In("s.bmp") + " --end " + In("e.bmp") + " --out " +
+             In("p.vek") + " --sampling bilinear",
+         "--sampling is not an option of the pairs command"},
+        {"pairs --faces --start " + In("s.bmp") + " --end " + In("e.bmp") + " --out " +
+             In("p.vek") + " --edges extend",
+         "--edges is not an option of the pairs command"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), 2) << c.args;

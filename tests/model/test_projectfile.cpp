@@ -132,6 +132,20 @@ TEST(ProjectFile, PicturesAreStoredRelativeToTheFileAndFollowAMovedFolder) {
     EXPECT_EQ(none.newA, 20.0f);
 }
 
+// A project opened through a link finds its pictures beside the file the
+// link leads to, not beside the link.
+TEST(ProjectFile, ALinkToAProjectFindsItsPictures) {
+    Dir dir;
+    fs::create_directories(dir.path + "/real");
+    ProjectFileData data;
+    data.startPicture = dir.path + "/real/s.bmp";
+    SaveProjectFile(dir.path + "/real/p.zeltra", data);
+    fs::create_symlink("real/p.zeltra", dir.path + "/link.zeltra");
+    fs::create_symlink(dir.path + "/link.zeltra", dir.path + "/link2.zeltra");
+    for (const char* link : {"/link.zeltra", "/link2.zeltra"})
+        EXPECT_EQ(LoadProjectFile(dir.path + link).startPicture, dir.path + "/real/s.bmp") << link;
+}
+
 TEST(ProjectFile, PairsKeepTheirOrderAndGetTheirGeometry) {
     ProjectFileData data;
     for (float y : {1.0f, 2.0f, 3.0f}) {

@@ -469,6 +469,22 @@ TEST_F(PictureFiles, BadInputsAreConvertedOrRefusedAndChangeNothing) {
          claim,
          {},
          damaged + std::to_string(claim.size()) + " bytes cannot hold 16000 x 16000 pixels)"});
+    // A JPEG of 8 x 8 pixels whose frame header claims 16000 x 16000: the
+    // picture was allocated (768 MB) before its data was found missing.
+    Bytes jpegClaim = jpegFile(PatternImage(8, 8, 24));
+    for (std::size_t i = 2; i + 8 < jpegClaim.size(); ++i)
+        if (jpegClaim[i] == 0xFF && jpegClaim[i + 1] == 0xC0) {  // the frame header
+            for (std::size_t at : {i + 5, i + 7}) {              // height, width
+                jpegClaim[at] = 16000 >> 8;
+                jpegClaim[at + 1] = 16000 & 0xFF;
+            }
+            break;
+        }
+    cases.push_back(
+        {"JPEG of 16000 x 16000 in " + std::to_string(jpegClaim.size()) + " bytes",
+         jpegClaim,
+         {},
+         damaged + std::to_string(jpegClaim.size()) + " bytes cannot hold 16000 x 16000 pixels)"});
     // 5-6-5: each channel widened with its bits repeated (white stays white).
     const std::vector<std::uint16_t> row565 = {
         0xFFFF, 1 << 11 | 1 << 5 | 1, 16 << 11 | 32 << 5 | 16, 0x07E0, 0, 0xF800,

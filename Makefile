@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= fuzz_bmp fuzz_picture fuzz_vectors fuzz_engine fuzz_project
+FUZZ_TARGETS ?= fuzz_bmp fuzz_picture fuzz_vectors fuzz_engine fuzz_project fuzz_facemodel
 
 .PHONY: run test build deps configure clean format format-check sanitize tsan release portable fuzz fuzz-build
 

@@ -124,7 +124,7 @@ public:
 
 private:
     const ModelBytes& bytes_;
-    std::size_t piece_ = 0;  // the next piece
+    std::size_t piece_ = 0;               // the next piece
     const std::uint8_t* data_ = nullptr;  // the current piece
     std::size_t size_ = 0;
     std::size_t at_ = 0;

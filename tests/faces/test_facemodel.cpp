@@ -232,8 +232,9 @@ TEST_F(LandmarkModelFile, ModelsThatDisagreeWithThemselvesAreRefused) {
         Bytes bytes = Serialised(m);
         bytes.resize(bytes.size() + 1024, 0);
         const std::string path = Write("model.dat", bytes);
-        const std::string expected =
-            c.reason == "loaded" ? c.reason : "Cannot load the face model " + path + ": " + c.reason;
+        const std::string expected = c.reason == "loaded"
+                                         ? c.reason
+                                         : "Cannot load the face model " + path + ": " + c.reason;
         EXPECT_EQ(LoadFails(path), expected) << c.what;
     }
 }
@@ -308,7 +309,8 @@ TEST(FaceModelMemory, TheRealModelWithoutMemoryForItSaysSo) {
     ::setrlimit(RLIMIT_AS, &tight);
     const std::string got = LoadFails(path);
     ::setrlimit(RLIMIT_AS, &old);
-    EXPECT_EQ(got, "Cannot load the face model " + path + ": out of memory (the model takes about " +
+    EXPECT_EQ(got, "Cannot load the face model " + path +
+                       ": out of memory (the model takes about " +
                        std::to_string(std::filesystem::file_size(path) >> 20) + " MB)");
 }
 

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static const dlib::array2d<unsigned char> picture = Picture();
     // The box as the finder gives it, and one reaching out of the picture.
-    for (const dlib::rectangle box : {dlib::rectangle(8, 6, 39, 33), dlib::rectangle(-20, 30, 60, 70)}) {
+    for (const dlib::rectangle box :
+         {dlib::rectangle(8, 6, 39, 33), dlib::rectangle(-20, 30, 60, 70)}) {
         const dlib::full_object_detection shape = model(picture, box);
         ZELTRA_FUZZ_CHECK(shape.num_parts() == kLandmarkCount);
         // The check bounds how far the trees move a point: 1024 boxes.

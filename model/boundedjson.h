@@ -6,8 +6,9 @@
 //   library's own SAX-to-document reader and each of at most
 //   `maxMemberValues` values;
 // - the elements of the list member (`listMember`) one at a time, each of
-//   at most `maxElementValues` values, handed to the caller and dropped;
-//   the list may hold at most `maxEntries` of them;
+//   at most `maxElementValues` values, handed to the caller as the reader's
+//   events (which it may read without building a value) and dropped; the
+//   list may hold at most `maxEntries` of them;
 // - nothing of any other member: it is read and skipped.
 // Nesting deeper than `maxDepth` is refused anywhere. Without the depth
 // bound a text of a few hundred kilobytes of brackets exhausts the stack
@@ -20,6 +21,7 @@
 // which is private to this layer.
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -45,18 +47,95 @@ struct JsonBounds {
     std::size_t maxElementValues = 0;
 };
 
+// One event of the library's reader, kept: a list element is handed over as
+// its events, which a caller may read without building anything.
+template <class Json>
+struct JsonEvent {
+    enum class Kind : std::uint8_t {
+        Null,
+        Boolean,
+        Integer,
+        Unsigned,
+        Float,
+        String,  // `text`
+        Key,     // `text`
+        ObjectStart,
+        ObjectEnd,
+        ArrayStart,
+        ArrayEnd,
+    };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    typename Json::number_integer_t integer = 0;
+    typename Json::number_unsigned_t whole = 0;
+    typename Json::number_float_t number = 0;
+    typename Json::string_t text;
+};
+
+// Hands the event to the library's SAX-to-document reader.
+template <class Json>
+void Feed(nlohmann::detail::json_sax_dom_parser<Json>& reader, JsonEvent<Json>& e) {
+    using Kind = typename JsonEvent<Json>::Kind;
+    switch (e.kind) {
+        case Kind::Null:
+            reader.null();
+            break;
+        case Kind::Boolean:
+            reader.boolean(e.boolean);
+            break;
+        case Kind::Integer:
+            reader.number_integer(e.integer);
+            break;
+        case Kind::Unsigned:
+            reader.number_unsigned(e.whole);
+            break;
+        case Kind::Float:
+            reader.number_float(e.number, e.text);
+            break;
+        case Kind::String:
+            reader.string(e.text);
+            break;
+        case Kind::Key:
+            reader.key(e.text);
+            break;
+        case Kind::ObjectStart:
+            reader.start_object(static_cast<std::size_t>(-1));
+            break;
+        case Kind::ObjectEnd:
+            reader.end_object();
+            break;
+        case Kind::ArrayStart:
+            reader.start_array(static_cast<std::size_t>(-1));
+            break;
+        case Kind::ArrayEnd:
+            reader.end_array();
+            break;
+    }
+}
+
+// The value the events of one whole value make.
+template <class Json>
+Json BuildJson(std::vector<JsonEvent<Json>> events) {
+    Json value;
+    nlohmann::detail::json_sax_dom_parser<Json> reader(value, true);
+    for (JsonEvent<Json>& e : events) Feed(reader, e);
+    return value;
+}
+
 // What the caller is told of the list member: that a list begins (again,
-// for a repeated member: the last one counts) and each of its elements with
-// its index from 0.
+// for a repeated member: the last one counts) and each of its elements, as
+// its events, with its index from 0.
 template <class Json>
 struct JsonListHandler {
     std::function<void()> begins;
-    std::function<void(Json&& element, std::size_t index)> element;
+    std::function<void(const std::vector<JsonEvent<Json>>& element, std::size_t index)> element;
 };
 
 template <class Json>
 class BoundedJsonReader {
     using DomReader = nlohmann::detail::json_sax_dom_parser<Json>;
+    using Event = JsonEvent<Json>;
+    using Kind = typename Event::Kind;
 
 public:
     // `doc` becomes the root object with the built members and, for the list
@@ -64,43 +143,41 @@ public:
     BoundedJsonReader(Json& doc, const JsonBounds& bounds, const JsonListHandler<Json>& list)
         : doc_(doc), bounds_(bounds), list_(list) {}
 
-    bool null() {
-        return scalar([](DomReader& r) { return r.null(); });
-    }
+    bool null() { return scalar(Kind::Null); }
     bool boolean(bool v) {
-        return scalar([v](DomReader& r) { return r.boolean(v); });
+        event_.boolean = v;
+        return scalar(Kind::Boolean);
     }
     bool number_integer(typename Json::number_integer_t v) {
-        return scalar([v](DomReader& r) { return r.number_integer(v); });
+        event_.integer = v;
+        return scalar(Kind::Integer);
     }
     bool number_unsigned(typename Json::number_unsigned_t v) {
-        return scalar([v](DomReader& r) { return r.number_unsigned(v); });
+        event_.whole = v;
+        return scalar(Kind::Unsigned);
     }
-    bool number_float(typename Json::number_float_t v, const typename Json::string_t& s) {
-        return scalar([v, &s](DomReader& r) { return r.number_float(v, s); });
+    bool number_float(typename Json::number_float_t v, const typename Json::string_t&) {
+        event_.number = v;
+        return scalar(Kind::Float);
     }
     bool string(typename Json::string_t& v) {
-        return scalar([&v](DomReader& r) { return r.string(v); });
+        event_.text = v;
+        return scalar(Kind::String);
     }
-    bool binary(typename Json::binary_t& v) {
-        return scalar([&v](DomReader& r) { return r.binary(v); });
-    }
+    // Not in a JSON text (only in the library's binary formats).
+    bool binary(typename Json::binary_t&) { return scalar(Kind::Null); }
 
-    bool start_object(std::size_t n) {
-        return open(true, [n](DomReader& r) { return r.start_object(n); });
-    }
-    bool start_array(std::size_t n) {
-        return open(false, [n](DomReader& r) { return r.start_array(n); });
-    }
-    bool end_object() {
-        return close([](DomReader& r) { return r.end_object(); });
-    }
-    bool end_array() {
-        return close([](DomReader& r) { return r.end_array(); });
-    }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(Kind::ObjectEnd); }
+    bool end_array() { return close(Kind::ArrayEnd); }
     bool key(typename Json::string_t& k) {
-        if (built_) return built_->reader.key(k);
-        if (depth_ == 1) rootKey_ = k;
+        if (building_) {
+            event_.text = k;
+            pass(Kind::Key);
+        } else if (depth_ == 1) {
+            rootKey_ = k;
+        }
         return true;
     }
 
@@ -113,58 +190,50 @@ public:
     }
 
 private:
-    // A value being built, and where it began.
-    struct Built {
+    // The member being built, with the library's reader.
+    struct Member {
         Json value;
         DomReader reader{value, true};
-        std::size_t depth = 0;  // the reader's depth outside the value
-        std::size_t values = 0;
-        std::size_t maxValues = 0;
-        bool element = false;
-        std::size_t index = 0;
     };
 
-    template <class Event>
-    bool scalar(Event event) {
-        if (!built_) begin();
-        if (built_) {
+    bool scalar(Kind kind) {
+        if (!building_) begin();
+        if (building_) {
             add();
-            event(built_->reader);
-            if (depth_ == built_->depth) finish();
+            pass(kind);
+            if (depth_ == start_) finish();
         }
         return true;
     }
 
-    template <class Event>
-    bool open(bool object, Event event) {
+    bool open(bool object) {
         if (depth_ == 0) {
             rootIsObject_ = object;
             if (object) doc_ = Json::object();
-        } else if (!built_ && depth_ == 1 && rootIsObject_ && !object &&
+        } else if (!building_ && depth_ == 1 && rootIsObject_ && !object &&
                    rootKey_ == bounds_.listMember) {
             inList_ = true;
             entries_ = 0;
             doc_[rootKey_] = Json::array();
             if (list_.begins) list_.begins();
-        } else if (!built_) {
+        } else if (!building_) {
             begin();
         }
         if (++depth_ > bounds_.maxDepth)
             throw Error("lists and objects are nested deeper than " +
                         std::to_string(bounds_.maxDepth) + " levels");
-        if (built_) {
+        if (building_) {
             add();
-            event(built_->reader);
+            pass(object ? Kind::ObjectStart : Kind::ArrayStart);
         }
         return true;
     }
 
-    template <class Event>
-    bool close(Event event) {
+    bool close(Kind kind) {
         --depth_;
-        if (built_) {
-            event(built_->reader);
-            if (depth_ == built_->depth) finish();
+        if (building_) {
+            pass(kind);
+            if (depth_ == start_) finish();
         } else if (depth_ == 1 && inList_) {
             inList_ = false;
         }
@@ -173,41 +242,50 @@ private:
 
     // A value begins where nothing is being built: a root member's (built
     // when it is named, a list member that is no list included, so that the
-    // caller can say so), or an element of the list.
+    // caller can say so), or an element of the list (kept as its events).
     void begin() {
         if (depth_ == 1 && rootIsObject_) {
             const auto& names = bounds_.builtMembers;
             if (rootKey_ != bounds_.listMember &&
                 std::find(names.begin(), names.end(), rootKey_) == names.end())
                 return;
-            built_ = std::make_unique<Built>();
-            built_->maxValues = bounds_.maxMemberValues;
+            member_ = std::make_unique<Member>();
+            maxValues_ = bounds_.maxMemberValues;
         } else if (depth_ == 2 && inList_) {
             if (++entries_ > bounds_.maxEntries) throw Error(bounds_.tooManyEntries);
-            built_ = std::make_unique<Built>();
-            built_->maxValues = bounds_.maxElementValues;
-            built_->element = true;
-            built_->index = entries_ - 1;
+            events_.clear();
+            maxValues_ = bounds_.maxElementValues;
         } else {
             return;
         }
-        built_->depth = depth_;
+        building_ = true;
+        start_ = depth_;
+        values_ = 0;
     }
 
     void add() {
-        if (++built_->values <= built_->maxValues) return;
-        const std::string what = built_->element
-                                     ? bounds_.elementName + " " + std::to_string(built_->index + 1)
-                                     : "\"" + rootKey_ + "\"";
-        throw Error(what + " holds more than " + std::to_string(built_->maxValues) + " values");
+        if (++values_ <= maxValues_) return;
+        const std::string what =
+            member_ ? "\"" + rootKey_ + "\"" : bounds_.elementName + " " + std::to_string(entries_);
+        throw Error(what + " holds more than " + std::to_string(maxValues_) + " values");
+    }
+
+    // The event of the value being built, in event_.
+    void pass(Kind kind) {
+        event_.kind = kind;
+        if (member_)
+            Feed(member_->reader, event_);
+        else
+            events_.push_back(event_);
     }
 
     void finish() {
-        std::unique_ptr<Built> done = std::move(built_);
-        if (done->element) {
-            if (list_.element) list_.element(std::move(done->value), done->index);
-        } else {
-            doc_[rootKey_] = std::move(done->value);
+        building_ = false;
+        if (member_) {
+            doc_[rootKey_] = std::move(member_->value);
+            member_.reset();
+        } else if (list_.element) {
+            list_.element(events_, entries_ - 1);
         }
     }
 
@@ -219,7 +297,14 @@ private:
     std::string rootKey_;
     bool inList_ = false;
     std::size_t entries_ = 0;
-    std::unique_ptr<Built> built_;
+    // The value being built: a member (member_) or a list element (events_).
+    bool building_ = false;
+    std::size_t start_ = 0;  // the depth outside it
+    std::size_t values_ = 0;
+    std::size_t maxValues_ = 0;
+    std::unique_ptr<Member> member_;
+    std::vector<Event> events_;
+    Event event_;
 };
 
 // Throws Error for a text beyond the bounds or a number out of range, and

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "model/atomicfile.h"
 #include "model/boundedjson.h"
@@ -94,6 +95,76 @@ PairValues pairValues(const Json& p, const std::string& where) {
     return v;
 }
 
+using Event = detail::JsonEvent<Json>;
+
+// A pair as a program writes it, read from its events without building a
+// value: an object of "start", "end" (four numbers each), "A", "B" and "P"
+// (numbers), each once, in any order. Anything else (an infinity or a NaN
+// as a string, a member more or less) is none, and is built and read by
+// pairValues, which also gives the reason for a pair that is not one.
+std::optional<PairValues> plainPair(const std::vector<Event>& events) {
+    using Kind = Event::Kind;
+    std::size_t at = 0;
+    const auto next = [&]() -> const Event* {
+        return at < events.size() ? &events[at++] : nullptr;
+    };
+    const auto number = [&](float& out) {
+        const Event* e = next();
+        if (e == nullptr) return false;
+        switch (e->kind) {
+            case Kind::Float:
+                out = e->number;
+                return true;
+            case Kind::Integer:
+                out = static_cast<float>(e->integer);
+                return true;
+            case Kind::Unsigned:
+                out = static_cast<float>(e->whole);
+                return true;
+            default:
+                return false;
+        }
+    };
+    const auto points = [&](vektor& out) {
+        const Event* open = next();
+        float v[4];
+        if (open == nullptr || open->kind != Kind::ArrayStart) return false;
+        for (float& f : v)
+            if (!number(f)) return false;
+        const Event* close = next();
+        if (close == nullptr || close->kind != Kind::ArrayEnd) return false;
+        out = vektor({v[0], v[1]}, {v[2], v[3]});
+        return true;
+    };
+    const Event* open = next();
+    if (open == nullptr || open->kind != Kind::ObjectStart) return std::nullopt;
+    PairValues p;
+    unsigned seen = 0;
+    for (int member = 0; member < 5; ++member) {
+        const Event* key = next();
+        if (key == nullptr || key->kind != Kind::Key) return std::nullopt;
+        const std::string& k = key->text;
+        const unsigned bit = k == "start" ? 1u
+                             : k == "end" ? 2u
+                             : k == "A"   ? 4u
+                             : k == "B"   ? 8u
+                             : k == "P"   ? 16u
+                                          : 0u;
+        if (bit == 0 || (seen & bit) != 0) return std::nullopt;
+        seen |= bit;
+        const bool ok = bit == 1u   ? points(p.start)
+                        : bit == 2u ? points(p.end)
+                        : bit == 4u ? number(p.A)
+                        : bit == 8u ? number(p.B)
+                                    : number(p.P);
+        if (!ok) return std::nullopt;
+    }
+    const Event* close = next();
+    if (close == nullptr || close->kind != Kind::ObjectEnd || at != events.size())
+        return std::nullopt;
+    return p;
+}
+
 fs::path folderOf(const std::string& projectPath) {
     return fs::absolute(fs::path(projectPath)).parent_path();
 }
@@ -175,10 +246,15 @@ ProjectFileData ParseProjectJson(std::string_view text, const std::string& proje
             data.pairs.clear();
             badPair.clear();
         },
-        [&](Json&& p, std::size_t index) {
+        [&](const std::vector<Event>& events, std::size_t index) {
             if (!badPair.empty()) return;
+            if (const std::optional<PairValues> v = plainPair(events)) {
+                data.pairs.push_back(*v);
+                return;
+            }
             try {
-                data.pairs.push_back(pairValues(p, "pair " + std::to_string(index + 1)));
+                data.pairs.push_back(pairValues(detail::BuildJson<Json>(events),
+                                                "pair " + std::to_string(index + 1)));
             } catch (const Error& e) {
                 badPair = e.what();
             }

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +152,38 @@ TEST(ProjectFile, PairsKeepTheirOrderAndGetTheirGeometry) {
     EXPECT_EQ(head->LengthP, 5.0f);
     EXPECT_EQ(head->StartVec.Dx, 3);
     FreePairList(head);
+}
+
+// Pairs as the program writes them are read straight from the text; any
+// other spelling of the same pair (members in another order, one more, a
+// repeated one, whole numbers, "inf") reads the same as it always did.
+TEST(ProjectFile, EverySpellingOfAPairReadsAlike) {
+    const std::string head =
+        R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": 1}, "pairs": [)";
+    const char* spellings[] = {
+        R"({"start": [1.5, 2, 3, 4], "end": [5, 6, 7, 8], "A": 9, "B": 1.5, "P": 0.5})",
+        R"({"P": 0.5, "B": 1.5, "A": 9, "end": [5, 6, 7, 8], "start": [1.5, 2, 3, 4]})",
+        R"({"start": [1.5, 2, 3, 4], "note": "x", "end": [5, 6, 7, 8], "A": 9, "B": 1.5, "P": 0.5})",
+        R"({"start": [1.5, 2, 3, 4], "end": [5, 6, 7, 8], "A": 2, "B": 1.5, "P": 0.5, "A": 9.0})",
+        R"({"start": [1.5, 2.0, 3e0, 4], "end": [5, 6, 7, 8], "A": 9, "B": 1.5, "P": 0.5})",
+    };
+    for (const char* pair : spellings) {
+        const ProjectFileData data = ParseProjectJson(head + pair + "]}", "/x/p.zeltra");
+        ASSERT_EQ(data.pairs.size(), 1u) << pair;
+        const PairValues& p = data.pairs[0];
+        EXPECT_EQ(p.start.P.x, 1.5f) << pair;
+        EXPECT_EQ(p.start.Q.y, 4.0f) << pair;
+        EXPECT_EQ(p.end.P.x, 5.0f) << pair;
+        EXPECT_EQ(p.end.Q.y, 8.0f) << pair;
+        EXPECT_EQ(p.A, 9.0f) << pair;
+        EXPECT_EQ(p.B, 1.5f) << pair;
+        EXPECT_EQ(p.P, 0.5f) << pair;
+    }
+    const ProjectFileData infinite = ParseProjectJson(
+        head + R"({"start": ["inf", 2, 3, 4], "end": [5, 6, 7, 8], "A": "-inf", "B": 1, "P": 1}]})",
+        "/x/p.zeltra");
+    EXPECT_EQ(infinite.pairs.at(0).start.P.x, INFINITY);
+    EXPECT_EQ(infinite.pairs.at(0).A, -INFINITY);
 }
 
 TEST(ProjectFile, ForeignAndDamagedFilesAreRefusedWithTheReason) {

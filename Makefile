@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= fuzz_bmp fuzz_picture fuzz_vectors fuzz_engine fuzz_project
+FUZZ_TARGETS ?= fuzz_bmp fuzz_picture fuzz_vectors fuzz_engine fuzz_project fuzz_facemodel
 
 .PHONY: run test build deps configure clean format format-check sanitize tsan release portable fuzz fuzz-build
 
@@ -29,7 +29,12 @@ test: build
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Any report fails the run: UBSan does not recover, ASan halts, and leaks
 # count except the few known ones of Qt's own start-up (.ci/lsan.supp).
-sanitize: export ASAN_OPTIONS = halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_string_checks=1
+# GCC 12's leak checker misreads the dynamic TLS block glibc 2.36 allocates
+# for a library the video module loads (libgnutls, through FFmpeg) and
+# crashes at exit whenever that 16-byte block lands at some addresses, which
+# any change of the heap's use moves; without the TLS interception it does
+# not track those blocks at all.
+sanitize: export ASAN_OPTIONS = halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0
 sanitize: export UBSAN_OPTIONS = halt_on_error=1:print_stacktrace=1
 sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
 sanitize:

@@ -177,6 +177,8 @@ int suggestFacePairs(zeltra::Project& p, const Inputs& in, const CommandLine& ar
         "", p.Pairs);
 }
 
+std::vector<zeltra::cli::NamedInput> inputFiles(const CommandLine& args, const Inputs& in);
+
 int runPairs(const CommandLine& args, ProgressBar& bar) {
     const std::string out = args.Value("out");
     zeltra::CheckCanCreate(out);
@@ -184,6 +186,7 @@ int runPairs(const CommandLine& args, ProgressBar& bar) {
     in.start = args.Value("start");
     in.end = args.Value("end");
     in.fit = zeltra::cli::ParseFit(args);
+    zeltra::cli::RefuseOutputOverInput(out, inputFiles(args, in));
     zeltra::Project p;
     loadProject(p, in);
     suggestFacePairs(p, in, args, bar);

@@ -46,7 +46,9 @@ void RefuseOutputOverInput(const std::string& output, const std::vector<NamedInp
 void CheckFrameOutputs(const std::string& prefix, std::int32_t first, std::int32_t last,
                        FrameFormat format, const std::vector<NamedInput>& inputs, void (*stop)()) {
     const Inputs ids(inputs);
-    for (std::int32_t k = first; k <= last; ++k) {
+    // Counted in 64 bits: the last frame may be the largest 32-bit number,
+    // past which a 32-bit counter would wrap and never end the loop.
+    for (std::int64_t k = first; k <= last; ++k) {
         if (stop != nullptr && (k - first) % 1024 == 0) stop();
         const std::string name = FrameFileName(prefix, k, format);
         ids.refuse(name);

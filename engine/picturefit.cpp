@@ -70,6 +70,47 @@ std::uint8_t toByte(std::int64_t v) {
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
 }
 
+// Resamples `rows` rows along them: source pixel x of a row lies at
+// 3 * (x - colLo) of `src`'s row; the rows written are 3 * (the filter's
+// size) bytes.
+void acrossPass(const std::uint8_t* src, std::size_t srcStride, std::int32_t colLo,
+                std::int32_t rows, const AxisFilter& fx, std::uint8_t* dst) {
+    const std::size_t width = fx.first.size();
+    for (std::int32_t y = 0; y < rows; ++y) {
+        const std::uint8_t* in = src + srcStride * static_cast<std::size_t>(y);
+        std::uint8_t* o = dst + 3 * width * static_cast<std::size_t>(y);
+        for (std::size_t i = 0; i < width; ++i) {
+            const std::int32_t* w = fx.weights.data() + i * static_cast<std::size_t>(fx.taps);
+            std::int64_t sum[3] = {0, 0, 0};
+            for (std::int32_t j = 0; j < fx.count[i]; ++j) {
+                const std::uint8_t* p = in + 3 * static_cast<std::size_t>(fx.first[i] + j - colLo);
+                for (int c = 0; c < 3; ++c) sum[c] += std::int64_t{p[c]} * w[j];
+            }
+            for (int c = 0; c < 3; ++c) o[3 * i + static_cast<std::size_t>(c)] = toByte(sum[c]);
+        }
+    }
+}
+
+// Resamples `bytes` bytes of each row down the rows: source row y lies at
+// (y - rowLo) rows of `srcStride` from `src`; the rows written are `bytes`
+// long, one per output pixel of the filter.
+void downPass(const std::uint8_t* src, std::size_t srcStride, std::size_t bytes, std::int32_t rowLo,
+              const AxisFilter& fy, std::uint8_t* dst) {
+    for (std::size_t i = 0; i < fy.first.size(); ++i) {
+        const std::int32_t* w = fy.weights.data() + i * static_cast<std::size_t>(fy.taps);
+        std::uint8_t* o = dst + bytes * i;
+        for (std::size_t b = 0; b < bytes; ++b) {
+            std::int64_t sum = 0;
+            for (std::int32_t j = 0; j < fy.count[i]; ++j)
+                sum +=
+                    std::int64_t{
+                        src[srcStride * static_cast<std::size_t>(fy.first[i] + j - rowLo) + b]} *
+                    w[j];
+            o[b] = toByte(sum);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> ResamplePixels(const std::uint8_t* pixels, std::int32_t sourceWidth,
@@ -78,39 +119,35 @@ std::vector<std::uint8_t> ResamplePixels(const std::uint8_t* pixels, std::int32_
                                          std::int32_t height) {
     const AxisFilter fx = axisFilter(sourceWidth, rect.x, rect.width, width);
     const AxisFilter fy = axisFilter(sourceHeight, rect.y, rect.height, height);
-    // Across first, only the rows the vertical pass reads.
+    // Only the rows and columns the passes read.
     const std::int32_t rowLo = fy.first.front();
     const std::int32_t rowHi = fy.first.back() + fy.count.back();
+    const std::int32_t colLo = fx.first.front();
+    const std::int32_t colHi = fx.first.back() + fx.count.back();
     const std::size_t across = 3 * static_cast<std::size_t>(width);
-    std::vector<std::uint8_t> mid(across * static_cast<std::size_t>(rowHi - rowLo));
-    for (std::int32_t y = rowLo; y < rowHi; ++y) {
-        const std::uint8_t* src = pixels + stride * static_cast<std::size_t>(y);
-        std::uint8_t* dst = mid.data() + across * static_cast<std::size_t>(y - rowLo);
-        for (std::int32_t x = 0; x < width; ++x) {
-            const auto i = static_cast<std::size_t>(x);
-            const std::int32_t* w = fx.weights.data() + i * static_cast<std::size_t>(fx.taps);
-            std::int64_t sum[3] = {0, 0, 0};
-            for (std::int32_t j = 0; j < fx.count[i]; ++j) {
-                const std::uint8_t* p = src + 3 * static_cast<std::size_t>(fx.first[i] + j);
-                for (int c = 0; c < 3; ++c) sum[c] += std::int64_t{p[c]} * w[j];
-            }
-            for (int c = 0; c < 3; ++c) dst[3 * i + static_cast<std::size_t>(c)] = toByte(sum[c]);
-        }
-    }
     std::vector<std::uint8_t> out(across * static_cast<std::size_t>(height));
-    for (std::int32_t y = 0; y < height; ++y) {
-        const auto i = static_cast<std::size_t>(y);
-        const std::int32_t* w = fy.weights.data() + i * static_cast<std::size_t>(fy.taps);
-        std::uint8_t* dst = out.data() + across * i;
-        for (std::size_t b = 0; b < across; ++b) {
-            std::int64_t sum = 0;
-            for (std::int32_t j = 0; j < fy.count[i]; ++j)
-                sum +=
-                    std::int64_t{
-                        mid[across * static_cast<std::size_t>(fy.first[i] + j - rowLo) + b]} *
-                    w[j];
-            dst[b] = toByte(sum);
-        }
+    // Across first, as every fit did; down first where that keeps the
+    // picture between the passes more than four times smaller (a tall
+    // picture stretched wide and flat: across first made 10000 x 65536
+    // pixels of 1 x 65536, 1.9 GB). A fit by one scale needs about as much
+    // either way and stays as it was; only a change of the picture's shape
+    // by a factor of about four or more takes the other order (its bytes
+    // differ by the rounding between the passes).
+    const auto acrossFirst =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rowHi - rowLo);
+    const auto downFirst =
+        static_cast<std::uint64_t>(colHi - colLo) * static_cast<std::uint64_t>(height);
+    if (4 * downFirst < acrossFirst) {
+        const std::size_t midStride = 3 * static_cast<std::size_t>(colHi - colLo);
+        std::vector<std::uint8_t> mid(midStride * static_cast<std::size_t>(height));
+        downPass(pixels + 3 * static_cast<std::size_t>(colLo), stride, midStride, 0, fy,
+                 mid.data());
+        acrossPass(mid.data(), midStride, colLo, height, fx, out.data());
+    } else {
+        std::vector<std::uint8_t> mid(across * static_cast<std::size_t>(rowHi - rowLo));
+        acrossPass(pixels + stride * static_cast<std::size_t>(rowLo), stride, 0, rowHi - rowLo, fx,
+                   mid.data());
+        downPass(mid.data(), across, across, rowLo, fy, out.data());
     }
     return out;
 }

@@ -8,10 +8,9 @@
 #include <mutex>
 
 #include "faces/facemodel.h"
+#include "faces/landmarkmodelcheck.h"
 
 namespace zeltra::faces {
-
-inline constexpr unsigned long kLandmarkCount = 68;
 
 struct FaceModel::Parts {
     // The detector keeps scratch state while it runs, so one search at a

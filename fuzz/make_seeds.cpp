@@ -1,8 +1,15 @@
 // Writes the seed corpora of the fuzz targets into DIR/bmp, DIR/picture,
-// DIR/vectors, DIR/engine and DIR/project: a handful of tiny, valid or nearly valid files
-// of each kind, from which the fuzzer mutates.
+// DIR/vectors, DIR/engine, DIR/project and, where dlib was found,
+// DIR/facemodel: a handful of tiny, valid or nearly valid files of each kind,
+// from which the fuzzer mutates.
 //
 //   fuzz_seeds DIR
+
+#if defined(ZELTRA_FUZZ_FACES)
+#include <dlib/image_processing.h>
+
+#include <sstream>
+#endif
 
 #include <QBuffer>
 #include <QByteArray>
@@ -60,6 +67,48 @@ Bytes join(std::initializer_list<Bytes> parts) {
     for (const Bytes& b : parts) out.insert(out.end(), b.begin(), b.end());
     return out;
 }
+
+#if defined(ZELTRA_FUZZ_FACES)
+// A 68-point landmark model as dlib writes it: `cascades` cascades of
+// `trees` trees of `depth` levels of splits over `pixels` feature pixels.
+Bytes landmarkModel(int cascades, int trees, int depth, int pixels) {
+    dlib::matrix<float, 0, 1> shape(136);
+    for (long i = 0; i < 68; ++i) {
+        const double angle = 0.0924 * static_cast<double>(i);
+        shape(2 * i) = static_cast<float>(0.5 + 0.4 * std::cos(angle));
+        shape(2 * i + 1) = static_cast<float>(0.5 + 0.3 * std::sin(angle));
+    }
+    std::vector<std::vector<dlib::impl::regression_tree>> forests(
+        static_cast<std::size_t>(cascades));
+    std::vector<std::vector<dlib::vector<float, 2>>> coordinates(
+        static_cast<std::size_t>(cascades));
+    for (int c = 0; c < cascades; ++c) {
+        for (int p = 0; p < pixels; ++p) {
+            const float share = static_cast<float>(p) / static_cast<float>(pixels);
+            coordinates[c].push_back({0.1f + 0.8f * share, 0.9f - 0.7f * share});
+        }
+        for (int t = 0; t < trees; ++t) {
+            dlib::impl::regression_tree tree;
+            const unsigned long splits = (1ul << depth) - 1;
+            for (unsigned long s = 0; s < splits; ++s)
+                tree.splits.push_back({s % static_cast<unsigned long>(pixels),
+                                       (s + 1) % static_cast<unsigned long>(pixels),
+                                       static_cast<float>(s) - 2.0f});
+            for (unsigned long l = 0; l <= splits; ++l) {
+                dlib::matrix<float, 0, 1> leaf(136);
+                for (long k = 0; k < 136; ++k)
+                    leaf(k) = 0.01f * static_cast<float>((k + l) % 5) - 0.02f;
+                tree.leaf_values.push_back(leaf);
+            }
+            forests[c].push_back(tree);
+        }
+    }
+    std::ostringstream out;
+    dlib::serialize(dlib::shape_predictor(shape, forests, coordinates), out);
+    const std::string s = out.str();
+    return Bytes(s.begin(), s.end());
+}
+#endif
 
 }  // namespace
 
@@ -173,5 +222,14 @@ int main(int argc, char** argv) {
     put(projDir, "overflow.zeltra",
         text(
             R"({"zeltra":1,"start":null,"end":null,"newPairs":{"A":1e39,"B":1,"P":1},"pairs":[]})"));
+#if defined(ZELTRA_FUZZ_FACES)
+    // Landmark models: small sound ones and a cut one.
+    const auto faceDir = dir / "facemodel";
+    put(faceDir, "one-tree.dat", landmarkModel(1, 1, 1, 2));
+    put(faceDir, "two-cascades.dat", landmarkModel(2, 3, 2, 5));
+    Bytes cutModel = landmarkModel(1, 2, 2, 4);
+    cutModel.resize(cutModel.size() / 2);
+    put(faceDir, "cut.dat", cutModel);
+#endif
     return 0;
 }

@@ -10,6 +10,7 @@
 // clang-format on
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "imageio/orientation.h"
@@ -19,6 +20,10 @@
 namespace zeltra {
 
 namespace {
+
+constexpr std::uint64_t kMaxPixelsPerByte = 64 * 8;
+// Room for a picture of a few blocks in a file of its headers.
+constexpr std::uint64_t kPixelSlack = 4096;
 
 // libjpeg reports errors by calling back; the callbacks jump back to the
 // guard below with the message kept here.
@@ -95,6 +100,17 @@ MemoryStream DecodeJpeg(const std::string& name, std::span<const std::uint8_t> b
     const std::int64_t h = info.image_height;
     if (!WithinPictureLimits(w, h, maxPixels))
         throw PictureError(name, PictureTooLarge(w, h, maxPixels));
+    // Each 8 x 8 block of the full-resolution component is coded in at
+    // least one bit (the code of its DC difference, in the sequential scan
+    // or the progressive DC scan), so no file holds more than 512 pixels a
+    // byte. A few hundred bytes claiming 16000 x 16000 pixels are refused
+    // here, before the picture (or a progressive file's coefficients, in
+    // libjpeg) is allocated.
+    if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >
+        kMaxPixelsPerByte * std::uint64_t{bytes.size()} + kPixelSlack)
+        throw Error("Cannot load picture " + name + ": the file is truncated or damaged (" +
+                    std::to_string(bytes.size()) + " bytes cannot hold " + std::to_string(w) +
+                    " x " + std::to_string(h) + " pixels)");
     int orientation = 1;
     for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next)
         if (m->marker == JPEG_APP0 + 1 && orientation == 1)

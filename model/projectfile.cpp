@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "model/atomicfile.h"
 #include "model/boundedjson.h"
@@ -30,6 +31,11 @@ constexpr int kVersion = 1;
 // the bound leaves room for members added later and keeps the reading far
 // from the stack's end.
 constexpr std::size_t kMaxNesting = 64;
+// The values of one member that is read ("newPairs", "output") and of one
+// pair (an object, two lists of four numbers and three numbers): room for
+// members added later, and a bound on what a hostile file makes us build.
+constexpr std::size_t kMaxMemberValues = 4096;
+constexpr std::size_t kMaxPairValues = 64;
 
 Json floatJson(float f) {
     if (std::isfinite(f)) return f;
@@ -79,6 +85,87 @@ const Json& member(const Json& object, const char* key, const std::string& where
     return *it;
 }
 
+PairValues pairValues(const Json& p, const std::string& where) {
+    if (!p.is_object()) throw Error(where + " is not an object");
+    PairValues v;
+    v.start = jsonVektor(member(p, "start", where), where + " start");
+    v.end = jsonVektor(member(p, "end", where), where + " end");
+    v.A = jsonFloat(member(p, "A", where), (where + " A").c_str());
+    v.B = jsonFloat(member(p, "B", where), (where + " B").c_str());
+    v.P = jsonFloat(member(p, "P", where), (where + " P").c_str());
+    return v;
+}
+
+using Event = detail::JsonEvent<Json>;
+
+// A pair as a program writes it, read from its events without building a
+// value: an object of "start", "end" (four numbers each), "A", "B" and "P"
+// (numbers), each once, in any order. Anything else (an infinity or a NaN
+// as a string, a member more or less) is none, and is built and read by
+// pairValues, which also gives the reason for a pair that is not one.
+std::optional<PairValues> plainPair(const std::vector<Event>& events) {
+    using Kind = Event::Kind;
+    std::size_t at = 0;
+    const auto next = [&]() -> const Event* {
+        return at < events.size() ? &events[at++] : nullptr;
+    };
+    const auto number = [&](float& out) {
+        const Event* e = next();
+        if (e == nullptr) return false;
+        switch (e->kind) {
+            case Kind::Float:
+                out = e->number;
+                return true;
+            case Kind::Integer:
+                out = static_cast<float>(e->integer);
+                return true;
+            case Kind::Unsigned:
+                out = static_cast<float>(e->whole);
+                return true;
+            default:
+                return false;
+        }
+    };
+    const auto points = [&](vektor& out) {
+        const Event* open = next();
+        float v[4];
+        if (open == nullptr || open->kind != Kind::ArrayStart) return false;
+        for (float& f : v)
+            if (!number(f)) return false;
+        const Event* close = next();
+        if (close == nullptr || close->kind != Kind::ArrayEnd) return false;
+        out = vektor({v[0], v[1]}, {v[2], v[3]});
+        return true;
+    };
+    const Event* open = next();
+    if (open == nullptr || open->kind != Kind::ObjectStart) return std::nullopt;
+    PairValues p;
+    unsigned seen = 0;
+    for (int member = 0; member < 5; ++member) {
+        const Event* key = next();
+        if (key == nullptr || key->kind != Kind::Key) return std::nullopt;
+        const std::string& k = key->text;
+        const unsigned bit = k == "start" ? 1u
+                             : k == "end" ? 2u
+                             : k == "A"   ? 4u
+                             : k == "B"   ? 8u
+                             : k == "P"   ? 16u
+                                          : 0u;
+        if (bit == 0 || (seen & bit) != 0) return std::nullopt;
+        seen |= bit;
+        const bool ok = bit == 1u   ? points(p.start)
+                        : bit == 2u ? points(p.end)
+                        : bit == 4u ? number(p.A)
+                        : bit == 8u ? number(p.B)
+                                    : number(p.P);
+        if (!ok) return std::nullopt;
+    }
+    const Event* close = next();
+    if (close == nullptr || close->kind != Kind::ObjectEnd || at != events.size())
+        return std::nullopt;
+    return p;
+}
+
 }  // namespace
 
 std::string ProjectJson(const ProjectFileData& data, const std::string& projectPath) {
@@ -107,11 +194,44 @@ std::string ProjectJson(const ProjectFileData& data, const std::string& projectP
 }
 
 ProjectFileData ParseProjectJson(std::string_view text, const std::string& projectPath) {
-    const detail::JsonBounds bounds{kMaxNesting, "pairs", kMaxProjectPairs,
-                                    "the project " + TooManyPairs()};
+    // JSON holds no NUL byte (a string writes it as \u0000), and the
+    // library's reader takes one for the end of the text: whatever followed
+    // would be ignored.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw Error("not a project file (a NUL byte at byte " + std::to_string(nul + 1) + ")");
+    const detail::JsonBounds bounds{kMaxNesting,
+                                    {"zeltra", "start", "end", "newPairs", "output"},
+                                    kMaxMemberValues,
+                                    "pairs",
+                                    "pair",
+                                    kMaxProjectPairs,
+                                    "the project " + TooManyPairs(),
+                                    kMaxPairValues};
+    ProjectFileData data;
+    // A pair is read as soon as its text has been: the first that is not
+    // one is told once the members before "pairs" have been checked.
+    std::string badPair;
+    const detail::JsonListHandler<Json> pairList{
+        [&] {
+            data.pairs.clear();
+            badPair.clear();
+        },
+        [&](const std::vector<Event>& events, std::size_t index) {
+            if (!badPair.empty()) return;
+            if (const std::optional<PairValues> v = plainPair(events)) {
+                data.pairs.push_back(*v);
+                return;
+            }
+            try {
+                data.pairs.push_back(pairValues(detail::BuildJson<Json>(events),
+                                                "pair " + std::to_string(index + 1)));
+            } catch (const Error& e) {
+                badPair = e.what();
+            }
+        }};
     Json doc;
     try {
-        doc = detail::ParseBoundedJson<Json>(text, bounds);
+        doc = detail::ParseBoundedJson<Json>(text, bounds, pairList);
     } catch (const Json::exception& e) {
         throw Error(std::string("not a project file (") + e.what() + ")");
     }
@@ -124,7 +244,6 @@ ProjectFileData ParseProjectJson(std::string_view text, const std::string& proje
         throw Error("a project file of version " + version.dump() +
                     ", this program reads version " + std::to_string(kVersion));
     const fs::path folder = folderOf(projectPath);
-    ProjectFileData data;
     data.startPicture = JsonFileName(member(doc, "start", "the project"), folder, "\"start\"");
     data.endPicture = JsonFileName(member(doc, "end", "the project"), folder, "\"end\"");
     // An end picture is the start picture's partner (same size, warped
@@ -138,19 +257,7 @@ ProjectFileData ParseProjectJson(std::string_view text, const std::string& proje
     data.newP = jsonFloat(member(np, "P", "\"newPairs\""), "\"newPairs\" P");
     const Json& pairs = member(doc, "pairs", "the project");
     if (!pairs.is_array()) throw Error("\"pairs\" is not a list");
-    data.pairs.reserve(pairs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const Json& p = pairs[i];
-        const std::string where = "pair " + std::to_string(i + 1);
-        if (!p.is_object()) throw Error(where + " is not an object");
-        PairValues v;
-        v.start = jsonVektor(member(p, "start", where), where + " start");
-        v.end = jsonVektor(member(p, "end", where), where + " end");
-        v.A = jsonFloat(member(p, "A", where), (where + " A").c_str());
-        v.B = jsonFloat(member(p, "B", where), (where + " B").c_str());
-        v.P = jsonFloat(member(p, "P", where), (where + " P").c_str());
-        data.pairs.push_back(v);
-    }
+    if (!badPair.empty()) throw Error(badPair);
     if (const auto output = doc.find("output"); output != doc.end())
         data.output = OutputSettingsOfJson(*output);
     return data;
@@ -173,12 +280,16 @@ ProjectFileData LoadProjectFile(const std::string& path) {
         bytes = ReadWholeFile(path, kMaxProjectFileBytes);
     } catch (const FileTooLarge&) {
         throw Error("Cannot open project " + path + ": the file is larger than a project can be");
+    } catch (const std::bad_alloc&) {
+        throw Error("Cannot open project " + path + ": out of memory");
     }
     try {
         return ParseProjectJson(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
     } catch (const Error& e) {
         throw Error("Cannot open project " + path + ": " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw Error("Cannot open project " + path + ": out of memory");
     }
 }
 

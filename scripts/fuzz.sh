@@ -17,6 +17,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 status=0
 for target in "$@"; do
+  # fuzz_facemodel is built only where dlib was found.
+  if [ ! -x "$build/fuzz/$target" ]; then
+    echo "== $target: not built, skipped"
+    continue
+  fi
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"

@@ -27,7 +27,7 @@ ALLOWED = {
     "cli": {"model", "engine", "jobs", "imageio", "video", "faces"},
     "bench": {"model", "engine", "jobs", "imageio", "video", "faces", "editing", "windows", "tests"},
     # The seed maker builds the tests' picture variants into itself.
-    "fuzz": {"model", "engine", "imageio", "tests"},
+    "fuzz": {"model", "engine", "imageio", "faces", "tests"},
     "tests": {"model", "engine", "jobs", "imageio", "video", "faces", "editing", "windows", "cli"},
 }
 # The folders whose units must be free of include circles. The others join

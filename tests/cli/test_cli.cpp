@@ -317,6 +317,12 @@ TEST_F(Batch, OutputsAreCheckedBeforeTheRun) {
          "Cannot create file " + dir + "/loop.bmp: too many levels of symbolic links"},
         {morph + " --frames 10 --prefix '" + longPrefix + "'",
          "Cannot create file " + longPrefix + "10.bmp: file name too long"},
+        // The check of the last possible frame ends (its counter wrapped and
+        // went on for ever); the missing vector file is found after it.
+        {"morph --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " + In("none.vek") +
+             " --frames 2147483647 --first 2147483647 --prefix " + In("f"),
+         "Cannot read vector file " + dir + "/none.vek: Cannot open file " + dir +
+             "/none.vek: no such file or directory"},
     };
     for (const Case& c : cases) {
         const int status = Run(c.args);

@@ -227,6 +227,23 @@ TEST_F(BatchFaces, UsageErrors) {
     EXPECT_FALSE(fs::exists(dir + "/p.vek"));
 }
 
+TEST_F(BatchFaces, OutputOverAnInputPictureIsRefused) {
+    fs::create_symlink(dir + "/mirror.bmp", dir + "/link.bmp");
+    const std::string pictures = " --start " + In("face.bmp") + " --end " + In("mirror.bmp");
+    const std::pair<std::string, std::string> cases[] = {
+        {"face.bmp", "it is the --start file " + dir + "/face.bmp"},
+        {"mirror.bmp", "it is the --end file " + dir + "/mirror.bmp"},
+        {"link.bmp", "it is the --end file " + dir + "/mirror.bmp"},
+    };
+    for (const auto& [out, reason] : cases) {
+        EXPECT_EQ(Run("pairs --faces -q" + pictures + " --out " + In(out)), 1) << out;
+        EXPECT_EQ(err, "zeltra-batch: Cannot write " + dir + "/" + out + ": " + reason + "\n");
+    }
+    EXPECT_EQ(test::ReadFile(dir + "/face.bmp"), portrait);
+    EXPECT_EQ(test::ReadFile(dir + "/mirror.bmp"), mirror);
+    EXPECT_TRUE(fs::is_symlink(dir + "/link.bmp"));
+}
+
 }  // namespace
 
 // The average by the faces' own lines: copies of the portrait give it back

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <vector>
 
 #include "engine/fieldmapping.h"
@@ -305,5 +308,100 @@ TEST(PictureFit, CoverCropsContainPadsStretchFills) {
         const MemoryStream f = FitPicture(flat, w, h, Fit::Stretch);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) ASSERT_EQ(At(f, x, y), 77) << w << "x" << h;
+    }
+}
+
+namespace {
+
+// The picture turned about its diagonal: pixel (x, y) becomes (y, x).
+MemoryStream Transposed(const MemoryStream& m) {
+    const std::int32_t w = m.ReadInt32At(kOffWidth), h = m.ReadInt32At(kOffHeight);
+    MemoryStream t = MakeBmp(h, w);
+    const std::size_t from = (3 * static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
+    const std::size_t to = (3 * static_cast<std::size_t>(h) + 3) & ~std::size_t{3};
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+            std::memcpy(t.Data() + kBmpHeaderSize + to * static_cast<std::size_t>(w - 1 - x) +
+                            3 * static_cast<std::size_t>(y),
+                        m.Data() + kBmpHeaderSize + from * static_cast<std::size_t>(h - 1 - y) +
+                            3 * static_cast<std::size_t>(x),
+                        3);
+    return t;
+}
+
+MemoryStream Noise(std::int32_t w, std::int32_t h) {
+    MemoryStream m = MakeBmp(w, h);
+    std::uint32_t seed = 7;
+    for (std::size_t i = kBmpHeaderSize; i < m.Size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        m.Data()[i] = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return m;
+}
+
+}  // namespace
+
+// A fit that changes the picture's shape by a factor of four or more
+// resamples down the columns first; its turn about the diagonal then
+// resamples across the rows first. The two orders are one computation
+// turned, so the fit of the turned picture must be the turned fit, byte for
+// byte (with one order for both, the rounding between the passes differs).
+TEST(PictureFit, DownFirstIsAcrossFirstTurnedAboutTheDiagonal) {
+    struct Case {
+        std::int32_t w, h, toW, toH;
+        Fit fit;
+    };
+    const Case cases[] = {
+        {3, 200, 100, 5, Fit::Stretch},  {3, 200, 100, 5, Fit::Cover},
+        {3, 200, 100, 5, Fit::Contain},  {40, 20, 300, 7, Fit::Stretch},
+        {40, 20, 300, 7, Fit::Cover},    {17, 33, 100, 5, Fit::Cover},
+        {1, 300, 50, 1, Fit::Stretch},   {1, 300, 50, 1, Fit::Contain},
+        {120, 90, 7, 300, Fit::Stretch},
+    };
+    for (const Case& c : cases) {
+        const MemoryStream p = Noise(c.w, c.h);
+        EXPECT_EQ(Transposed(FitPicture(p, c.toW, c.toH, c.fit)).Vector(),
+                  FitPicture(Transposed(p), c.toH, c.toW, c.fit).Vector())
+            << c.w << "x" << c.h << " to " << c.toW << "x" << c.toH << " fit "
+            << static_cast<int>(c.fit);
+    }
+}
+
+// Stretching 1 x 65536 to 10000 x 1 took 1.9 GB between the passes (and
+// 13 s); down first it is a single pixel.
+TEST(PictureFit, ATallPictureStretchedFlatNeedsLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+    MemoryStream tall = MakeBmp(1, 65536);
+    for (std::int32_t y = 0; y < 65536; ++y) {
+        std::uint8_t* px = tall.Data() + kBmpHeaderSize + 4 * static_cast<std::size_t>(y);
+        px[0] = 10;
+        px[1] = static_cast<std::uint8_t>(y < 32768 ? 100 : 200);  // the mean: 150
+        px[2] = 250;
+    }
+    std::ifstream status("/proc/self/status");
+    rlim_t used = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
+    ASSERT_GT(used, 0u);
+    rlimit old{};
+    ::getrlimit(RLIMIT_AS, &old);
+    const rlimit tight{used + (64u << 20), old.rlim_max};
+    ::setrlimit(RLIMIT_AS, &tight);
+    std::optional<MemoryStream> flat;
+    try {
+        flat = FitPicture(tall, 10000, 1, Fit::Stretch);
+    } catch (const std::bad_alloc&) {
+    }
+    ::setrlimit(RLIMIT_AS, &old);
+    ASSERT_TRUE(flat) << "out of memory";
+    ASSERT_EQ(flat->ReadInt32At(kOffWidth), 10000);
+    ASSERT_EQ(flat->ReadInt32At(kOffHeight), 1);
+    for (std::int32_t x = 0; x < 10000; x += 999) {
+        const std::uint8_t* px = flat->Data() + kBmpHeaderSize + 3 * static_cast<std::size_t>(x);
+        EXPECT_EQ(px[0], 10);
+        EXPECT_EQ(px[1], 150);
+        EXPECT_EQ(px[2], 250);
     }
 }

@@ -156,15 +156,17 @@ std::vector<std::uint8_t> cat(std::vector<std::uint8_t> a, const std::vector<std
 // A GIF of two colours (black and white), one index a pixel, top row
 // first. Its LZW data is written as literals only, a clear code before
 // every second one, so that every code keeps its 3 bits.
+// The logical screen is the picture's size unless given.
 std::vector<std::uint8_t> gifFile(std::uint16_t w, std::uint16_t h,
-                                  const std::vector<std::uint8_t>& indices) {
+                                  const std::vector<std::uint8_t>& indices,
+                                  std::uint16_t screenWidth = 0, std::uint16_t screenHeight = 0) {
     std::vector<std::uint8_t> f = {'G', 'I', 'F', '8', '9', 'a'};
     const auto put16 = [&](std::uint16_t v) {
         f.push_back(static_cast<std::uint8_t>(v));
         f.push_back(static_cast<std::uint8_t>(v >> 8));
     };
-    put16(w);
-    put16(h);
+    put16(screenWidth != 0 ? screenWidth : w);
+    put16(screenHeight != 0 ? screenHeight : h);
     f.insert(f.end(), {0x81, 0, 0});  // a global table of 4 colours
     f.insert(f.end(), {0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0});
     f.push_back(0x2C);
@@ -422,6 +424,35 @@ TEST_F(PictureFiles, BadInputsAreConvertedOrRefusedAndChangeNothing) {
          cut(gif, gif.size() - 6),
          {},
          load + "the file is truncated or damaged (the GIF's picture data ends early)"});
+    // Picture data that ends properly (its end code, its last block) after
+    // two of its three rows was taken with the third row black.
+    cases.push_back(
+        {"GIF whose data ends properly before its last row",
+         gifFile(8, 3, std::vector<std::uint8_t>(gifIndices.begin(), gifIndices.begin() + 16)),
+         {},
+         load + "the file is truncated or damaged (the GIF's picture data ends early)"});
+    // Code 7 where the table's next entry is 6 (the data begins at 37: a
+    // clear code, the first pixel's 0, then the second code): no encoder
+    // writes it.
+    Bytes undefinedCode = gif;
+    ASSERT_EQ(undefinedCode[35], 2);
+    ASSERT_EQ(undefinedCode[37] & 0x3F, 4);
+    undefinedCode[37] = static_cast<std::uint8_t>(undefinedCode[37] | 0xC0);
+    undefinedCode[38] = static_cast<std::uint8_t>(undefinedCode[38] | 1);
+    cases.push_back(
+        {"GIF with a code beyond its table",
+         undefinedCode,
+         {},
+         load + "the file is damaged (the GIF's picture data holds a code it has not defined)"});
+    // 68 bytes claiming a logical screen of 16000 x 16000 around 4 x 2
+    // pixels were decoded into a 768 MB picture of background.
+    const Bytes screenBomb = gifFile(
+        4, 2, std::vector<std::uint8_t>(gifIndices.begin(), gifIndices.begin() + 8), 16000, 16000);
+    cases.push_back(
+        {"GIF of 16000 x 16000 in " + std::to_string(screenBomb.size()) + " bytes",
+         screenBomb,
+         {},
+         damaged + std::to_string(screenBomb.size()) + " bytes cannot hold 16000 x 16000 pixels)"});
     // An 8-bit file whose pixel names colour 200 of a palette of 15.
     Bytes beyond = pal8;
     beyond[114 + 8 + 2] = 200;
@@ -438,6 +469,22 @@ TEST_F(PictureFiles, BadInputsAreConvertedOrRefusedAndChangeNothing) {
          claim,
          {},
          damaged + std::to_string(claim.size()) + " bytes cannot hold 16000 x 16000 pixels)"});
+    // A JPEG of 8 x 8 pixels whose frame header claims 16000 x 16000: the
+    // picture was allocated (768 MB) before its data was found missing.
+    Bytes jpegClaim = jpegFile(PatternImage(8, 8, 24));
+    for (std::size_t i = 2; i + 8 < jpegClaim.size(); ++i)
+        if (jpegClaim[i] == 0xFF && jpegClaim[i + 1] == 0xC0) {  // the frame header
+            for (std::size_t at : {i + 5, i + 7}) {              // height, width
+                jpegClaim[at] = 16000 >> 8;
+                jpegClaim[at + 1] = 16000 & 0xFF;
+            }
+            break;
+        }
+    cases.push_back(
+        {"JPEG of 16000 x 16000 in " + std::to_string(jpegClaim.size()) + " bytes",
+         jpegClaim,
+         {},
+         damaged + std::to_string(jpegClaim.size()) + " bytes cannot hold 16000 x 16000 pixels)"});
     // 5-6-5: each channel widened with its bits repeated (white stays white).
     const std::vector<std::uint16_t> row565 = {
         0xFFFF, 1 << 11 | 1 << 5 | 1, 16 << 11 | 32 << 5 | 16, 0x07E0, 0, 0xF800,

@@ -2,11 +2,15 @@
 // files that are not project files refused with the reason.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
 
 #include "model/error.h"
 #include "model/projectfile.h"
@@ -164,6 +168,38 @@ TEST(ProjectFile, PairsKeepTheirOrderAndGetTheirGeometry) {
     FreePairList(head);
 }
 
+// Pairs as the program writes them are read straight from the text; any
+// other spelling of the same pair (members in another order, one more, a
+// repeated one, whole numbers, "inf") reads the same as it always did.
+TEST(ProjectFile, EverySpellingOfAPairReadsAlike) {
+    const std::string head =
+        R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": 1}, "pairs": [)";
+    const char* spellings[] = {
+        R"({"start": [1.5, 2, 3, 4], "end": [5, 6, 7, 8], "A": 9, "B": 1.5, "P": 0.5})",
+        R"({"P": 0.5, "B": 1.5, "A": 9, "end": [5, 6, 7, 8], "start": [1.5, 2, 3, 4]})",
+        R"({"start": [1.5, 2, 3, 4], "note": "x", "end": [5, 6, 7, 8], "A": 9, "B": 1.5, "P": 0.5})",
+        R"({"start": [1.5, 2, 3, 4], "end": [5, 6, 7, 8], "A": 2, "B": 1.5, "P": 0.5, "A": 9.0})",
+        R"({"start": [1.5, 2.0, 3e0, 4], "end": [5, 6, 7, 8], "A": 9, "B": 1.5, "P": 0.5})",
+    };
+    for (const char* pair : spellings) {
+        const ProjectFileData data = ParseProjectJson(head + pair + "]}", "/x/p.zeltra");
+        ASSERT_EQ(data.pairs.size(), 1u) << pair;
+        const PairValues& p = data.pairs[0];
+        EXPECT_EQ(p.start.P.x, 1.5f) << pair;
+        EXPECT_EQ(p.start.Q.y, 4.0f) << pair;
+        EXPECT_EQ(p.end.P.x, 5.0f) << pair;
+        EXPECT_EQ(p.end.Q.y, 8.0f) << pair;
+        EXPECT_EQ(p.A, 9.0f) << pair;
+        EXPECT_EQ(p.B, 1.5f) << pair;
+        EXPECT_EQ(p.P, 0.5f) << pair;
+    }
+    const ProjectFileData infinite = ParseProjectJson(
+        head + R"({"start": ["inf", 2, 3, 4], "end": [5, 6, 7, 8], "A": "-inf", "B": 1, "P": 1}]})",
+        "/x/p.zeltra");
+    EXPECT_EQ(infinite.pairs.at(0).start.P.x, INFINITY);
+    EXPECT_EQ(infinite.pairs.at(0).A, -INFINITY);
+}
+
 TEST(ProjectFile, ForeignAndDamagedFilesAreRefusedWithTheReason) {
     struct Case {
         const char* text;
@@ -214,6 +250,11 @@ TEST(ProjectFile, HostileFilesAreRefusedInTheProgramsWords) {
     const auto deep = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
     std::string tooMany = "[0";
     for (std::size_t i = 1; i <= kMaxProjectPairs; ++i) tooMany += ",0";
+    const auto zeros = [](std::size_t n) {
+        std::string list = "[0";
+        for (std::size_t i = 1; i < n; ++i) list += ",0";
+        return list + "]";
+    };
     struct Case {
         std::string text;
         std::string reason;
@@ -237,6 +278,23 @@ TEST(ProjectFile, HostileFilesAreRefusedInTheProgramsWords) {
          "the number 1e+39 is beyond the range of a float"},
         {R"({"zeltra": 1, "start": null, "end": "b.bmp"})",
          "\"end\" names a picture but \"start\" is null (an end picture needs a start picture)"},
+        // The library's reader stopped at a NUL and ignored the rest.
+        {head + newPairs + R"("pairs": []})" + std::string(1, '\0') + "garbage",
+         "not a project file (a NUL byte at byte 93)"},
+        // What is read is bounded: a member, a pair.
+        {head + R"("newPairs": {"A": 1, "B": 1, "P": 1, "x": )" + zeros(4096) + "}, \"pairs\": []}",
+         "\"newPairs\" holds more than 4096 values"},
+        {head + newPairs +
+             R"("pairs": [{"start": [1, 2, 3, 4], "end": [1, 2, 3, 4], "A": 1, "B": 1, "P": 1},
+                                       {"start": )" +
+             zeros(64) + "}]}",
+         "pair 2 holds more than 64 values"},
+        // A bad pair is told after the members before the list.
+        {R"({"zeltra": 1, "start": null, "end": null, "pairs": [7], "newPairs": {"A": 1}})",
+         "\"newPairs\" has no \"B\""},
+        {head + newPairs +
+             R"("pairs": [{"start": [1, 2, 3, 4], "end": [1, 2, 3, 4], "A": 1, "B": 1, "P": 1}, 7, []]})",
+         "pair 2 is not an object"},
     };
     Dir dir;
     const std::string path = dir.path + "/bad.zeltra";
@@ -253,6 +311,64 @@ TEST(ProjectFile, HostileFilesAreRefusedInTheProgramsWords) {
     const std::string nested =
         head + R"("newPairs": {"A": 1, "B": 1, "P": 1, "x": )" + deep(60) + R"(}, "pairs": []})";
     EXPECT_NO_THROW(ParseProjectJson(nested, path));
+}
+
+// Members the program does not read are skipped, not built, and pairs are
+// read one at a time: under an address-space limit far below what a tree of
+// the whole text would take, a large project opens; below the size of the
+// text itself it is refused with a message, and the program goes on.
+TEST(ProjectFile, ALargeProjectIsReadInLittleMoreMemoryThanItsText) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+    constexpr std::size_t kPairs = 200000;
+    constexpr std::size_t kNumbers = 8000000;
+    std::string text = R"({"zeltra": 1, "start": null, "end": null, "unknown": [0)";
+    text.reserve(kPairs * 60 + kNumbers * 2 + 200);
+    for (std::size_t i = 1; i < kNumbers; ++i) text += ",0";
+    text += R"(], "newPairs": {"A": 1, "B": 1, "P": 1}, "pairs": [)";
+    for (std::size_t i = 0; i < kPairs; ++i)
+        text += std::string(i ? "," : "") +
+                R"({"start":[1,2,3,4],"end":[5,6,7,8],"A":9,"B":1,"P":)" + std::to_string(i) + "}";
+    text += "]}";
+    Dir dir;
+    const std::string path = dir.path + "/big.zeltra";
+    test::WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::size_t textBytes = text.size();
+    std::string().swap(text);
+
+    std::ifstream status("/proc/self/status");
+    rlim_t used = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
+    ASSERT_GT(used, 0u);
+    rlimit old{};
+    ::getrlimit(RLIMIT_AS, &old);
+    // The text, the pairs (48 bytes each) and the vector's growth; a tree of
+    // the text took over 300 MB.
+    const rlimit roomy{used + textBytes + (64u << 20), old.rlim_max};
+    ::setrlimit(RLIMIT_AS, &roomy);
+    std::optional<ProjectFileData> data;
+    std::string failure;
+    try {
+        data = LoadProjectFile(path);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    const rlimit tight{used + textBytes / 4, old.rlim_max};
+    ::setrlimit(RLIMIT_AS, &tight);
+    std::string refused;
+    try {
+        LoadProjectFile(path);
+    } catch (const Error& e) {
+        refused = e.what();
+    }
+    ::setrlimit(RLIMIT_AS, &old);
+    ASSERT_TRUE(data) << failure;
+    ASSERT_EQ(data->pairs.size(), kPairs);
+    EXPECT_EQ(data->pairs.back().P, static_cast<float>(kPairs - 1));
+    EXPECT_EQ(data->pairs.front().end.Q.y, 8.0f);
+    EXPECT_EQ(refused, "Cannot open project " + path + ": out of memory");
 }
 
 TEST(ProjectFile, AFailedSaveLeavesTheOldFile) {

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,18 +34,6 @@ double CpuMs() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return 1000.0 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
-}
-
-std::string CpuModel() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0) {
-            const std::size_t colon = line.find(':');
-            if (colon != std::string::npos)
-                return line.substr(line.find_first_not_of(' ', colon + 1));
-        }
-    return "unknown";
 }
 
 // `in` (w x h) onto side x side pixels: zoomed by `scale` about the centre,
@@ -99,7 +86,7 @@ int main(int argc, char* argv[]) {
         NormalizeWidth(source);
         const std::int32_t w = source.ReadInt32At(kOffWidth), h = inspection.height;
         const std::int32_t side = 512;
-        std::printf("CPU: %s, %u threads\n", CpuModel().c_str(),
+        std::printf("CPU: %s, %u threads\n", bench::CpuModel().c_str(),
                     std::thread::hardware_concurrency());
 
         std::vector<MemoryStream> pictures;

@@ -119,15 +119,7 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    std::string cpu = "unknown CPU";
-    {
-        std::ifstream info("/proc/cpuinfo");
-        for (std::string line; std::getline(info, line);)
-            if (line.rfind("model name", 0) == 0) {
-                cpu = line.substr(line.find(':') + 2);
-                break;
-            }
-    }
+    const std::string cpu = CpuModel();
     Project p;
     makeProject(p);
     std::printf(

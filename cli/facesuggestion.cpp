@@ -8,6 +8,16 @@
 
 namespace zeltra::cli {
 
+std::function<bool(int)> BarStage(ProgressBar& bar, std::string label) {
+    return [&bar, label = std::move(label), started = false](int percent) mutable {
+        StopIfInterrupted();
+        if (!started) bar.Start(label);
+        started = true;
+        bar.Show(percent);
+        return true;
+    };
+}
+
 int SuggestFacePairsFor(const FacePictures& pictures, const CommandLine& args, ProgressBar& bar,
                         const std::string& label, RadaVektoru*& head) {
     FacePairsRequest request;
@@ -24,17 +34,8 @@ int SuggestFacePairsFor(const FacePictures& pictures, const CommandLine& args, P
     request.height = pictures.height;
     request.startName = pictures.startName;
     request.endName = pictures.endName;
-    const auto stage = [&bar](std::string text) {
-        return [&bar, text, started = false](int percent) mutable {
-            StopIfInterrupted();
-            if (!started) bar.Start(text);
-            started = true;
-            bar.Show(percent);
-            return true;
-        };
-    };
-    request.loadProgress = stage("face model" + label);
-    request.findProgress = stage("faces" + label);
+    request.loadProgress = BarStage(bar, "face model" + label);
+    request.findProgress = BarStage(bar, "faces" + label);
     const int added = SuggestFacePairsThroughModule(request, head);
     bar.Finish();
     return added;

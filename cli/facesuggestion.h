@@ -4,6 +4,7 @@
 // --face, progress on the tool's bar, a picture with several faces noted on
 // standard error.
 
+#include <functional>
 #include <string>
 
 #include "cli/commandline.h"
@@ -20,6 +21,10 @@ struct FacePictures {
     std::int32_t height = 0;
     std::string startName, endName;
 };
+
+// A face module's progress on the bar: the label shown at the first call,
+// the percentage after it; a signal stops it (Cancelled).
+std::function<bool(int)> BarStage(ProgressBar& bar, std::string label);
 
 // Puts the pairs in front of `head`; returns how many. `label` follows the
 // bar's texts ("face model", "faces"). Throws as

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/batchproject.h"
+#include "cli/facesuggestion.h"
 #include "cli/interrupt.h"
 #include "cli/modules.h"
 #include "cli/outputcheck.h"
@@ -135,17 +136,8 @@ void facePairs(std::vector<MorphJob>& steps, ProgressBar& bar) {
     request.names.push_back(steps.back().endFile);
     request.width = steps.front().width;
     request.height = steps.front().height;
-    const auto stage = [&bar](std::string text) {
-        return [&bar, text, started = false](int percent) mutable {
-            StopIfInterrupted();
-            if (!started) bar.Start(text);
-            started = true;
-            bar.Show(percent);
-            return true;
-        };
-    };
-    request.loadProgress = stage("face model");
-    request.findProgress = stage("faces");
+    request.loadProgress = BarStage(bar, "face model");
+    request.findProgress = BarStage(bar, "faces");
     std::vector<std::vector<PairValues>> pairs = SequenceFacePairsThroughModule(request);
     bar.Finish();
     // In the list's order, as the morph's pairs from faces stand in front of

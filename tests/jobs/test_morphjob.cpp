@@ -11,6 +11,7 @@
 #include "engine/progress.h"
 #include "engine/warprun.h"
 #include "jobs/morphjobrun.h"
+#include "jobs/sequencerun.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/morphjob.h"
@@ -240,6 +241,64 @@ TEST_F(Job, AJobIsACopyAndTheWarpComesBackAsAPicture) {
     EXPECT_EQ(warped.Vector(), reference.EndBmp->Vector());
     EXPECT_TRUE(std::equal(endBefore.begin(), endBefore.end(), job.end->Bytes().begin(),
                            job.end->Bytes().end()));
+}
+
+}  // namespace
+
+namespace {
+
+// A sequence of two steps into one run of files and one video: the pictures
+// once at their joints, each step's frames those of its own morph, numbered
+// through the whole sequence; a cancel in the second step tells the frames
+// on disk.
+TEST_F(Job, ASequenceIsItsStepsWithThePicturesAtTheJoints) {
+    Project second;
+    test::MakeTwoPictureProject(second, 36, 20);
+    for (std::size_t b = kBmpHeaderSize; b < second.StartBmp->Size(); ++b)
+        second.StartBmp->Data()[b] = static_cast<std::uint8_t>(second.StartBmp->Data()[b] ^ 0x5a);
+    std::vector<MorphJob> steps{MorphJobOf(p), MorphJobOf(second)};
+    for (MorphJob& step : steps) {
+        step.frames = 2;
+        step.settings.withEnds = true;
+    }
+    steps.front().prefix = dir + "/f";
+    steps.front().video = dir + "/v.fake";
+    steps.front().threads = 3;
+    Kept kept;
+    MorphJobHooks hooks;
+    hooks.openVideo = [&](const MorphJob& j) { return std::make_unique<KeptVideo>(j, kept); };
+    EXPECT_EQ(SequenceLength(steps), 7);
+    EXPECT_EQ(RunSequenceJob(steps, hooks), 7);
+
+    std::vector<std::vector<std::uint8_t>> expected{p.StartBmp->Vector()};
+    for (Project* step : {&p, &second}) {
+        fs::create_directories(dir + "/step");
+        RunMorph(*step, 2, dir + "/step/f", {}, EngineOptions{1, Isa::Best});
+        for (int k = 1; k <= 2; ++k)
+            expected.push_back(test::ReadFile(dir + "/step/f" + std::to_string(k) + ".bmp"));
+        fs::remove_all(dir + "/step");
+        expected.push_back(step->EndBmp->Vector());
+    }
+    ASSERT_EQ(kept.frames.size(), 7u);
+    for (std::size_t k = 1; k <= 7; ++k) {
+        EXPECT_EQ(test::ReadFile(dir + "/f" + std::to_string(k) + ".bmp"), expected[k - 1]) << k;
+        EXPECT_EQ(kept.frames[k - 1], pixelsOf(expected[k - 1])) << k;
+    }
+    EXPECT_TRUE(kept.finished);
+
+    for (const std::string& name : test::FileNames(dir)) fs::remove(dir + "/" + name);
+    hooks.progress = [](const JobProgress& at) {
+        if (at.step == 2 && at.stage == JobProgress::Stage::Frame) throw Cancelled{};
+    };
+    std::int64_t done = -1;
+    try {
+        RunSequenceJob(steps, hooks);
+    } catch (const Cancelled& c) {
+        done = c.framesDone;
+    }
+    ASSERT_GE(done, 0);
+    EXPECT_LE(done, 4);
+    EXPECT_EQ(test::FileNames(dir).size(), static_cast<std::size_t>(done));
 }
 
 }  // namespace

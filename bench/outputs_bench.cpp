@@ -4,11 +4,11 @@
 // video, before the next is computed: how morphs ran before the job wrote
 // them beside it). Two 1280 x 720 pictures with the grain of photos (PNG
 // compresses them about as well as it does photos), 37 pairs, bilinear
-// sampling, extended edges, 30 frames; BMP frames alone, PNG frames, PNG
+// sampling, extended edges, 30 frames (--frames); BMP frames alone, PNG frames, PNG
 // frames with an MP4, on 2 and on 8 threads. Each case checks that both ways
 // write the same bytes.
 //
-//   zeltra-bench-outputs [--repeat N] [--dir FOLDER]
+//   zeltra-bench-outputs [--repeat N] [--frames N] [--dir FOLDER]
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +34,9 @@ using namespace zeltra::bench;
 namespace {
 
 constexpr std::int32_t kW = 1280, kH = 720;
-constexpr int kFrames = 30, kPairs = 37;
+constexpr int kPairs = 37;
+// The frames of the morph (--frames).
+int gFrames = 30;
 
 std::uint32_t next(std::uint32_t& s) {
     s = s * 1664525u + 1013904223u;
@@ -97,9 +99,9 @@ void inLine(Project& p, const MorphJob& job) {
         cb.showFrame = [&](const MemoryStream& frame, int) {
             video->AddFrame(FramePixels(frame, p));
         };
-    MorphFrames frames{1, kFrames, true};
+    MorphFrames frames{1, gFrames, true};
     frames.format = job.settings.frameFormat;
-    RunMorph(p, kFrames, job.prefix, cb, EngineOptionsOf(job), frames);
+    RunMorph(p, gFrames, job.prefix, cb, EngineOptionsOf(job), frames);
     if (video) video->Finish({});
 }
 
@@ -112,10 +114,13 @@ int main(int argc, char* argv[]) {
         const std::string arg = argv[i];
         if (arg == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--frames" && i + 1 < argc)
+            gFrames = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--dir" && i + 1 < argc)
             dir = argv[++i];
         else {
-            std::fprintf(stderr, "usage: zeltra-bench-outputs [--repeat N] [--dir FOLDER]\n");
+            std::fprintf(stderr,
+                         "usage: zeltra-bench-outputs [--repeat N] [--frames N] [--dir FOLDER]\n");
             return 2;
         }
     }
@@ -125,7 +130,7 @@ int main(int argc, char* argv[]) {
     std::printf(
         "zeltra-bench-outputs: a %d x %d morph, %d pairs, bilinear, extended edges, %d frames\n"
         "%s, %u hardware threads; wall time, median of %d\n\n",
-        kW, kH, kPairs, kFrames, cpu.c_str(), std::thread::hardware_concurrency(), repeat);
+        kW, kH, kPairs, gFrames, cpu.c_str(), std::thread::hardware_concurrency(), repeat);
     std::printf("%-8s %-16s %12s %12s %11s %11s %s\n", "threads", "outputs", "in line ms", "job ms",
                 "in line/bmp", "job/bmp", "same bytes");
     for (const int threads : {2, 8}) {
@@ -134,7 +139,7 @@ int main(int argc, char* argv[]) {
                              Case{"PNG frames", FrameFormat::Png, false},
                              Case{"PNG frames + MP4", FrameFormat::Png, true}}) {
             MorphJob job = MorphJobOf(p);
-            job.frames = kFrames;
+            job.frames = gFrames;
             job.threads = threads;
             job.settings.sampling = Sampling::Bilinear;
             job.settings.edges = Edges::Extend;
@@ -158,7 +163,7 @@ int main(int argc, char* argv[]) {
                 RunMorphJob(job, hooks);
                 jobTimes.push_back(MsSince(t0));
                 if (r == 0) {
-                    for (int k = 1; k <= kFrames; ++k)
+                    for (int k = 1; k <= gFrames; ++k)
                         same = same && bytesOf(FrameFileName(dir + "/line/f", k, c.format)) ==
                                            bytesOf(FrameFileName(dir + "/job/f", k, c.format));
                     if (c.video)

@@ -21,6 +21,7 @@
 #include "engine/warprun.h"
 #include "model/bmpimage.h"
 #include "model/project.h"
+#include "tests/support/memorylimit.h"
 #include "tests/support/testutil.h"
 
 using namespace zeltra;
@@ -380,21 +381,15 @@ TEST(PictureFit, ATallPictureStretchedFlatNeedsLittleMemory) {
         px[1] = static_cast<std::uint8_t>(y < 32768 ? 100 : 200);  // the mean: 150
         px[2] = 250;
     }
-    std::ifstream status("/proc/self/status");
-    rlim_t used = 0;
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
+    const std::size_t used = test::AddressSpaceUsed();
     ASSERT_GT(used, 0u);
-    rlimit old{};
-    ::getrlimit(RLIMIT_AS, &old);
-    const rlimit tight{used + (64u << 20), old.rlim_max};
-    ::setrlimit(RLIMIT_AS, &tight);
+    test::AddressSpaceLimit limit(used + (64u << 20));
     std::optional<MemoryStream> flat;
     try {
         flat = FitPicture(tall, 10000, 1, Fit::Stretch);
     } catch (const std::bad_alloc&) {
     }
-    ::setrlimit(RLIMIT_AS, &old);
+    limit.Lift();
     ASSERT_TRUE(flat) << "out of memory";
     ASSERT_EQ(flat->ReadInt32At(kOffWidth), 10000);
     ASSERT_EQ(flat->ReadInt32At(kOffHeight), 1);

@@ -18,6 +18,7 @@
 #include "faces/facemodel.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
+#include "tests/support/memorylimit.h"
 #include "tests/support/testutil.h"
 
 namespace zeltra::faces {
@@ -298,17 +299,11 @@ TEST(FaceModelMemory, TheRealModelWithoutMemoryForItSaysSo) {
     GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
 #endif
     const std::string path = DefaultFaceModelPath();
-    std::ifstream status("/proc/self/status");
-    rlim_t used = 0;
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
+    const std::size_t used = test::AddressSpaceUsed();
     ASSERT_GT(used, 0u);
-    rlimit old{};
-    ::getrlimit(RLIMIT_AS, &old);
-    const rlimit tight{used + (48u << 20), old.rlim_max};
-    ::setrlimit(RLIMIT_AS, &tight);
+    test::AddressSpaceLimit limit(used + (48u << 20));
     const std::string got = LoadFails(path);
-    ::setrlimit(RLIMIT_AS, &old);
+    limit.Lift();
     EXPECT_EQ(got, "Cannot load the face model " + path +
                        ": out of memory (the model takes about " +
                        std::to_string(std::filesystem::file_size(path) >> 20) + " MB)");

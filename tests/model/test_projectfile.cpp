@@ -14,6 +14,7 @@
 
 #include "model/error.h"
 #include "model/projectfile.h"
+#include "tests/support/memorylimit.h"
 #include "tests/support/testutil.h"
 
 using namespace zeltra;
@@ -337,17 +338,11 @@ TEST(ProjectFile, ALargeProjectIsReadInLittleMoreMemoryThanItsText) {
     const std::size_t textBytes = text.size();
     std::string().swap(text);
 
-    std::ifstream status("/proc/self/status");
-    rlim_t used = 0;
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
+    const std::size_t used = test::AddressSpaceUsed();
     ASSERT_GT(used, 0u);
-    rlimit old{};
-    ::getrlimit(RLIMIT_AS, &old);
     // The text, the pairs (48 bytes each) and the vector's growth; a tree of
     // the text took over 300 MB.
-    const rlimit roomy{used + textBytes + (64u << 20), old.rlim_max};
-    ::setrlimit(RLIMIT_AS, &roomy);
+    test::AddressSpaceLimit limit(used + textBytes + (64u << 20));
     std::optional<ProjectFileData> data;
     std::string failure;
     try {
@@ -355,15 +350,14 @@ TEST(ProjectFile, ALargeProjectIsReadInLittleMoreMemoryThanItsText) {
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    const rlimit tight{used + textBytes / 4, old.rlim_max};
-    ::setrlimit(RLIMIT_AS, &tight);
+    limit.Set(used + textBytes / 4);
     std::string refused;
     try {
         LoadProjectFile(path);
     } catch (const Error& e) {
         refused = e.what();
     }
-    ::setrlimit(RLIMIT_AS, &old);
+    limit.Lift();
     ASSERT_TRUE(data) << failure;
     ASSERT_EQ(data->pairs.size(), kPairs);
     EXPECT_EQ(data->pairs.back().P, static_cast<float>(kPairs - 1));

@@ -65,24 +65,21 @@ void ProjectRunner::StartWarp(MorphJob job) {
     });
 }
 
-void ProjectRunner::StartMorph(MorphJob job) {
+void ProjectRunner::startFrames(std::int64_t lastFrame,
+                                std::function<std::int64_t(const MorphJobHooks&)> run) {
     framesWritten_ = 0;
-    start(Kind::Morph, [this, job = std::move(job)](BackgroundRun& run) {
+    start(Kind::Morph, [this, lastFrame, run = std::move(run)](BackgroundRun& worker) {
         MorphJobHooks hooks;
-        hooks.progress = [&run](const JobProgress& at) {
-            // Between the steps of completing the video the bar stays full.
-            if (at.stage != JobProgress::Stage::Finishing)
-                run.Progress(at.percent);
-            else
-                run.Progress(100);
+        // Between the steps of completing the video the bar stays full.
+        hooks.progress = [&worker](const JobProgress& at) {
+            worker.Progress(at.stage != JobProgress::Stage::Finishing ? at.percent : 100);
         };
-        const std::int64_t last = job.LastRendered();
-        hooks.showFrame = [&run, last](const MemoryStream& frame, std::int64_t k) {
-            run.Frame(frame, k == last);
+        hooks.showFrame = [&worker, lastFrame](const MemoryStream& frame, std::int64_t k) {
+            worker.Frame(frame, k == lastFrame);
         };
         hooks.openVideo = video::OpenVideoSink;
         try {
-            framesWritten_ = RunMorphJob(job, hooks);
+            framesWritten_ = run(hooks);
         } catch (const Cancelled& cancelled) {
             framesWritten_ = cancelled.framesDone;
             throw;
@@ -90,24 +87,17 @@ void ProjectRunner::StartMorph(MorphJob job) {
     });
 }
 
+void ProjectRunner::StartMorph(MorphJob job) {
+    const std::int64_t last = job.LastRendered();
+    startFrames(last, [job = std::move(job)](const MorphJobHooks& hooks) {
+        return RunMorphJob(job, hooks);
+    });
+}
+
 void ProjectRunner::StartSequence(std::vector<MorphJob> steps) {
-    framesWritten_ = 0;
-    start(Kind::Morph, [this, steps = std::move(steps)](BackgroundRun& run) {
-        MorphJobHooks hooks;
-        hooks.progress = [&run](const JobProgress& at) {
-            run.Progress(at.stage != JobProgress::Stage::Finishing ? at.percent : 100);
-        };
-        const std::int64_t last = SequenceLength(steps);
-        hooks.showFrame = [&run, last](const MemoryStream& frame, std::int64_t k) {
-            run.Frame(frame, k == last);
-        };
-        hooks.openVideo = video::OpenVideoSink;
-        try {
-            framesWritten_ = RunSequenceJob(steps, hooks);
-        } catch (const Cancelled& cancelled) {
-            framesWritten_ = cancelled.framesDone;
-            throw;
-        }
+    const std::int64_t last = SequenceLength(steps);
+    startFrames(last, [steps = std::move(steps)](const MorphJobHooks& hooks) {
+        return RunSequenceJob(steps, hooks);
     });
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "jobs/morphjobrun.h"
 #include "model/memorystream.h"
 #include "model/morphjob.h"
 #include "windows/backgroundrun.h"
@@ -61,6 +62,9 @@ signals:
 
 private:
     void start(Kind kind, std::function<void(BackgroundRun&)> job);
+    // A run that writes frames (`run` with the hooks that show its progress
+    // and frames here), told as a morph; the last frame is always shown.
+    void startFrames(std::int64_t lastFrame, std::function<std::int64_t(const MorphJobHooks&)> run);
     void finished(Kind kind, BackgroundRun::Outcome outcome, const QString& message);
 
     std::unique_ptr<BackgroundRun> run_;

@@ -121,85 +121,68 @@ MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warn
     return out;
 }
 
-int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*& head) {
-    const std::string context =
-        "Cannot suggest pairs from the faces of " + request.startName + " and " + request.endName;
+namespace {
+
+// The face module's function `symbol`. Throws Error(context + ": ...") where
+// the tool was built without face detection or the module cannot be loaded.
+template <class Fn>
+Fn faceFunction(const char* symbol, const std::string& context) {
 #ifdef ZELTRA_FACES_MODULE
-    const auto suggest = reinterpret_cast<SuggestFacePairsFn>(
-        moduleSymbol(ZELTRA_FACES_MODULE, kSuggestFacePairsSymbol, context));
-    std::exception_ptr stopped;
-    FacePairsRequest called = request;
-    called.loadProgress = stoppable(request.loadProgress, stopped);
-    called.findProgress = stoppable(request.findProgress, stopped);
-    int added = 0;
-    const ModuleStatus status = suggest(called, head, added);
-    if (stopped) std::rethrow_exception(stopped);
-    ThrowModuleStatus(status);
-    return added;
+    return reinterpret_cast<Fn>(moduleSymbol(ZELTRA_FACES_MODULE, symbol, context));
 #else
-    (void)head;
+    (void)symbol;
     throw Error(context + ": zeltra-batch was built without face detection (dlib was not found)");
 #endif
 }
 
-std::vector<std::vector<PairValues>> FaceLinesThroughModule(const FaceLinesRequest& request) {
-    const std::string context = "Cannot find the faces of the pictures";
-#ifdef ZELTRA_FACES_MODULE
-    const auto find =
-        reinterpret_cast<FaceLinesFn>(moduleSymbol(ZELTRA_FACES_MODULE, kFaceLinesSymbol, context));
+// Calls a face module's function with the request's progress callbacks made
+// safe to call from it: what they threw comes out here, before the status.
+template <class Fn, class Request, class... Out>
+void callFaceModule(Fn fn, const Request& request, Out&... out) {
     std::exception_ptr stopped;
-    FaceLinesRequest called = request;
+    Request called = request;
     called.loadProgress = stoppable(request.loadProgress, stopped);
-    called.findProgress = stoppable(request.findProgress, stopped);
-    std::vector<std::vector<PairValues>> lines;
-    const ModuleStatus status = find(called, lines);
+    if constexpr (requires { called.findProgress; })
+        called.findProgress = stoppable(request.findProgress, stopped);
+    const ModuleStatus status = fn(called, out...);
     if (stopped) std::rethrow_exception(stopped);
     ThrowModuleStatus(status);
+}
+
+}  // namespace
+
+int SuggestFacePairsThroughModule(const FacePairsRequest& request, RadaVektoru*& head) {
+    const auto suggest = faceFunction<SuggestFacePairsFn>(
+        kSuggestFacePairsSymbol,
+        "Cannot suggest pairs from the faces of " + request.startName + " and " + request.endName);
+    int added = 0;
+    callFaceModule(suggest, request, head, added);
+    return added;
+}
+
+std::vector<std::vector<PairValues>> FaceLinesThroughModule(const FaceLinesRequest& request) {
+    const auto find =
+        faceFunction<FaceLinesFn>(kFaceLinesSymbol, "Cannot find the faces of the pictures");
+    std::vector<std::vector<PairValues>> lines;
+    callFaceModule(find, request, lines);
     return lines;
-#else
-    (void)request;
-    throw Error(context + ": zeltra-batch was built without face detection (dlib was not found)");
-#endif
 }
 
 std::vector<std::vector<PairValues>> SequenceFacePairsThroughModule(
     const SequenceFacesRequest& request) {
-    const std::string context = "Cannot suggest pairs from the faces of the sequence's pictures";
-#ifdef ZELTRA_FACES_MODULE
-    const auto suggest = reinterpret_cast<SequenceFacePairsFn>(
-        moduleSymbol(ZELTRA_FACES_MODULE, kSequenceFacePairsSymbol, context));
-    std::exception_ptr stopped;
-    SequenceFacesRequest called = request;
-    called.loadProgress = stoppable(request.loadProgress, stopped);
-    called.findProgress = stoppable(request.findProgress, stopped);
+    const auto suggest = faceFunction<SequenceFacePairsFn>(
+        kSequenceFacePairsSymbol, "Cannot suggest pairs from the faces of the sequence's pictures");
     std::vector<std::vector<PairValues>> steps;
-    const ModuleStatus status = suggest(called, steps);
-    if (stopped) std::rethrow_exception(stopped);
-    ThrowModuleStatus(status);
+    callFaceModule(suggest, request, steps);
     return steps;
-#else
-    (void)request;
-    throw Error(context + ": zeltra-batch was built without face detection (dlib was not found)");
-#endif
 }
 
 std::vector<Landmarks> FindLandmarksThroughModule(const LandmarksRequest& request,
                                                   const std::string& context) {
-#ifdef ZELTRA_FACES_MODULE
-    const auto find = reinterpret_cast<FindLandmarksFn>(
-        moduleSymbol(ZELTRA_FACES_MODULE, kFindLandmarksSymbol, context));
-    std::exception_ptr stopped;
-    LandmarksRequest called = request;
-    called.loadProgress = stoppable(request.loadProgress, stopped);
+    const auto find = faceFunction<FindLandmarksFn>(kFindLandmarksSymbol, context);
     std::vector<Landmarks> out;
-    const ModuleStatus status = find(called, out);
-    if (stopped) std::rethrow_exception(stopped);
-    ThrowModuleStatus(status);
+    callFaceModule(find, request, out);
     return out;
-#else
-    (void)request;
-    throw Error(context + ": zeltra-batch was built without face detection (dlib was not found)");
-#endif
 }
 
 }  // namespace zeltra::cli

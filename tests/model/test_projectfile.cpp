@@ -120,9 +120,10 @@ TEST(ProjectFile, PicturesAreStoredRelativeToTheFileAndFollowAMovedFolder) {
     EXPECT_EQ(back.endPicture, dir.path + "/moved/proj/e.bmp");
 
     // Names a save must give back as they were, however odd: one above the
-    // project's folder, one beside it, one elsewhere.
-    for (const std::string& odd :
-         {dir.path + "/moved", dir.path + "/moved/proj.bmp", std::string("/elsewhere/x.bmp")}) {
+    // project's folder, the project's folder itself, one beside it, one
+    // elsewhere.
+    for (const std::string& odd : {dir.path + "/moved", dir.path + "/moved/proj",
+                                   dir.path + "/moved/proj.bmp", std::string("/elsewhere/x.bmp")}) {
         ProjectFileData named;
         named.startPicture = odd;
         const std::string at = dir.path + "/moved/proj/p.zeltra";

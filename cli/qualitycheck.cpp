@@ -9,6 +9,7 @@
 #include "engine/engineoptions.h"
 #include "engine/morphframe.h"
 #include "engine/morphpreview.h"
+#include "engine/oppositepairs.h"
 #include "engine/sourcemap.h"
 #include "engine/warprun.h"
 #include "model/bmpimage.h"
@@ -61,6 +62,12 @@ std::string QualityReport(Project& p, const std::string& startName, const std::s
         "morph map: %.3f %% of the start picture's pixels from off the end picture, %.3f %% "
         "folded over\n",
         100 * OutsideShare(map), 100 * FoldOverShare(map));
+    report += "pairs whose lines point opposite ways (over 90 degrees apart): ";
+    const std::vector<int> opposite = OppositePairNumbers(p.Pairs);
+    if (opposite.empty()) report += "none";
+    for (std::size_t i = 0; i < opposite.size(); ++i)
+        report += (i == 0 ? "" : ", ") + std::to_string(opposite[i]);
+    report += "\n";
 
     // The frame at t = 1/2 and the full warp, rendered as a run would.
     const EngineOptions options = EngineOptionsFor(p.Output);

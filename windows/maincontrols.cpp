@@ -62,6 +62,9 @@ QWidget* MainControls::CreateFrameLayout(QMainWindow* frame, QLabel*& statusText
     PairInfo = new QLabel(status);
     PairInfo->setObjectName("PairInfo");
     status->addPermanentWidget(PairInfo);
+    OppositeInfo = new QLabel(status);
+    OppositeInfo->setObjectName("OppositeInfo");
+    status->addPermanentWidget(OppositeInfo);
     ZoomInfo = new QLabel(status);
     ZoomInfo->setObjectName("ZoomInfo");
     ZoomInfo->setToolTip(QStringLiteral("Zvětšení"));

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/oppositepairs.h"
 #include "model/morphjob.h"
 #include "windows/averagewindows.h"
 #include "windows/commandguard.h"
@@ -328,6 +329,23 @@ void TMainForm::UpdateUndoItems() {
                               : QStringLiteral("Zpět"));
     RedoItem->setText(canRedo ? "Znovu: " + QString::fromStdString(c->Model().history.RedoName())
                               : QStringLiteral("Znovu"));
+    showOppositePairs();
+}
+
+void TMainForm::showOppositePairs() {
+    const TMDIChild* c = ActiveChild();
+    const std::vector<int> numbers =
+        c ? OppositePairNumbers(c->Model().ListedPairs()) : std::vector<int>{};
+    QStringList listed;
+    for (int n : numbers) listed << QString::number(n);
+    OppositeInfo->setText(numbers.empty() ? QString()
+                                          : QStringLiteral("Opačně otočené páry: %1")
+                                                .arg(static_cast<qsizetype>(numbers.size())));
+    OppositeInfo->setToolTip(
+        numbers.empty() ? QString()
+                        : QStringLiteral("Čáry těchto párů míří opačně (o víc než 90°) a trhají "
+                                         "morfing: ") +
+                              listed.join(QStringLiteral(", ")));
 }
 
 void TMainForm::OpenProjectItemClick() { opener_.OpenChosenProject(); }

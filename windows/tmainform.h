@@ -175,6 +175,8 @@ private:
     void onRunStateChanged();
     // The active window's zoom in its status bar field.
     void showZoom();
+    // The count of the active window's pairs whose lines point opposite ways.
+    void showOppositePairs();
     // Step A of a tool command: the active window takes the idle Mode; from
     // the tool bar also the status text.
     void applyTool(zeltra::Tool tool, bool fromToolBar);

@@ -66,8 +66,7 @@ std::vector<PlacedLabel> PlacePairLabels(const std::vector<PairLabel>& labels,
     std::vector<const PairLabel*> order;
     order.reserve(labels.size());
     for (const PairLabel& l : labels) order.push_back(&l);
-    std::stable_partition(order.begin(), order.end(),
-                          [](const PairLabel* l) { return l->wanted; });
+    std::stable_partition(order.begin(), order.end(), [](const PairLabel* l) { return l->wanted; });
     std::vector<PlacedLabel> placed;
     for (const PairLabel* l : order) {
         const QRectF box = beyondStart(*l, bounds);

@@ -16,9 +16,9 @@ namespace zeltra {
 
 struct PairLabel {
     int number = 0;
-    QPointF start;     // the line's start point P on the screen
-    QPointF end;       // its end point Q
-    QSizeF size;       // the label's box
+    QPointF start;        // the line's start point P on the screen
+    QPointF end;          // its end point Q
+    QSizeF size;          // the label's box
     bool wanted = false;  // under the pointer or selected: always shown
 };
 

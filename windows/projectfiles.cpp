@@ -92,6 +92,7 @@ ProjectFileData ProjectFiles::ProjectData(const PairParameters& newPairs) const 
     saved.pairs = AllPairValues(project_.Pairs);
     // Left out while they are the defaults: such a file stays as before.
     if (project_.Output != OutputSettings{}) saved.output = project_.Output;
+    saved.morph = project_.Morph;
     return saved;
 }
 

@@ -596,9 +596,12 @@ void TMainForm::SekvenceClick() {
     windows[static_cast<std::size_t>(chosen.front())]->RunSequence(std::move(steps), request);
 }
 
-std::optional<MorphRequest> TMainForm::AskForMorph(const OutputSettings& settings) {
+std::optional<MorphRequest> TMainForm::AskForMorph(const OutputSettings& settings,
+                                                   const MorphTargets& last) {
     if (RunGoing()) return std::nullopt;
     PocSnimDlg->Settings->SetSettings(settings);
+    if (last.frames) FrameCount = *last.frames;
+    PocSnimDlg->ShowTargets(last);
     PocSnimDlg->exec();
     MorphRequest request = PocSnimDlg->Request();
     if (request.job.frames == 0) return std::nullopt;

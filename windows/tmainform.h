@@ -61,8 +61,8 @@ public:
 
     // The morph dialog: reads the count and keeps it; the request, unless
     // cancelled or a run is going on.
-    std::optional<zeltra::MorphRequest> AskForMorph(
-        const zeltra::OutputSettings& settings = {}) override;
+    std::optional<zeltra::MorphRequest> AskForMorph(const zeltra::OutputSettings& settings = {},
+                                                    const zeltra::MorphTargets& last = {}) override;
 
     // The one status text of the status bar. It stays while menu items and
     // buttons show their hints over it, and comes back when they are gone.

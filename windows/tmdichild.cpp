@@ -277,6 +277,7 @@ bool TMDIChild::RestoreProject(const ProjectFileData& project, const std::string
         RunCommand(this, [&] { takeEndImage(project.endPicture); });
     files_.TakeProjectPairs(project);
     project_.Output = project.output.value_or(OutputSettings{});
+    project_.Morph = project.morph;
     lines_.Redraw();
     FollowProject(true);
     return true;

@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Angles, OppositeByAngle,
 TEST(OppositePairsTest, LinesWithoutADirectionAreNeverOpposite) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (const vektor& end : {vektor({5, 5}, {5, 5}), vektor({nan, 0}, {1, 0}),
-                              vektor({0, 0}, {-inf, 0})}) {
+    for (const vektor& end :
+         {vektor({5, 5}, {5, 5}), vektor({nan, 0}, {1, 0}), vektor({0, 0}, {-inf, 0})}) {
         RadaVektoru pair(vektor({10, 10}, {60, 10}), end, nullptr);
         EXPECT_FALSE(PointsOpposite(pair));
         EXPECT_LT(PairTurnDegrees(pair), 0);

@@ -432,7 +432,9 @@ TEST(ProjectFile, MorphTargetsComeBackAndAreOptional) {
     EXPECT_TRUE(LoadProjectFile(path).morph.Empty());
 
     const MorphTargets rows[] = {
-        {std::string("/tmp/a very long folder/\xc5\xbe\xc3\xa1ba/frame"), std::nullopt, 24},
+        {std::string("/tmp/a very long folder/\xc5\xbe\xc3\xa1"
+                     "ba/frame"),
+         std::nullopt, 24},
         {std::nullopt, std::string("out/m.mp4"), std::nullopt},
         {std::string(""), std::string("v.webm"), 2147483647},
     };

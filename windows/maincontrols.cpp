@@ -246,6 +246,7 @@ void MainControls::CreateMenus(QMainWindow* frame) {
     NahledMorphingu = childItem(Spust, "NahledMorphingu", "&Náhled morphingu");
     Sekvence = childItem(Spust, "Sekvence", "&Sekvence…");
     PrumerOken = childItem(Spust, "PrumerOken", "&Průměr oken…");
+    KontrolaParu = childItem(Spust, "KontrolaParu", "&Kontrola párů…");
 
     WindowMenu = bar->addMenu(QStringLiteral("&Okna"));
     WindowMenu->setObjectName("Window1");

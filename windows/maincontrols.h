@@ -99,6 +99,9 @@ struct MainControls {
     QAction* Morphing = nullptr;
     QAction* NahledMorphingu = nullptr;
     QAction* Sekvence = nullptr;
+    // "Kontrola párů…": the active window's pairs measured as the batch
+    // tool's check measures them.
+    QAction* KontrolaParu = nullptr;
     QMenu* WindowMenu = nullptr;
 
 protected:

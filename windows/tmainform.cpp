@@ -165,6 +165,7 @@ void TMainForm::connectCommands() {
         {Morphing, &TMDIChild::MorphingClick},
         {NahledMorphingu, &TMDIChild::NahledMorphinguClick},
         {FacePairsItem, &TMDIChild::SuggestFacePairsClick},
+        {KontrolaParu, &TMDIChild::CheckPairsClick},
         {KopirovatCaru, &TMDIChild::KopirovatCaruClick},
         {UkazatPar, &TMDIChild::UkazatParClick},
     };

@@ -26,6 +26,7 @@
 #include "tests/support/videodecode.h"
 #include "tests/windows/guifixture.h"
 #include "windows/backgroundrun.h"
+#include "windows/runtexts.h"
 #include "windows/tpocsnimdlg.h"
 
 using namespace zeltra;
@@ -357,6 +358,47 @@ private slots:
         QCOMPARE(cursor, 0);
         QCOMPARE(tip, prefix);
         QVERIFY(boxWidth > 150);
+    }
+
+    // "Kontrola párů…" reports what the batch tool's check measures, in the
+    // window's words: one pair moved 4 pixels to the right reads the left 2
+    // columns of the t = 1/2 frame and the right 4 of the morph's map from
+    // off the pictures; a pair drawn the other way round is named.
+    void thePairCheckReportsTheBatchToolsMeasures() {
+        TMDIChild* c = f.project(16, 8);
+        f.form->KontrolaParu->trigger();
+        QCOMPARE(f.form->StatusText(), NoPairsText());
+        PushPair(c->Model().Pairs, vektor({4, 2}, {4, 9}), vektor({8, 2}, {8, 9}));
+        c->Model().Pairs->ParamA = 2;
+        c->Model().Pairs->ParamB = 2;
+        c->Model().Pairs->ParamP = 0.5f;
+        const auto check = [&] {
+            f.dialogs->notices.clear();
+            f.form->KontrolaParu->trigger();
+            if (!QTest::qWaitFor([&] { return !f.dialogs->notices.isEmpty(); }, 30000))
+                return QStringList();
+            return f.dialogs->notices.isEmpty() ? QStringList()
+                                                : f.dialogs->notices.front().split('\n');
+        };
+        QStringList lines = check();
+        QCOMPARE(f.form->StatusText(), QString("Kontrola párů hotova."));
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], QString("Páry: 1"));
+        QCOMPARE(lines[1], QString("Snímek v t = 0.5: 12.500 % pixelů z místa mimo počáteční "
+                                   "obrázek, 0.000 % přeložených"));
+        QCOMPARE(lines[2], QString("Mapa morphingu: 25.000 % pixelů počátečního obrázku z místa "
+                                   "mimo koncový obrázek, 0.000 % přeložených"));
+        QCOMPARE(lines[3], QString("Páry s opačně otočenými čarami (o víc než 90°): žádné"));
+        // A coordinate picture has no face.
+        QVERIFY2(lines[4].startsWith("Chyby bodů obličeje nezměřeny: "), qPrintable(lines[4]));
+
+        RadaVektoru* turned = test::GuiFixture::addPair(c, {1, 1}, {6, 1});
+        turned->EndVec = vektor({6, 1}, {1, 2});
+        test::GuiFixture::addPair(c, {1, 6}, {6, 6});
+        lines = check();
+        QCOMPARE(lines[0], QString("Páry: 3"));
+        QCOMPARE(lines[3], QString("Páry s opačně otočenými čarami (o víc než 90°): 2"));
+        QVERIFY(!c->CheckingPairs());
     }
 
     // The warp follows the project's edges (black where a point maps

@@ -59,13 +59,16 @@ QString PairCheckText(const PairCheckResult& r) {
     QStringList opposite;
     for (int n : q.opposite) opposite << QString::number(n);
     lines << QStringLiteral("Páry s opačně otočenými čarami (o víc než 90°): ") +
-                 (opposite.isEmpty() ? QStringLiteral("žádné") : opposite.join(QStringLiteral(", ")));
+                 (opposite.isEmpty() ? QStringLiteral("žádné")
+                                     : opposite.join(QStringLiteral(", ")));
     if (r.landmarks) {
-        lines << QStringLiteral("Chyba bodů obličeje ve snímku t = 0.5 (proti průměru obou "
-                                "obličejů): ") +
+        lines << QStringLiteral(
+                     "Chyba bodů obličeje ve snímku t = 0.5 (proti průměru obou "
+                     "obličejů): ") +
                      pixels(r.landmarks->middle);
-        lines << QStringLiteral("Chyba bodů obličeje počátečního obrázku deformovaného na koncové "
-                                "čáry (proti koncovému obličeji): ") +
+        lines << QStringLiteral(
+                     "Chyba bodů obličeje počátečního obrázku deformovaného na koncové "
+                     "čáry (proti koncovému obličeji): ") +
                      pixels(r.landmarks->warped);
     } else {
         lines << QStringLiteral("Chyby bodů obličeje nezměřeny: ") + r.noLandmarks;
@@ -136,8 +139,8 @@ void PairCheck::Start(const Project& p) {
         result->landmarks = MeasureLandmarkErrors(*found[0], *found[1], found[2], found[3]);
 #else
         (void)r;
-        result->noLandmarks =
-            QStringLiteral("tato verze programu neumí hledat obličeje (sestavena bez knihovny dlib).");
+        result->noLandmarks = QStringLiteral(
+            "tato verze programu neumí hledat obličeje (sestavena bez knihovny dlib).");
 #endif
     });
     run_ = std::move(run);

@@ -16,6 +16,8 @@ namespace zeltra {
 
 bool IsProjectFile(const std::string& file) { return HasSuffix(file, "zeltra"); }
 
+bool IsSequenceFile(const std::string& file) { return HasSuffix(file, "zeltraseq"); }
+
 bool IsVectorFile(const std::string& file) { return HasSuffix(file, "vek"); }
 
 ProjectFiles::ProjectFiles(Project& project) : project_(project) {}

@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
@@ -19,6 +21,7 @@
 
 #include "engine/oppositepairs.h"
 #include "model/morphjob.h"
+#include "model/sequencefile.h"
 #include "windows/averagewindows.h"
 #include "windows/commandguard.h"
 #include "windows/frameshortcuts.h"
@@ -27,6 +30,7 @@
 #include "windows/mdiwindows.h"
 #include "windows/numbertext.h"
 #include "windows/picturefilters.h"
+#include "windows/projectfiles.h"
 #include "windows/shortcutwatch.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
@@ -76,6 +80,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     AverageDialog.filters = {QStringLiteral("Bitmap files (*.bmp)"), QStringLiteral("PNG (*.png)")};
     AverageDialog.defaultSuffix = QStringLiteral("bmp");
     AverageDialog.askBeforeCreating = true;
+    SequenceSaveDialog.kind = FileDialog::Save;
+    SequenceSaveDialog.filters = {QStringLiteral("Sekvence Zeltra (*.zeltraseq)")};
+    SequenceSaveDialog.defaultSuffix = QStringLiteral("zeltraseq");
 
     QWidget* speedPanel = CreateFrameLayout(this, statusText_);
     CreateActions(this);
@@ -351,6 +358,13 @@ void TMainForm::showOppositePairs() {
 
 void TMainForm::OpenProjectItemClick() { opener_.OpenChosenProject(); }
 
+void TMainForm::OpenProject(const std::string& file) {
+    if (IsSequenceFile(file))
+        opener_.OpenSequence(file);
+    else
+        opener_.OpenProject(file);
+}
+
 void TMainForm::SaveProjectItemClick() {
     if (TMDIChild* c = ActiveChild()) opener_.SaveChosenProject(*c);
 }
@@ -548,16 +562,61 @@ void TMainForm::MorphButtonClick() {
         AskForMorph();  // the count is kept even without a window
 }
 
-void TMainForm::SekvenceClick() {
+void TMainForm::SekvenceClick() { runSequenceDialog({}, 0); }
+
+void TMainForm::ShowSequence(const std::vector<TMDIChild*>& windows, int frames) {
+    runSequenceDialog(windows, frames);
+}
+
+void TMainForm::saveSequence(const std::vector<TMDIChild*>& windows) {
+    const std::vector<int> chosen = SequenceDlg->Chosen();
+    if (chosen.size() < 2) {
+        UserDialogs::Current().ShowNotice(
+            QStringLiteral("Sekvence potřebuje aspoň dva projekty s obrázky a páry."), SequenceDlg);
+        return;
+    }
+    // The file names the projects' files: each must hold what its window
+    // shows.
+    SequenceFileData sequence;
+    sequence.frames = SequenceDlg->Frames->value();
+    for (const int i : chosen) {
+        const TMDIChild* c = windows[static_cast<std::size_t>(i)];
+        if (c->ProjectPath().empty() || c->HasUnsavedPairs()) {
+            UserDialogs::Current().ShowNotice(
+                QStringLiteral("Sekvence se ukládá jako seznam souborů projektů, a projekt okna "
+                               "%1 %2. Uložte jej nejprve (Soubor > Uložit projekt…).")
+                    .arg(c->windowTitle(), c->ProjectPath().empty()
+                                               ? QStringLiteral("není uložen v souboru")
+                                               : QStringLiteral("má neuložené změny párů")),
+                SequenceDlg);
+            return;
+        }
+        sequence.projects.push_back(c->ProjectPath());
+    }
+    const QString path = UserDialogs::Current().Execute(SequenceSaveDialog, SequenceDlg);
+    if (path.isEmpty()) return;
+    RunCommand(SequenceDlg, [&] {
+        SaveSequenceFile(LocalPath(path), sequence);
+        SetStatusText(QStringLiteral("Sekvence uložena: %1").arg(path));
+    });
+}
+
+void TMainForm::runSequenceDialog(const std::vector<TMDIChild*>& first, int frames) {
     if (RunGoing()) return;
-    // The windows that can be a step: pictures and pairs.
+    // The windows that can be a step: pictures and pairs; those asked for
+    // first, in their order, and only they chosen.
     std::vector<TMDIChild*> windows;
+    for (TMDIChild* c : first)
+        if (std::find(windows.begin(), windows.end(), c) == windows.end()) windows.push_back(c);
+    for (int i = 0; i < ChildCount(); ++i)
+        if (std::find(windows.begin(), windows.end(), Child(i)) == windows.end())
+            windows.push_back(Child(i));
+    std::vector<TMDIChild*> steps;
     QStringList names;
-    for (int i = 0; i < ChildCount(); ++i) {
-        TMDIChild* c = Child(i);
+    std::vector<bool> checked;
+    for (TMDIChild* c : windows) {
         const Project& p = c->Model();
         if (!p.HasImages() || p.Pairs == nullptr) continue;
-        windows.push_back(c);
         const auto file = [](const std::string& name) {
             return name.empty()
                        ? QStringLiteral("?")
@@ -565,14 +624,22 @@ void TMainForm::SekvenceClick() {
         };
         names << QStringLiteral("%1: %2 → %3")
                      .arg(c->windowTitle(), file(p.StartFile), file(p.EndFile));
+        checked.push_back(first.empty() || std::find(first.begin(), first.end(), c) != first.end());
+        steps.push_back(c);
     }
+    windows = std::move(steps);
     if (windows.size() < 2) {
         UserDialogs::Current().ShowNotice(
             QStringLiteral("Sekvence potřebuje aspoň dva projekty s obrázky a páry."), this);
         return;
     }
-    SequenceDlg->SetWindows(names);
-    if (SequenceDlg->exec() != QDialog::Accepted) return;
+    SequenceDlg->SetWindows(names, checked);
+    if (frames > 0) SequenceDlg->Frames->setValue(frames);
+    const QMetaObject::Connection save = connect(SequenceDlg->SaveBtn, &QPushButton::clicked, this,
+                                                 [this, &windows] { saveSequence(windows); });
+    const int answer = SequenceDlg->exec();
+    disconnect(save);
+    if (answer != QDialog::Accepted) return;
     const std::vector<int> chosen = SequenceDlg->Chosen();
     const MorphRequest request = SequenceDlg->Request();
     if (chosen.size() < 2) {
@@ -584,17 +651,16 @@ void TMainForm::SekvenceClick() {
         UserDialogs::Current().ShowNotice(QStringLiteral("Není zvolen soubor videa."), this);
         return;
     }
-    std::vector<MorphJob> steps;
+    std::vector<MorphJob> jobs;
     for (const int i : chosen) {
-        steps.push_back(MorphJobOf(windows[static_cast<std::size_t>(i)]->Model()));
-        if (steps.back().width != steps.front().width ||
-            steps.back().height != steps.front().height) {
+        jobs.push_back(MorphJobOf(windows[static_cast<std::size_t>(i)]->Model()));
+        if (jobs.back().width != jobs.front().width || jobs.back().height != jobs.front().height) {
             UserDialogs::Current().ShowNotice(
                 QStringLiteral("Obrázky projektů sekvence musí mít stejnou velikost."), this);
             return;
         }
     }
-    windows[static_cast<std::size_t>(chosen.front())]->RunSequence(std::move(steps), request);
+    windows[static_cast<std::size_t>(chosen.front())]->RunSequence(std::move(jobs), request);
 }
 
 std::optional<MorphRequest> TMainForm::AskForMorph(const OutputSettings& settings,

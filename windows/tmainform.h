@@ -102,6 +102,7 @@ public:
     void UpdateMenuItems();
     // Undo and redo items for the active window's history.
     void UpdateUndoItems() override;
+    void ShowSequence(const std::vector<TMDIChild*>& windows, int frames) override;
     void TakeNewPairParameters(const zeltra::PairParameters& p) override {
         ParamA = p.A;
         ParamB = p.B;
@@ -116,9 +117,10 @@ public:
     void FileExitItemClick();
     void OpenProjectItemClick();
     void SaveProjectItemClick();
-    // Opens a project file in a new project window; a file that cannot be
-    // read is told and opens nothing.
-    void OpenProject(const std::string& file) { opener_.OpenProject(file); }
+    // Opens a project file in a new project window (a sequence file: its
+    // projects, then the sequence dialog); a file that cannot be read is
+    // told and opens nothing.
+    void OpenProject(const std::string& file);
     // Files from the command line, named by the bytes of the arguments: each
     // project file in its own window, the pictures and vector files together
     // in one new window.
@@ -153,6 +155,8 @@ public:
     // "Sekvence…": the open windows' projects as one sequence, chosen and
     // ordered in TSequenceDlg, run in the first of them.
     void SekvenceClick();
+    // The sequence's save dialog ("Uložit…" in the sequence dialog).
+    zeltra::FileDialog SequenceSaveDialog;
     // The open windows' start pictures averaged by their pairs' start lines
     // into a file chosen in AverageDialog.
     void PrumerOkenClick();
@@ -175,6 +179,13 @@ private:
     void onRunStateChanged();
     // The active window's zoom in its status bar field.
     void showZoom();
+    // The sequence dialog over the windows with pictures and pairs, those of
+    // `first` listed first in their order and alone chosen (all when it is
+    // empty); `frames` a step unless 0. Runs what the user asks for.
+    void runSequenceDialog(const std::vector<TMDIChild*>& first, int frames);
+    // "Uložit…" of the sequence dialog: the chosen windows' project files in
+    // order, refused while one has none or unsaved pairs.
+    void saveSequence(const std::vector<TMDIChild*>& windows);
     // The count of the active window's pairs whose lines point opposite ways.
     void showOppositePairs();
     // Step A of a tool command: the active window takes the idle Mode; from

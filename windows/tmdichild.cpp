@@ -317,7 +317,7 @@ void TMDIChild::TakeFiles(const std::vector<std::string>& files) {
     }
     int pictures = 0;
     for (const std::string& path : files) {
-        if (IsProjectFile(path)) {
+        if (IsProjectFile(path) || IsSequenceFile(path)) {
             emit ProjectFileDropped(path);
         } else if (IsVectorFile(path)) {
             RunCommand(this, [&] { files_.LoadVectors(path); });

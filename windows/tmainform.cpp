@@ -237,6 +237,7 @@ void TMainForm::ShowRowProgress(int percent) {
 void TMainForm::ClearRowProgress() { ProgressBar->setValue(0); }
 
 bool TMainForm::RunGoing() const {
+    if (averageRun_) return true;
     for (int i = 0; i < ChildCount(); ++i)
         if (Child(i)->Running()) return true;
     return false;
@@ -244,6 +245,7 @@ bool TMainForm::RunGoing() const {
 
 void TMainForm::CancelRunClick() {
     for (int i = 0; i < ChildCount(); ++i) Child(i)->CancelRun();
+    if (averageRun_) averageRun_->Cancel();
 }
 
 void TMainForm::EscapeClick() {
@@ -408,29 +410,55 @@ void TMainForm::FileSaveAsItemClick() { FileSaveItemClick(); }
 
 void TMainForm::PrumerOkenClick() {
     if (RunGoing()) return;
+    std::vector<const Project*> projects;
+    for (int i = 0; i < ChildCount(); ++i) projects.push_back(&Child(i)->Model());
+    const auto withPictures = std::count_if(projects.begin(), projects.end(),
+                                            [](const Project* p) { return p->HasImages(); });
+    if (withPictures < 2) {
+        UserDialogs::Current().ShowNotice(
+            QStringLiteral("Průměr potřebuje aspoň dvě okna s obrázky."), this);
+        return;
+    }
+    const QString path = UserDialogs::Current().Execute(AverageDialog, this);
+    if (path.isEmpty()) return;
+    const TMDIChild* active = ActiveChild();
     RunCommand(this, [&] {
-        std::vector<const Project*> projects;
-        for (int i = 0; i < ChildCount(); ++i) projects.push_back(&Child(i)->Model());
-        const auto withPictures = std::count_if(projects.begin(), projects.end(),
-                                                [](const Project* p) { return p->HasImages(); });
-        if (withPictures < 2) {
-            UserDialogs::Current().ShowNotice(
-                QStringLiteral("Průměr potřebuje aspoň dvě okna s obrázky."), this);
-            return;
-        }
-        const QString path = UserDialogs::Current().Execute(AverageDialog, this);
-        if (path.isEmpty()) return;
-        const TMDIChild* active = ActiveChild();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            SaveAverageOfProjects(projects, active ? active->Model().Output : OutputSettings{},
-                                  LocalPath(path));
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
-        SetStatusText(QStringLiteral("Hotovo: průměr %1 obrázků v %2").arg(withPictures).arg(path));
+        auto average = std::make_shared<const AverageOfProjects>(
+            PrepareAverage(projects, active ? active->Model().Output : OutputSettings{}));
+        auto run = std::make_unique<BackgroundRun>();
+        connect(run.get(), &BackgroundRun::Delivered, this,
+                [this](int percent, const MemoryStream*) {
+                    if (percent >= 0) ShowRowProgress(percent);
+                });
+        connect(
+            run.get(), &BackgroundRun::Ended, this,
+            [this, path, count = average->pictures.size()](BackgroundRun::Outcome outcome,
+                                                           const QString& message) {
+                BackgroundRun* done = averageRun_.release();
+                done->setParent(this);
+                done->deleteLater();
+                ClearRowProgress();
+                onRunStateChanged();
+                switch (outcome) {
+                    case BackgroundRun::Outcome::Completed:
+                        SetStatusText(
+                            QStringLiteral("Hotovo: průměr %1 obrázků v %2").arg(count).arg(path));
+                        break;
+                    case BackgroundRun::Outcome::Cancelled:
+                        SetStatusText(
+                            QStringLiteral("Přerušeno: průměr nebyl uložen (%1).").arg(path));
+                        break;
+                    case BackgroundRun::Outcome::Failed:
+                        SetStatusText(QString());
+                        UserDialogs::Current().ShowError(message, this);
+                        break;
+                }
+            });
+        run->Start([average, file = LocalPath(path)](BackgroundRun& r) {
+            WriteAverage(*average, file, [&r](int percent) { r.Progress(percent); });
+        });
+        averageRun_ = std::move(run);
+        onRunStateChanged();
     });
 }
 

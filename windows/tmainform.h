@@ -7,9 +7,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 
 #include "editing/tools.h"
 #include "model/radavektoru.h"
+#include "windows/backgroundrun.h"
 #include "windows/maincontrols.h"
 #include "windows/projectopener.h"
 #include "windows/projectwindowhost.h"
@@ -158,9 +160,11 @@ public:
     // The sequence's save dialog ("Uložit…" in the sequence dialog).
     zeltra::FileDialog SequenceSaveDialog;
     // The open windows' start pictures averaged by their pairs' start lines
-    // into a file chosen in AverageDialog.
+    // into a file chosen in AverageDialog, on a worker thread with progress
+    // and "Přerušit" as a run has (it counts as a run: one at a time).
     void PrumerOkenClick();
-    // Stops the run of the project window that has one.
+    bool Averaging() const { return averageRun_ != nullptr; }
+    // Stops the run of the project window that has one, and the average.
     void CancelRunClick();
     // Escape while a run goes: ends a drag in the active window if there is
     // one, else stops the run.
@@ -204,6 +208,8 @@ private:
     // Whether a tool item was triggered by its key (F2-F4).
     zeltra::ShortcutWatch* toolKeys_ = nullptr;
     zeltra::ViewToggles* viewToggles_ = nullptr;
+    // The average going on, if any (on copies of the windows' pictures).
+    std::unique_ptr<zeltra::BackgroundRun> averageRun_;
 };
 
 // The one main window of the run.

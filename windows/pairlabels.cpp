@@ -67,8 +67,10 @@ std::vector<PlacedLabel> PlacePairLabels(const std::vector<PairLabel>& labels,
     order.reserve(labels.size());
     for (const PairLabel& l : labels) order.push_back(&l);
     std::stable_partition(order.begin(), order.end(), [](const PairLabel* l) { return l->wanted; });
+    const bool crowd = labels.size() > kMostPairLabels;
     std::vector<PlacedLabel> placed;
     for (const PairLabel* l : order) {
+        if (crowd && !l->wanted) break;  // the wanted ones come first
         const QRectF box = beyondStart(*l, bounds);
         // A little wider than the label, except where it stands on the view's
         // edge: the picture's border pairs run there and hide nothing.

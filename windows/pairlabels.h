@@ -6,10 +6,14 @@
 // placed, or cover another pair's line, is left out; the labels of
 // the pairs the user points at or has selected are placed first and always
 // shown. Zooming in spreads the points apart and brings the others back.
+// Beyond kMostPairLabels pairs on a view only those are shown: so many
+// numbers could not be read, and the placement's cost grows with the
+// square of the pairs.
 
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <cstddef>
 #include <vector>
 
 namespace zeltra {
@@ -27,6 +31,8 @@ struct PlacedLabel {
     QRectF box;
     bool wanted = false;
 };
+
+inline constexpr std::size_t kMostPairLabels = 600;
 
 // The labels that are shown and their boxes, inside `bounds` (the view),
 // the wanted ones first, then in the order given.

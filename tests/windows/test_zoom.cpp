@@ -293,6 +293,22 @@ private slots:
         QCOMPARE(test::Shown(c->Im_Kon_Obr), plain);
     }
 
+    // So many pairs that no number could be read: only the wanted ones, at
+    // once (the placement's cost would grow with the square of the pairs).
+    void aCrowdOfPairsShowsOnlyTheWantedNumbers() {
+        std::vector<PairLabel> labels;
+        for (int i = 0; i < 100000; ++i) {
+            const QPointF p(i % 1000, i / 100);
+            labels.push_back({i + 1, p, p + QPointF(3, 0), QSizeF(30, 12), i == 77 || i == 99});
+        }
+        const std::vector<PlacedLabel> placed = PlacePairLabels(labels, QRectF(0, 0, 1000, 1000));
+        QCOMPARE(placed.size(), std::size_t{2});
+        QCOMPARE(placed[0].number, 78);
+        QCOMPARE(placed[1].number, 100);
+        labels.resize(kMostPairLabels);
+        QVERIFY(PlacePairLabels(labels, QRectF(0, 0, 1000, 1000)).size() > 2);
+    }
+
     void pairNumbersStayWholeAtTheEdges_data() {
         QTest::addColumn<QPointF>("p");
         QTest::newRow("top") << QPointF(20, 5);

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,15 @@
 #include "windows/backgroundrun.h"
 
 namespace zeltra {
+
+#ifdef ZELTRA_HAVE_FACES
+namespace faces {
+class FaceModel;
+}
+// The landmark model of the program's run: loaded by the first caller, on
+// its thread (with progress), and kept. Throws what the load throws.
+std::shared_ptr<const faces::FaceModel> SharedFaceModel(const std::function<void(int)>& progress);
+#endif
 
 class FaceSuggester : public QObject {
     Q_OBJECT

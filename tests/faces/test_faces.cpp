@@ -368,6 +368,24 @@ TEST_F(FacePairsTest, SmallFaceOnALargeCanvasIsFound) {
     }
 }
 
+TEST_F(FacePairsTest, FaintFaceOnASmoothBackgroundIsFound) {
+    // The finer copies skip what holds no detail: a smooth ramp of grey
+    // around the portrait at a quarter of its contrast must not hide it.
+    Picture canvas{MakeBmp(2400, 1600), 2400, 1600};
+    for (std::int32_t y = 0; y < canvas.height; ++y)
+        for (std::int32_t x = 0; x < canvas.width; ++x)
+            std::fill_n(canvas.bmp.Data() + PixelOffset(x, y, canvas.width, canvas.height), 3,
+                        static_cast<std::uint8_t>(60 + 140 * x / canvas.width));
+    Picture faint = Portrait();
+    for (std::size_t i = kBmpHeaderSize; i < faint.bmp.Size(); ++i)
+        faint.bmp.Data()[i] = static_cast<std::uint8_t>(96 + faint.bmp.Data()[i] / 4);
+    Put(faint, canvas, 1700, 1100);
+    const auto found = FindLargestFace(model(), canvas.view("faint"));
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(found->box.left, 1700 + 29, 12);
+    EXPECT_NEAR(found->box.top, 1100 + 29, 12);
+}
+
 TEST_F(FacePairsTest, SeveralFacesAreCountedLeftToRightAndTheLargestTaken) {
     const Picture small = Enlarged(Portrait(), 2);
     const Picture large = Enlarged(Portrait(), 3);

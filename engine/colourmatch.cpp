@@ -55,8 +55,7 @@ ColourStats ColourStatsOf(const std::uint8_t* pixels, std::int32_t width, std::i
     for (std::size_t c = 0; c < 3; ++c) {
         stats.mean[c] = count > 0 ? sum[c] / count : 0;
         stats.spread[c] =
-            count > 0 ? std::sqrt(std::max(0.0, sq[c] / count - stats.mean[c] * stats.mean[c]))
-                      : 0;
+            count > 0 ? std::sqrt(std::max(0.0, sq[c] / count - stats.mean[c] * stats.mean[c])) : 0;
     }
     return stats;
 }

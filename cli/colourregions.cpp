@@ -6,21 +6,11 @@
 #include "cli/facesuggestion.h"
 #include "cli/modules.h"
 #include "model/error.h"
+#include "model/faceoutline.h"
 
 namespace zeltra::cli {
 
 namespace {
-
-// The face's outline among the 68 landmarks: the jaw from ear to ear
-// (0-16), then back along the brows (26-17); what lies inside is the skin
-// and features a viewer reads as the face's colour.
-std::vector<souradnice> FaceOutline(const std::vector<souradnice>& landmarks) {
-    std::vector<souradnice> outline;
-    if (landmarks.size() < 27) return outline;
-    for (int i = 0; i <= 16; ++i) outline.push_back(landmarks[static_cast<std::size_t>(i)]);
-    for (int i = 26; i >= 17; --i) outline.push_back(landmarks[static_cast<std::size_t>(i)]);
-    return outline;
-}
 
 void Note(ProgressBar& bar, const std::string& text) {
     bar.Finish();
@@ -61,7 +51,7 @@ void SetColourRegions(std::vector<MorphJob*> jobs, ProgressBar& bar) {
     const auto regionOf = [&](const MemoryStream* picture) {
         for (std::size_t i = 0; i < request.pictures.size() && i < found.size(); ++i)
             if (request.pictures[i] == picture)
-                return found[i] ? FaceOutline(*found[i]) : std::vector<souradnice>{};
+                return found[i] ? FaceOutlineOf(*found[i]) : std::vector<souradnice>{};
         return std::vector<souradnice>{};
     };
     for (std::size_t i = 0; i < request.pictures.size() && i < found.size(); ++i)

@@ -1,6 +1,6 @@
 #pragma once
 // Where a morph that matches colours measures them: each picture's face
-// (the outline of its jaw and brows, found through the face module), or the
+// (FaceOutlineOf its landmarks, found through the face module), or the
 // whole picture where no face is found or the tool cannot look for one,
 // which is said on standard error.
 

@@ -14,6 +14,7 @@
 #include "engine/morph.h"
 #include "faces/facepairs.h"
 #include "model/bmpimage.h"
+#include "model/faceoutline.h"
 #include "model/project.h"
 #include "model/vectorfile.h"
 #include "tests/support/testutil.h"
@@ -344,12 +345,9 @@ TEST_F(BatchFaces, MatchedColoursAreMeasuredOverTheFaces) {
     const faces::FaceModel model(faces::DefaultFaceModelPath());
     const auto regionOf = [&](const std::vector<std::uint8_t>& bytes) {
         const MemoryStream picture(bytes);
-        std::vector<souradnice> outline;
         const auto face = faces::FindLargestFace(model, {picture, width, height, "p"});
-        if (!face) return outline;
-        for (int i = 0; i <= 16; ++i) outline.push_back(face->points[static_cast<std::size_t>(i)]);
-        for (int i = 26; i >= 17; --i) outline.push_back(face->points[static_cast<std::size_t>(i)]);
-        return outline;
+        if (!face) return std::vector<souradnice>{};
+        return FaceOutlineOf(std::vector<souradnice>(face->points.begin(), face->points.end()));
     };
     const auto engineFrame = [&](const std::vector<std::uint8_t>& endFile, bool faceOnEnd) {
         Project p;

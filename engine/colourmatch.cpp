@@ -40,10 +40,16 @@ ColourStats ColourStatsOf(const std::uint8_t* pixels, std::int32_t width, std::i
             left = std::min(left, double{p.x}), right = std::max(right, double{p.x});
             top = std::min(top, double{p.y}), bottom = std::max(bottom, double{p.y});
         }
-        const auto x0 = static_cast<std::int32_t>(std::max(0.0, std::floor(left)));
-        const auto y0 = static_cast<std::int32_t>(std::max(0.0, std::floor(top)));
-        const auto x1 = static_cast<std::int32_t>(std::min(width - 1.0, std::ceil(right)));
-        const auto y1 = static_cast<std::int32_t>(std::min(height - 1.0, std::ceil(bottom)));
+        // Held within the picture before the conversion, whatever the
+        // polygon's coordinates (NaN among them: no pixel).
+        const auto within = [](double v, std::int32_t most) {
+            return static_cast<std::int32_t>(
+                std::clamp(std::isnan(v) ? -1.0 : v, -1.0, static_cast<double>(most)));
+        };
+        const std::int32_t x0 = std::max(0, within(std::floor(left), width));
+        const std::int32_t y0 = std::max(0, within(std::floor(top), height));
+        const std::int32_t x1 = within(std::ceil(right), width - 1);
+        const std::int32_t y1 = within(std::ceil(bottom), height - 1);
         for (std::int32_t y = y0; y <= y1; ++y)
             for (std::int32_t x = x0; x <= x1; ++x)
                 if (Inside(region, x, y)) add(x, y);

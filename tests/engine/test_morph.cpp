@@ -411,4 +411,10 @@ TEST_F(MorphRun, MatchedColoursMeetHalfwayInMeanAndSpread) {
     EXPECT_DOUBLE_EQ(left.mean[2], 30);
     EXPECT_DOUBLE_EQ(left.spread[2], 0);
     EXPECT_DOUBLE_EQ(ColourStatsOf(halves.Data() + kBmpHeaderSize, W, H).mean[0], 130);
+    // A polygon holding no pixel centre (far off the picture) measures the
+    // whole picture.
+    EXPECT_DOUBLE_EQ(ColourStatsOf(halves.Data() + kBmpHeaderSize, W, H,
+                                   {{1e30f, 1e30f}, {2e30f, 1e30f}, {1e30f, 2e30f}})
+                         .mean[0],
+                     130);
 }

@@ -32,6 +32,7 @@
 
 #include "cli/averagecommand.h"
 #include "cli/batchproject.h"
+#include "cli/colourregions.h"
 #include "cli/commandline.h"
 #include "cli/faceoptions.h"
 #include "cli/facesuggestion.h"
@@ -269,6 +270,7 @@ int runMorph(const CommandLine& args, const Inputs& in, zeltra::MorphJob job, Pr
         takeProject(job, p, in);
         job.settings = outputs.settings;
     }
+    zeltra::cli::SetColourRegions({&job}, bar);
     zeltra::MorphJobHooks hooks;
     std::int64_t shownFrame = -1;
     hooks.progress = [&](const zeltra::JobProgress& at) {

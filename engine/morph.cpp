@@ -206,7 +206,8 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
         const FramePlace place = FramePlaceOf(k, N, options);
         FrameVectorList frameVectors;
         BuildFrameVectors(pairs, place.shape, frameVectors);
-        const std::vector<std::uint8_t> blended = BlendTable(place.colour);
+        const FrameBlendTables blended =
+            BlendTablesFor(place.colour, options.colourMatch ? &*options.colourMatch : nullptr);
         MemoryStream& frame = target.Acquire(k);
         if (frame.Size() < layout.pixelOffset + 3 * pixels)
             throw Error("A morph frame's buffer is too small for its pixels");
@@ -217,14 +218,14 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
             plan, H, options.threads,
             [W, H, plain, &options, startPixels = start + kBmpHeaderSize,
              endPixels = end + kBmpHeaderSize, endIndex = endPixel.data(),
-             endOnStartPixels = endOnStart.data(), table = blended.data(),
-             out = framePixels](std::int32_t y, const souradnice* S) {
+             endOnStartPixels = endOnStart.data(), table = blended.bytes.data(),
+             stride = blended.stride, out = framePixels](std::int32_t y, const souradnice* S) {
                 if (plain)
-                    BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out);
+                    BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out, stride);
                 else
                     BlendSampledFrameRow({startPixels, W, H}, {endPixels, W, H}, y, S, endIndex,
                                          endOnStartPixels, table, options.edges, options.sampling,
-                                         out);
+                                         out, stride);
             },
             passProgress(k));
         leaveScratch(Pass::MorphFrame, frameVectors.head);

@@ -6,6 +6,7 @@
 #include "faces/facemodel.h"
 #include "faces/facepairs.h"
 #endif
+#include "model/faceoutline.h"
 #include "model/radavektoru.h"
 
 namespace zeltra {
@@ -52,6 +53,25 @@ FaceSuggester::FaceSuggester(QObject* parent) : QObject(parent) {}
 FaceSuggester::~FaceSuggester() {
     blockSignals(true);
     Abandon();
+}
+
+void FaceSuggester::SetColourRegions(MorphJob& job) {
+    if (!job.settings.matchColours || !job.HasPictures()) return;
+#ifdef ZELTRA_HAVE_FACES
+    const auto outline = [&job](const MemoryStream& picture) {
+        try {
+            const auto model = faceModel({});
+            const auto face =
+                faces::FindLargestFace(*model, {picture, job.width, job.height, "picture"});
+            if (!face) return std::vector<souradnice>{};
+            return FaceOutlineOf(std::vector<souradnice>(face->points.begin(), face->points.end()));
+        } catch (const std::exception&) {
+            return std::vector<souradnice>{};
+        }
+    };
+    job.startRegion = outline(*job.start);
+    job.endRegion = outline(*job.end);
+#endif
 }
 
 bool FaceSuggester::Available() {

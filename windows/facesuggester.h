@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/memorystream.h"
+#include "model/morphjob.h"
 #include "model/projectedits.h"
 #include "windows/backgroundrun.h"
 
@@ -50,6 +51,14 @@ public:
                std::optional<QRectF> endShown = {});
     // Stops a suggestion still going and waits for it; nothing is told.
     void Abandon();
+
+    // Where a run that matches colours measures them: the outline of each
+    // picture's largest face (model/faceoutline.h), found with the model
+    // this class loads once; the whole picture where no face is found, the
+    // model cannot be loaded or the build finds no faces. Runs on the
+    // calling thread (a run's worker); leaves a job that does not match
+    // colours as it is.
+    static void SetColourRegions(MorphJob& job);
 
 signals:
     void Progress(int percent);

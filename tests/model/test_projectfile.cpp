@@ -403,8 +403,10 @@ TEST(ProjectFile, OutputSettingsComeBackAndAreOptional) {
     // so that the files of projects without them stay as they were.
     const std::vector<std::uint8_t> without = test::ReadFile(path);
     EXPECT_EQ(std::string(without.begin(), without.end()).find("Ease\""), std::string::npos);
+    EXPECT_EQ(std::string(without.begin(), without.end()).find("matchColours"), std::string::npos);
     s.shapeEase = Ease::Linear;
     s.colourEase = Ease::Smooth;
+    s.matchColours = true;
     data.output = s;
     SaveProjectFile(path, data);
     const ProjectFileData back = LoadProjectFile(path);
@@ -495,6 +497,7 @@ TEST(ProjectFile, BadOutputSettingsAreRefusedWithTheReason) {
         {R"({"fps": 2.5})", "\"output\" fps is not a whole number"},
         {R"({"quality": 99})", "\"output\" quality is not between 0 and 51"},
         {R"({"bounce": "yes"})", "\"output\" bounce is not true or false"},
+        {R"({"matchColours": 1})", "\"output\" matchColours is not true or false"},
         {R"({"dither": "floyd"})", "\"output\" dither is not one of none|bayer|sierra"},
     };
     Dir dir;

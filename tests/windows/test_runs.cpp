@@ -1,5 +1,6 @@
 // The warp and morph commands as the windows run them.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -256,6 +257,7 @@ private slots:
             d->Settings->EaseBox->setCurrentIndex(1);
             d->Settings->ColourEaseBox->setCurrentIndex(1);
             d->Settings->FpsBox->setValue(12);
+            d->Settings->MatchColoursBox->setChecked(true);
             d->SpustBtn->click();
         });
         QTimer::singleShot(5000, d, [d] { d->done(QDialog::Rejected); });
@@ -269,6 +271,7 @@ private slots:
         chosen.ease = Ease::Smooth;
         chosen.colourEase = Ease::Linear;
         chosen.fps = 12;
+        chosen.matchColours = true;
         QCOMPARE(c->Model().Output, chosen);
         QVERIFY(!QFile::exists(prefix + "1.bmp"));
         const auto png = test::ReadFile((prefix + "2.png").toStdString());

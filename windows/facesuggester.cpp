@@ -60,7 +60,7 @@ void FaceSuggester::SetColourRegions(MorphJob& job) {
 #ifdef ZELTRA_HAVE_FACES
     const auto outline = [&job](const MemoryStream& picture) {
         try {
-            const auto model = faceModel({});
+            const auto model = SharedFaceModel({});
             const auto face =
                 faces::FindLargestFace(*model, {picture, job.width, job.height, "picture"});
             if (!face) return std::vector<souradnice>{};

@@ -11,12 +11,24 @@ namespace {
 // Qt's command-line options (QGuiApplication, QApplication and the X11
 // platform), which QApplication takes out of argv itself; each is accepted
 // with one dash or two.
-constexpr std::array<std::string_view, 16> kQtWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "name", "title",
-    "visual", "ncols", "style", "stylesheet"};
-constexpr std::array<std::string_view, 7> kQtFlags = {
-    "reverse", "widgetcount", "nograb", "dograb", "sync", "testability", "cmap"};
+constexpr std::array<std::string_view, 16> kQtWithValue = {"platform",
+                                                           "platformpluginpath",
+                                                           "platformtheme",
+                                                           "plugin",
+                                                           "qwindowgeometry",
+                                                           "qwindowicon",
+                                                           "qwindowtitle",
+                                                           "session",
+                                                           "display",
+                                                           "geometry",
+                                                           "name",
+                                                           "title",
+                                                           "visual",
+                                                           "ncols",
+                                                           "style",
+                                                           "stylesheet"};
+constexpr std::array<std::string_view, 7> kQtFlags = {"reverse", "widgetcount", "nograb", "dograb",
+                                                      "sync",    "testability", "cmap"};
 
 bool listed(const auto& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();

@@ -25,8 +25,8 @@ int defaultThreads(int cores) { return std::max(1, cores) * 3 / 2; }
 
 std::uint64_t X264MemoryEstimate(std::int32_t width, std::int32_t height, int threads,
                                  int lookahead) {
-    const std::uint64_t pixels =
-        static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0));
+    const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(width, 0)) *
+                                 static_cast<std::uint64_t>(std::max(height, 0));
     return pixels * (kFixed + kPerThread * static_cast<std::uint64_t>(std::max(threads, 0)) +
                      kPerLookahead * static_cast<std::uint64_t>(std::max(lookahead, 0)));
 }
@@ -35,7 +35,8 @@ std::optional<X264Bound> BoundX264Memory(std::int32_t width, std::int32_t height
     const int threads = defaultThreads(cores);
     if (X264MemoryEstimate(width, height, threads, kDefaultLookahead) <= kX264MemoryBudget)
         return std::nullopt;
-    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     // Bytes per pixel left beside what any encoder holds; half of it for
     // threads, the rest for the look-ahead.
     const std::uint64_t perPixel = kX264MemoryBudget / pixels;
@@ -46,8 +47,8 @@ std::optional<X264Bound> BoundX264Memory(std::int32_t width, std::int32_t height
     const std::uint64_t left = room > kPerThread * static_cast<std::uint64_t>(bound.threads)
                                    ? room - kPerThread * static_cast<std::uint64_t>(bound.threads)
                                    : 0;
-    bound.lookahead = static_cast<int>(
-        std::min<std::uint64_t>(left / kPerLookahead, kDefaultLookahead));
+    bound.lookahead =
+        static_cast<int>(std::min<std::uint64_t>(left / kPerLookahead, kDefaultLookahead));
     return bound;
 }
 

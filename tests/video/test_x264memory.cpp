@@ -29,7 +29,8 @@ TEST(X264Memory, OnlyPicturesBeyondTheBudgetAreBounded) {
         // Ordinary videos keep libx264's defaults, bytes and all.
         {1920, 1080, 1, std::nullopt},
         {1920, 1080, 15, std::nullopt},
-        {1920, 1080, 64, std::nullopt},
+        {1920, 1080, 72, std::nullopt},
+        {1920, 1080, 73, X264Bound{61, 40}},
         {1920, 1920, 15, std::nullopt},
         {3840, 2160, 4, std::nullopt},
         // Above the budget: threads first, the look-ahead from what is left.

@@ -160,6 +160,31 @@ TEST_F(Programs, ManualPagesListEveryOptionAndCommand) {
                   std::string::npos);
 }
 
+// `cmake --install` puts the pages and the completions where man and bash
+// look for them; the batch tool's component carries its own.
+TEST_F(Programs, InstallPutsPagesAndCompletionsInPlace) {
+    const auto install = [&](const std::string& prefix, const std::string& component) {
+        const std::string line = std::string("'") + CMAKE_COMMAND + "' --install '" +
+                                 ZELTRA_BUILD_DIR + "'" + component + " --prefix '" + prefix +
+                                 "' >/dev/null";
+        return std::system(line.c_str());
+    };
+    const std::string all = dir + "/all", batch = dir + "/batch";
+    ASSERT_EQ(install(all, ""), 0);
+    ASSERT_EQ(install(batch, " --component batch"), 0);
+    for (const char* program : {"zeltra", "zeltra-batch"}) {
+        const std::string page = std::string("/share/man/man1/") + program + ".1";
+        const std::string completion = std::string("/share/bash-completion/completions/") + program;
+        EXPECT_EQ(textOf(all + page),
+                  textOf(std::string(program) == "zeltra" ? ZELTRA_PROGRAM_MAN : ZELTRA_BATCH_MAN))
+            << page;
+        EXPECT_EQ(textOf(all + completion), textOf(std::string(ZELTRA_COMPLETIONS) + "/" + program))
+            << completion;
+        EXPECT_EQ(fs::exists(batch + page), std::string(program) == "zeltra-batch") << page;
+    }
+    EXPECT_TRUE(fs::exists(all + "/share/applications/zeltra.desktop"));
+}
+
 // Each completion run in bash as bash runs it on a Tab, the program found
 // on the PATH; the words offered, sorted, one string.
 TEST_F(Programs, CompletionOffersCommandsOptionsValuesAndFilesByKind) {

@@ -422,6 +422,26 @@ TEST(ProjectFile, OutputSettingsComeBackAndAreOptional) {
     EXPECT_EQ(LoadProjectFile(path).output, expected);
 }
 
+namespace {
+
+// A project whose member `member` holds `value` is refused for `reason`.
+void ExpectMemberRefused(const std::string& path, const char* member, const char* value,
+                         const std::string& reason) {
+    const std::string text =
+        std::string(
+            R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": 1}, "pairs": [], ")") +
+        member + "\": " + value + "}";
+    test::WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    try {
+        LoadProjectFile(path);
+        ADD_FAILURE() << "accepted: " << value;
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open project " + path + ": " + reason);
+    }
+}
+
+}  // namespace
+
 // The last morph's prefix, video and frame count: written only where set,
 // so that other files keep their bytes, and read back as written.
 TEST(ProjectFile, MorphTargetsComeBackAndAreOptional) {
@@ -466,19 +486,7 @@ TEST(ProjectFile, MorphTargetsComeBackAndAreOptional) {
         {R"({"prefix": 3})", "\"morph\" prefix is not a text"},
         {R"({"video": "a\u0000b"})", "\"morph\" video holds a NUL character"},
     };
-    for (const Bad& c : bad) {
-        const std::string text =
-            std::string(
-                R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": 1}, "pairs": [], "morph": )") +
-            c.morph + "}";
-        test::WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-        try {
-            LoadProjectFile(path);
-            ADD_FAILURE() << "accepted: " << c.morph;
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open project " + path + ": " + c.reason);
-        }
-    }
+    for (const Bad& c : bad) ExpectMemberRefused(path, "morph", c.morph, c.reason);
 }
 
 TEST(ProjectFile, BadOutputSettingsAreRefusedWithTheReason) {
@@ -502,17 +510,5 @@ TEST(ProjectFile, BadOutputSettingsAreRefusedWithTheReason) {
     };
     Dir dir;
     const std::string path = dir.path + "/bad.zeltra";
-    for (const Case& c : cases) {
-        const std::string text =
-            std::string(
-                R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": 1}, "pairs": [], "output": )") +
-            c.output + "}";
-        test::WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-        try {
-            LoadProjectFile(path);
-            ADD_FAILURE() << "accepted: " << c.output;
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open project " + path + ": " + c.reason);
-        }
-    }
+    for (const Case& c : cases) ExpectMemberRefused(path, "output", c.output, c.reason);
 }

@@ -107,6 +107,7 @@ struct VideoEncoder::Impl {
     void open(const VideoSettings& settings);
     void encode(AVFrame* f);
     void drainPalette();
+    void restoreBackground();
     void fillPadded(const std::uint8_t* pixels, const std::uint8_t* alpha);
 
     static int writeBytes(void* opaque, std::uint8_t* bytes, int n);
@@ -292,11 +293,31 @@ void VideoEncoder::Impl::encode(AVFrame* f) {
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return;
         check(ret, "the encoder failed");
         packet->stream_index = stream->index;
+        if (palette && alpha) restoreBackground();
         // Every frame stands for one frame time, the last one included.
         if (packet->duration == 0) packet->duration = 1;
         av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
         check(av_interleaved_write_frame(muxer.get(), packet.get()), "cannot write a frame");
     }
+}
+
+// A GIF frame is drawn over the one before: its transparent pixels would
+// show that frame. Each frame of a transparent GIF is therefore disposed of
+// to the (transparent) background before the next is drawn, the disposal
+// method in its graphic control extension.
+void VideoEncoder::Impl::restoreBackground() {
+    check(av_packet_make_writable(packet.get()), "no packet memory");
+    std::uint8_t* d = packet->data;
+    const auto size = static_cast<std::size_t>(packet->size);
+    // The first frame's packet starts with the file's header and its colour
+    // table; the extension comes next, before the picture's own data.
+    std::size_t at = 0;
+    if (size >= 13 && std::memcmp(d, "GIF", 3) == 0) {
+        at = 13;
+        if ((d[10] & 0x80) != 0) at += std::size_t{3} << ((d[10] & 7) + 1);
+    }
+    if (at + 3 < size && d[at] == 0x21 && d[at + 1] == 0xF9 && d[at + 2] == 0x04)
+        d[at + 3] = static_cast<std::uint8_t>((d[at + 3] & ~0x1C) | (2 << 2));
 }
 
 void VideoEncoder::Impl::drainPalette() {

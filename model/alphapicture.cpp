@@ -21,7 +21,8 @@ bool AllOpaque(const MemoryStream& alpha, std::int32_t width, std::int32_t heigh
     const std::size_t row = 3 * static_cast<std::size_t>(width);
     if (alpha.Size() < kBmpHeaderSize + stride * static_cast<std::size_t>(height)) return false;
     for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* p = alpha.Data() + kBmpHeaderSize + stride * static_cast<std::size_t>(y);
+        const std::uint8_t* p =
+            alpha.Data() + kBmpHeaderSize + stride * static_cast<std::size_t>(y);
         if (!std::all_of(p, p + row, [](std::uint8_t v) { return v == 255; })) return false;
     }
     return true;

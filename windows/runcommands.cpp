@@ -146,7 +146,7 @@ void RunCommands::ended(ProjectRunner::Kind kind, BackgroundRun::Outcome outcome
             // The warp's picture becomes the end picture here, on the
             // window's thread, as one step to undo.
             if (std::optional<MemoryStream> warped = runner_.TakeWarped())
-                ApplyWarp(project_, std::move(*warped));
+                ApplyWarp(project_, std::move(*warped), runner_.TakeWarpedAlpha());
             views_.ReloadView(View::End);
             if (frame_.VectorsShown()) views_.DrawEndVectors();
             views_.FollowProject(true);  // the warp wrote the end image

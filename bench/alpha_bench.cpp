@@ -48,7 +48,8 @@ MemoryStream Disc(std::int32_t size, float cx) {
     for (std::int32_t y = 0; y < size; ++y)
         for (std::int32_t x = 0; x < size; ++x) {
             const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - r * 1.4f;
-            std::uint8_t* p = m.Data() + kBmpHeaderSize + 3 * (static_cast<std::size_t>(size - 1 - y) * size + x);
+            std::uint8_t* p =
+                m.Data() + kBmpHeaderSize + 3 * (static_cast<std::size_t>(size - 1 - y) * size + x);
             p[0] = p[1] = p[2] = dx * dx + dy * dy < r * r ? 255 : 0;
         }
     return m;

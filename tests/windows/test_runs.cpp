@@ -358,6 +358,29 @@ private slots:
                            c->Model().EndAlpha->Bytes().end()));
     }
 
+    // A morph of a transparent project: PNG frames keep the alpha quietly,
+    // BMP frames say once that they cannot.
+    void aMorphSaysWhenItsFramesCannotKeepTheAlpha() {
+        TMDIChild* c = f.project(16, 8);
+        PushPair(c->Model().Pairs, vektor({4, 1}, {4, 6}), vektor({9, 1}, {9, 6}));
+        c->Model().StartAlpha = std::make_unique<MemoryStream>(MakeBmp(16, 8));
+        const QString prefix = f.dir.filePath("t");
+        morphWith("2", prefix);
+        c->MorphingClick();
+        waitForRun(c);
+        QVERIFY(f.dialogs->errors.isEmpty());
+        QVERIFY2(f.form->StatusText().endsWith(
+                     QStringLiteral(" – průhlednost nezapsána: video MP4 ani snímky BMP ji "
+                                    "neuchovají (snímky PNG, .webm a .gif ano)")),
+                 qPrintable(f.form->StatusText()));
+        c->Model().Output.frameFormat = FrameFormat::Png;
+        morphWith("2", prefix);
+        c->MorphingClick();
+        waitForRun(c);
+        QVERIFY(!f.form->StatusText().contains(QStringLiteral("průhlednost")));
+        QVERIFY(QFile::exists(prefix + "2.png"));
+    }
+
     void cancelledMorphLeavesWholeFramesOnlyAndSaysHowMany() {
         TMDIChild* c = slowProject(96, 96);
         const QString out = f.dir.filePath("out");

@@ -11,6 +11,7 @@
 
 #include "jobs/alphanotes.h"
 #include "jobs/morphjobrun.h"
+#include "jobs/sequencerun.h"
 #include "model/bmpimage.h"
 #include "model/morphjob.h"
 #include "model/pngencode.h"
@@ -116,6 +117,38 @@ TEST_F(AlphaJob, FramesAndVideoCarryTheMorphOfTheAlpha) {
     files.settings.frameFormat = FrameFormat::Png;
     RunMorphJob(files, {});
     EXPECT_EQ(test::ReadFile(dir + "/o2.png"), EncodePng(colours.colours[2].data(), W, H));
+}
+
+// A sequence with one transparent picture has alpha throughout: each step's
+// frames as that step's job gives them, the key pictures with their own
+// alpha.
+TEST_F(AlphaJob, ASequenceCarriesTheAlphaOfAnyPicture) {
+    MorphJob first = opaque, second = opaque;
+    second.start = opaque.end;
+    second.end = opaque.start;
+    second.startAlpha = Fade(12);
+    first.endAlpha = second.startAlpha;
+    first.video = "v.webm";
+    Given given;
+    MorphJobHooks hooks;
+    hooks.openVideo = [&](const MorphJob& job) {
+        EXPECT_TRUE(job.HasAlpha());
+        return std::make_unique<AlphaVideo>(given);
+    };
+    RunSequenceJob({first, second}, hooks);
+    ASSERT_EQ(given.alphas.size(), 9u);  // 3 pictures, 2 x 3 frames
+    // The opaque pictures come without alpha (null: opaque to the video).
+    EXPECT_TRUE(given.alphas[0].empty());
+    EXPECT_EQ(given.alphas[4], std::vector<std::uint8_t>(second.startAlpha->Data() + 54,
+                                                         second.startAlpha->Data() + 54 + kBytes));
+    EXPECT_TRUE(given.alphas[8].empty());
+    const Given one = Run(first), two = Run(second);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(given.alphas[static_cast<std::size_t>(k)],
+                  one.alphas[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(given.alphas[static_cast<std::size_t>(4 + k)],
+                  two.alphas[static_cast<std::size_t>(k)]);
+    }
 }
 
 TEST_F(AlphaJob, TheWarpKeepsTheStartAlpha) {

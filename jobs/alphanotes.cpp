@@ -1,7 +1,9 @@
 #include "jobs/alphanotes.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "engine/framefile.h"
 #include "model/videoformat.h"
 
 namespace zeltra {
@@ -20,8 +22,9 @@ std::vector<std::string> AlphaNotes(const MorphJob& job) {
                         " is an MP4 (H.264), which has no transparency: it shows the colours "
                         "alone (a .webm or a .gif keeps the transparency)");
     if (!job.prefix.empty() && job.settings.frameFormat == FrameFormat::Bmp)
-        notes.push_back("The frames " + job.prefix +
-                        "k.bmp are 24-bit BMPs, which keep no transparency: they show the "
+        notes.push_back("The frames " +
+                        FrameFileName(job.prefix, std::max(1, job.first), FrameFormat::Bmp) +
+                        " ... are 24-bit BMPs, which keep no transparency: they show the "
                         "colours alone (PNG frames keep it)");
     return notes;
 }

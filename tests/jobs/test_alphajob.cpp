@@ -178,8 +178,8 @@ TEST_F(AlphaJob, WhatCannotKeepTheAlphaIsNoted) {
               (std::vector<std::string>{
                   "The video v.mp4 is an MP4 (H.264), which has no transparency: it shows the "
                   "colours alone (a .webm or a .gif keeps the transparency)",
-                  "The frames fk.bmp are 24-bit BMPs, which keep no transparency: they show the "
-                  "colours alone (PNG frames keep it)"}));
+                  "The frames f1.bmp ... are 24-bit BMPs, which keep no transparency: they show "
+                  "the colours alone (PNG frames keep it)"}));
     job.video = "v.webm";
     job.settings.frameFormat = FrameFormat::Png;
     EXPECT_TRUE(AlphaNotes(job).empty());

@@ -9,7 +9,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= fuzz_bmp fuzz_picture fuzz_vectors fuzz_engine fuzz_project fuzz_facemodel
 
-.PHONY: run test build deps configure clean format format-check sanitize tsan release portable fuzz fuzz-build
+.PHONY: run test build deps configure clean format format-check sanitize tsan release portable fuzz fuzz-build deb test-deb
 
 deps:
 	@bash scripts/install-deps.sh
@@ -73,6 +73,19 @@ fuzz-build: deps
 fuzz: fuzz-build
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
+# The Debian package, build-deb/zeltra_<version>_<arch>.deb: an optimised
+# build for the prefix /usr, its Depends found by dpkg-shlibdeps.
+deb: deps
+	@cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-deb -j $(JOBS) --target zeltra zeltra-batch
+	@cd build-deb && cpack -G DEB >/dev/null && ls zeltra_*.deb
+
+# The package installed with apt on a clean Debian 12 made by debootstrap,
+# and run there (needs root and the Debian mirror; see the script).
+test-deb: deb
+	@bash scripts/test-deb.sh build-deb
+
 format:
 	@git ls-files "*.cpp" "*.h" | xargs clang-format -i
 
@@ -80,4 +93,4 @@ format-check:
 	@git ls-files "*.cpp" "*.h" | xargs clang-format --dry-run -Werror
 
 clean:
-	@rm -rf $(BUILD) build-asan build-tsan build-release build-portable $(FUZZ_BUILD)
+	@rm -rf $(BUILD) build-asan build-tsan build-release build-portable build-deb $(FUZZ_BUILD)

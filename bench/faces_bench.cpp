@@ -5,7 +5,9 @@
 // timed: the median of --repeat N runs (default 5). Then the face search
 // (one picture, one thread) of the portrait placed unscaled on grey canvases
 // of 1000 x 512 to 8000 x 6000 pixels, at half size, and scaled up to cover
-// 4000 x 3000 (a close photo).
+// 4000 x 3000 (a close photo), upright and upside down (no face: every copy
+// searched), and repeated unscaled upside down over 4000 x 3000 (no face,
+// and sharp all over).
 //
 // --quality compares the automatic face morph with the common triangle-mesh
 // morph (meshmorph.h) on pairs of different "people" made from one portrait
@@ -109,18 +111,25 @@ void Placements(const faces::FaceModel& model, const Picture& source, int repeat
     struct Case {
         double scale;
         std::int32_t w, h;
-        bool upsideDown;  // a photo with no upright face: every copy searched
+        bool upsideDown;      // a photo with no upright face: every copy searched
+        bool mosaic = false;  // the portrait repeated unscaled: sharp all over
     };
     const double cover = 4000.0 / source.width;
-    const Case cases[] = {{1, 1000, 512, false},      {1, 960, 540, false},
-                          {1, 1200, 600, false},      {1, 2000, 1500, false},
-                          {1, 4000, 3000, false},     {1, 8000, 6000, false},
-                          {0.5, 256, 256, false},     {0.5, 2000, 1500, false},
-                          {cover, 4000, 3000, false}, {cover, 4000, 3000, true}};
+    const Case cases[] = {
+        {1, 1000, 512, false},     {1, 960, 540, false},       {1, 1200, 600, false},
+        {1, 2000, 1500, false},    {1, 4000, 3000, false},     {1, 8000, 6000, false},
+        {0.5, 256, 256, false},    {0.5, 2000, 1500, false},   {cover, 4000, 3000, false},
+        {cover, 4000, 3000, true}, {1, 4000, 3000, true, true}};
     for (const Case& c : cases) {
         const auto sw = static_cast<std::int32_t>(std::lround(source.width * c.scale));
         const auto sh = static_cast<std::int32_t>(std::lround(source.height * c.scale));
         Picture p = Placed(source, c.scale, c.w, c.h, (c.w - sw) / 3, (c.h - sh) / 2);
+        if (c.mosaic)
+            for (std::int32_t y = 0; y < c.h; ++y)
+                for (std::int32_t x = 0; x < c.w; ++x)
+                    std::copy_n(source.bmp.Data() + PixelOffset(x % source.width, y % source.height,
+                                                                source.width, source.height),
+                                3, p.bmp.Data() + PixelOffset(x, y, c.w, c.h));
         if (c.upsideDown) {
             const std::size_t row = static_cast<std::size_t>(p.width) * 3;
             std::uint8_t* data = p.bmp.Data() + kBmpHeaderSize;
@@ -138,8 +147,8 @@ void Placements(const faces::FaceModel& model, const Picture& source, int repeat
             cpu.push_back(CpuMs() - c0);
         }
         std::printf(
-            "portrait x %.2f%s on %d x %d: %s, %.0f ms, CPU %.0f ms\n", c.scale,
-            c.upsideDown ? " upside down" : "", c.w, c.h,
+            "portrait x %.2f%s%s on %d x %d: %s, %.0f ms, CPU %.0f ms\n", c.scale,
+            c.mosaic ? " repeated" : "", c.upsideDown ? " upside down" : "", c.w, c.h,
             face ? ("face " + std::to_string(std::lround(face->box.Width())) + " px wide").c_str()
                  : "no face",
             bench::Median(times), bench::Median(cpu));

@@ -33,6 +33,7 @@
 
 #include "cli/averagecommand.h"
 #include "cli/batchproject.h"
+#include "cli/colourregions.h"
 #include "cli/commandline.h"
 #include "cli/faceoptions.h"
 #include "cli/facesuggestion.h"
@@ -320,6 +321,7 @@ int runMorph(const CommandLine& args, const Inputs& in, zeltra::MorphJob job, Pr
         takeProject(job, p, in);
         job.settings = outputs.settings;
     }
+    zeltra::cli::SetColourRegions({&job}, bar);
     for (const std::string& text : zeltra::AlphaNotes(job)) note(text);
     zeltra::MorphJobHooks hooks;
     std::int64_t shownFrame = -1;

@@ -1,17 +1,10 @@
 #include "cli/qualitycheck.h"
 
-#include <cmath>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "cli/modules.h"
-#include "engine/engineoptions.h"
-#include "engine/morphframe.h"
-#include "engine/morphpreview.h"
-#include "engine/sourcemap.h"
-#include "engine/warprun.h"
-#include "model/bmpimage.h"
+#include "engine/pairquality.h"
 #include "model/error.h"
 
 namespace zeltra::cli {
@@ -24,65 +17,30 @@ std::string Format(const char* format, double a, double b) {
     return text;
 }
 
-double MeanDistance(const std::vector<souradnice>& a, const std::vector<souradnice>& b) {
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) sum += std::hypot(a[i].x - b[i].x, a[i].y - b[i].y);
-    return sum / static_cast<double>(a.size());
-}
-
-// A buffer of the picture's size holding `pixels` (bottom row first).
-MemoryStream AsBmp(const std::vector<std::uint8_t>& pixels, std::int32_t w, std::int32_t h) {
-    MemoryStream bmp = MakeBmp(w, h);
-    std::copy(pixels.begin(), pixels.end(), bmp.Data() + kBmpHeaderSize);
-    return bmp;
-}
-
 }  // namespace
 
 std::string QualityReport(Project& p, const std::string& startName, const std::string& endName,
                           const std::function<void(int)>& landmarksProgress) {
-    if (!p.HasImages() || p.Pairs == nullptr)
-        throw Error("Nothing to check: the pictures and at least one pair are needed");
-    p.CheckBuffers();
-    const std::int32_t w = p.ImgWidth, h = p.ImgHeight;
-    int pairs = 0;
-    for (const RadaVektoru* r = p.Pairs; r != nullptr; r = r->Next) ++pairs;
-    std::string report = "pairs: " + std::to_string(pairs) + "\n";
-
-    // The measures work on a copy: the project's pairs keep their scratch
-    // values.
-    PairList copy(p.Pairs);
-    const SourceMap frame = FrameSourceMap(copy.Head(), w, h, 0.5f);
-    const SourceMap map = MorphSourceMap(copy.Head(), w, h);
+    const PairQuality q = MeasurePairQuality(p);
+    std::string report = "pairs: " + std::to_string(q.pairs) + "\n";
     report += Format(
         "t = 0.5 frame: %.3f %% of its pixels from off the start picture, %.3f %% folded over\n",
-        100 * OutsideShare(frame), 100 * FoldOverShare(frame));
+        100 * q.frameOutside, 100 * q.frameFolded);
     report += Format(
         "morph map: %.3f %% of the start picture's pixels from off the end picture, %.3f %% "
         "folded over\n",
-        100 * OutsideShare(map), 100 * FoldOverShare(map));
+        100 * q.mapOutside, 100 * q.mapFolded);
+    report += "pairs whose lines point opposite ways (over 90 degrees apart): ";
+    if (q.opposite.empty()) report += "none";
+    for (std::size_t i = 0; i < q.opposite.size(); ++i)
+        report += (i == 0 ? "" : ", ") + std::to_string(q.opposite[i]);
+    report += "\n";
 
-    // The frame at t = 1/2 and the full warp, rendered as a run would.
-    const EngineOptions options = EngineOptionsFor(p.Output);
-    MorphPreview preview(options);
-    preview.SetPictures(
-        std::make_shared<const PreviewPicture>(PreviewPicture::FromBuffer(*p.StartBmp, w, h)),
-        std::make_shared<const PreviewPicture>(PreviewPicture::FromBuffer(*p.EndBmp, w, h)));
-    preview.SetPairs(PairList(p.Pairs));
-    std::vector<std::uint8_t> mid;
-    preview.Render(FrameWeightsAt(0.5f).t, mid);
-    const MemoryStream midBmp = AsBmp(mid, w, h);
-    MemoryStream warped = MakeBmp(w, h);
-    {
-        PairList warpPairs(p.Pairs);
-        WarpPixels(p.StartBmp->Data() + kBmpHeaderSize, warped.Data() + kBmpHeaderSize, w, h,
-                   warpPairs.Head(), options, {});
-    }
-
+    const QualityPictures rendered = RenderQualityPictures(p);
     LandmarksRequest request;
-    request.pictures = {p.StartBmp.get(), p.EndBmp.get(), &midBmp, &warped};
-    request.width = w;
-    request.height = h;
+    request.pictures = {p.StartBmp.get(), p.EndBmp.get(), &rendered.middle, &rendered.warped};
+    request.width = p.ImgWidth;
+    request.height = p.ImgHeight;
     if (landmarksProgress)
         request.loadProgress = [&landmarksProgress](int percent) {
             landmarksProgress(percent);
@@ -100,18 +58,14 @@ std::string QualityReport(Project& p, const std::string& startName, const std::s
                 : !found[0]            ? "start picture " + startName
                                        : "end picture " + endName) +
                "\n";
-    std::vector<souradnice> mean;
-    for (std::size_t i = 0; i < found[0]->size(); ++i)
-        mean.emplace_back(((*found[0])[i].x + (*found[1])[i].x) / 2,
-                          ((*found[0])[i].y + (*found[1])[i].y) / 2);
-    const auto error = [](const Landmarks& on, const std::vector<souradnice>& expected) {
-        return on ? Format("%.2f px", MeanDistance(*on, expected), 0)
-                  : std::string("no face found on it");
+    const LandmarkErrors errors = MeasureLandmarkErrors(*found[0], *found[1], found[2], found[3]);
+    const auto error = [](const std::optional<double>& e) {
+        return e ? Format("%.2f px", *e, 0) : std::string("no face found on it");
     };
     report += "landmark error of the t = 0.5 frame (against the mean of the two faces): " +
-              error(found[2], mean) + "\n";
+              error(errors.middle) + "\n";
     report += "landmark error of the start warped onto the end lines (against the end face): " +
-              error(found[3], *found[1]) + "\n";
+              error(errors.warped) + "\n";
     return report;
 }
 

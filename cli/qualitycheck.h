@@ -7,8 +7,9 @@
 // both pictures (through the face module), the landmark error of the
 // t = 1/2 frame against the mean of the two faces' landmarks and of the
 // start picture warped onto the end lines against the end face's, found
-// again on those pictures. The frame and the warp are rendered with the
-// project's sampling and edges.
+// again on those pictures. The pairs whose two lines point opposite ways are
+// named by their numbers as the window shows them (the oldest pair is 1). The frame and the warp
+// are rendered with the project's sampling and edges.
 
 #include <functional>
 #include <string>

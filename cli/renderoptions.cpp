@@ -78,6 +78,9 @@ void AddRenderOptions(CommandLine& line) {
          "for .mp4, 31 for .webm.",
          "N"},
         {{"dither"}, "morph: how a GIF spreads its colours (default none).", DitherNames()},
+        {{"match-colours"},
+         "morph: the two pictures' colours (their faces', where found) met halfway in the "
+         "frames in between."},
     });
 }
 
@@ -105,6 +108,7 @@ OutputSettings ParseRenderOptions(const CommandLine& args, OutputSettings base) 
                              " to " + std::to_string(kMaxQuality) + ", not \"" + text + "\""};
         base.quality = n;
     }
+    if (args.IsSet("match-colours")) base.matchColours = true;
     return base;
 }
 
@@ -125,8 +129,8 @@ std::optional<Fit> ParseFit(const CommandLine& args) {
 }
 
 void RejectMorphRenderOptions(const CommandLine& args, const std::string& command) {
-    for (const char* name :
-         {"ease", "shape-ease", "colour-ease", "frame-format", "quality", "dither"})
+    for (const char* name : {"ease", "shape-ease", "colour-ease", "frame-format", "quality",
+                             "dither", "match-colours"})
         if (args.IsSet(name))
             throw UsageError{std::string("--") + name + " is not an option of the " + command +
                              " command"};

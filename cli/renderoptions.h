@@ -22,6 +22,9 @@
 //   --quality N             morph: the video's constant-quality factor (1 best
 //                           .. 51 smallest; H.264 and VP9)
 //   --dither none|bayer|sierra   morph: how a GIF spreads its colours
+//   --match-colours         morph: each picture's colours (over its face where
+//                           one is found, see colourregions.h) brought per
+//                           channel to the mean and spread between the two
 
 #include <optional>
 #include <string>

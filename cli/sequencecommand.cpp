@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/batchproject.h"
+#include "cli/colourregions.h"
 #include "cli/facesuggestion.h"
 #include "cli/interrupt.h"
 #include "cli/modules.h"
@@ -255,6 +256,11 @@ int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
         }
     }
     if (args.IsSet("auto-faces")) facePairs(steps, bar);
+    {
+        std::vector<MorphJob*> matched;
+        for (MorphJob& step : steps) matched.push_back(&step);
+        SetColourRegions(matched, bar);
+    }
 
     if (!outputs.prefix.empty()) total = static_cast<int>(length);
     MorphJobHooks hooks;

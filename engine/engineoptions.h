@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "engine/colourmatch.h"
 #include "model/outputsettings.h"
 
 namespace zeltra {
@@ -25,6 +26,9 @@ struct EngineOptions {
     std::optional<Ease> colourEase = std::nullopt;
     std::optional<float> shapeT = std::nullopt;
     std::optional<float> colourT = std::nullopt;
+    // The two pictures' colours matched in the frames in between (see
+    // colourmatch.h); none: blended as they are.
+    std::optional<ColourMatch> colourMatch = std::nullopt;
 };
 
 // The engine's part of a project's output settings.

@@ -222,7 +222,8 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
         const FramePlace place = FramePlaceOf(k, N, options);
         FrameVectorList frameVectors;
         BuildFrameVectors(pairs, place.shape, frameVectors);
-        const std::vector<std::uint8_t> blended = BlendTable(place.colour);
+        const FrameBlendTables blended =
+            BlendTablesFor(place.colour, options.colourMatch ? &*options.colourMatch : nullptr);
         MemoryStream& frame = target.Acquire(k);
         if (frame.Size() < layout.pixelOffset + 3 * pixels)
             throw Error("A morph frame's buffer is too small for its pixels");
@@ -237,26 +238,34 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
             std::fill_n(alphaFrame->Data() + layout.pixelOffset, 3 * pixels, std::uint8_t{255});
 
         const PassPlan plan(pairs, Pass::MorphFrame, frameVectors.head, weights, W, H, options.isa);
-        const auto blendRow =
-            [W, H, plain, &options, endIndex = endPixel.data(), table = blended.data()](
-                std::int32_t y, const souradnice* S, const std::uint8_t* a, const std::uint8_t* b,
-                const std::uint8_t* bOnStart, std::uint8_t* out) {
-                if (plain)
-                    BlendFrameRow(W, H, y, S, a, b, endIndex, table, out);
-                else
-                    BlendSampledFrameRow({a, W, H}, {b, W, H}, y, S, endIndex, bOnStart, table,
-                                         options.edges, options.sampling, out);
-            };
+        // The alpha is no colour to match: it blends by the plain table of
+        // the frame's t, shared by its three channels.
+        std::vector<std::uint8_t> alphaTable;
+        if (alphaPixels != nullptr && blended.stride != 0) alphaTable = BlendTable(place.colour);
+        const std::uint8_t* const alphaBlend =
+            alphaTable.empty() ? blended.bytes.data() : alphaTable.data();
+        const auto blendRow = [W, H, plain, &options, endIndex = endPixel.data()](
+                                  std::int32_t y, const souradnice* S, const std::uint8_t* a,
+                                  const std::uint8_t* b, const std::uint8_t* bOnStart,
+                                  const std::uint8_t* table, std::size_t stride,
+                                  std::uint8_t* out) {
+            if (plain)
+                BlendFrameRow(W, H, y, S, a, b, endIndex, table, out, stride);
+            else
+                BlendSampledFrameRow({a, W, H}, {b, W, H}, y, S, endIndex, bOnStart, table,
+                                     options.edges, options.sampling, out, stride);
+        };
         RunPlannedPass(
             plan, H, options.threads,
             [&blendRow, startPixels = start + kBmpHeaderSize, endPixels = end + kBmpHeaderSize,
-             endOnStartPixels = endOnStart.data(), out = framePixels, startAlpha, endAlpha,
-             endAlphaOnStartPixels = endAlphaOnStart.data(),
+             endOnStartPixels = endOnStart.data(), table = blended.bytes.data(),
+             stride = blended.stride, out = framePixels, startAlpha, endAlpha,
+             endAlphaOnStartPixels = endAlphaOnStart.data(), alphaBlend,
              alphaOut = alphaPixels](std::int32_t y, const souradnice* S) {
-                blendRow(y, S, startPixels, endPixels, endOnStartPixels, out);
+                blendRow(y, S, startPixels, endPixels, endOnStartPixels, table, stride, out);
                 if (alphaOut != nullptr)
                     blendRow(y, S, startAlpha + kBmpHeaderSize, endAlpha + kBmpHeaderSize,
-                             endAlphaOnStartPixels, alphaOut);
+                             endAlphaOnStartPixels, alphaBlend, 0, alphaOut);
             },
             passProgress(k));
         leaveScratch(Pass::MorphFrame, frameVectors.head);

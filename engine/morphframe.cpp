@@ -75,6 +75,27 @@ std::vector<std::uint8_t> BlendTable(FrameWeights w) {
     return table;
 }
 
+FrameBlendTables BlendTablesFor(FrameWeights w, const ColourMatch* match) {
+    if (!match) return {BlendTable(w), 0};
+    FrameBlendTables tables{std::vector<std::uint8_t>(3 * FrameBlendTables::kStride),
+                            FrameBlendTables::kStride};
+    const ColourStats frame = FrameStats(*match, w.t);
+    for (int c = 0; c < 3; ++c) {
+        std::uint8_t* table = tables.bytes.data() + static_cast<std::size_t>(c) * tables.stride;
+        std::array<std::uint8_t, 256> start{}, end{};
+        for (int v = 0; v < 256; ++v) {
+            start[static_cast<std::size_t>(v)] =
+                MatchedValue(static_cast<std::uint8_t>(v), c, match->start, frame);
+            end[static_cast<std::size_t>(v)] =
+                MatchedValue(static_cast<std::uint8_t>(v), c, match->end, frame);
+        }
+        for (std::size_t a = 0; a < 256; ++a)
+            for (std::size_t b = 0; b < 256; ++b)
+                table[a * 256 + b] = BlendByte(start[a], w.s, end[b], w.t);
+    }
+    return tables;
+}
+
 void StoreMapRow(std::int32_t width, std::int32_t height, std::int32_t y, const souradnice* S,
                  std::uint32_t* endPixel) {
     for (std::int32_t x = 0; x < width; ++x)
@@ -86,7 +107,7 @@ void StoreMapRow(std::int32_t width, std::int32_t height, std::int32_t y, const 
 void BlendFrameRow(std::int32_t width, std::int32_t height, std::int32_t y, const souradnice* S,
                    const std::uint8_t* startPixels, const std::uint8_t* endPixels,
                    const std::uint32_t* endPixel, const std::uint8_t* blendTable,
-                   std::uint8_t* frame) {
+                   std::uint8_t* frame, std::size_t channelStride) {
     std::uint8_t* dst = frame + 3 * PixelIndex(0, y, width, height);
     for (std::int32_t x = 0; x < width; ++x, dst += 3) {
         if (!IsInside(S[x], width, height)) {
@@ -99,8 +120,8 @@ void BlendFrameRow(std::int32_t width, std::int32_t height, std::int32_t y, cons
         // Loaded before any store: a store to the frame could otherwise be
         // taken to change the table or the pictures.
         const std::uint8_t c0 = blendTable[a[0] * 256u + b[0]];
-        const std::uint8_t c1 = blendTable[a[1] * 256u + b[1]];
-        const std::uint8_t c2 = blendTable[a[2] * 256u + b[2]];
+        const std::uint8_t c1 = blendTable[channelStride + a[1] * 256u + b[1]];
+        const std::uint8_t c2 = blendTable[2 * channelStride + a[2] * 256u + b[2]];
         dst[0] = c0;
         dst[1] = c1;
         dst[2] = c2;

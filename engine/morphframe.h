@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/colourmatch.h"
 #include "engine/engineoptions.h"
 #include "model/outputsettings.h"
 #include "model/radavektoru.h"
@@ -54,6 +55,16 @@ void BuildFrameVectors(RadaVektoru* pairs, FrameWeights w, FrameVectorList& list
 std::uint8_t BlendByte(std::uint8_t a, float s, std::uint8_t b, float t);
 // BlendByte for every pair of bytes, index a * 256 + b.
 std::vector<std::uint8_t> BlendTable(FrameWeights w);
+// The tables a frame blends with: without `match` BlendTable(w), shared by
+// the three channels (a stride of 0); with it one table per channel, kStride
+// apart, of the start and end bytes first matched to the frame's colours
+// (MatchedValue toward FrameStats at w.t).
+struct FrameBlendTables {
+    static constexpr std::size_t kStride = 256 * 256;
+    std::vector<std::uint8_t> bytes;
+    std::size_t stride = 0;
+};
+FrameBlendTables BlendTablesFor(FrameWeights w, const ColourMatch* match);
 
 // The place of pixel (x, y) among the pixels of a buffer (bottom row first).
 inline std::size_t PixelIndex(std::int32_t x, std::int32_t y, std::int32_t width,
@@ -71,10 +82,11 @@ void StoreMapRow(std::int32_t width, std::int32_t height, std::int32_t y, const 
 // The frame pass's row y: every frame pixel whose S lies on the image blends
 // its start pixel with the end pixel the map gives that start pixel; the
 // others are black. Pixels are those of a buffer (3 bytes each, bottom row
-// first, from the first pixel).
+// first, from the first pixel). Channel c blends by the table at blendTable
+// + c * channelStride (0: one table for all).
 void BlendFrameRow(std::int32_t width, std::int32_t height, std::int32_t y, const souradnice* S,
                    const std::uint8_t* startPixels, const std::uint8_t* endPixels,
                    const std::uint32_t* endPixel, const std::uint8_t* blendTable,
-                   std::uint8_t* frame);
+                   std::uint8_t* frame, std::size_t channelStride = 0);
 
 }  // namespace zeltra

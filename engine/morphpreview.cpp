@@ -132,7 +132,8 @@ bool MorphPreview::Render(float t, std::vector<std::uint8_t>& frame, const StopF
     const FramePlace place = FramePlaceAt(t, options_);
     FrameVectorList frameVectors;
     BuildFrameVectors(pairs_.Head(), place.shape, frameVectors);
-    const std::vector<std::uint8_t> blended = BlendTable(place.colour);
+    const FrameBlendTables blended =
+        BlendTablesFor(place.colour, options_.colourMatch ? &*options_.colourMatch : nullptr);
     const PassPlan plan(pairs_.Head(), Pass::MorphFrame, frameVectors.head, weights, W, H,
                         options_.isa);
     try {
@@ -140,14 +141,14 @@ bool MorphPreview::Render(float t, std::vector<std::uint8_t>& frame, const StopF
             plan, H, options_.threads,
             [W, H, options = options_, startPixels = start_->pixels.data(),
              endPixels = end_->pixels.data(), endIndex = endPixel_.data(),
-             endOnStartPixels = endOnStart_.data(), table = blended.data(),
-             out = frame.data()](std::int32_t y, const souradnice* S) {
+             endOnStartPixels = endOnStart_.data(), table = blended.bytes.data(),
+             stride = blended.stride, out = frame.data()](std::int32_t y, const souradnice* S) {
                 if (options.sampling == Sampling::Nearest && options.edges == Edges::Black)
-                    BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out);
+                    BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out, stride);
                 else
                     BlendSampledFrameRow({startPixels, W, H}, {endPixels, W, H}, y, S, endIndex,
                                          endOnStartPixels, table, options.edges, options.sampling,
-                                         out);
+                                         out, stride);
             },
             stopper(stop));
     } catch (const Abandoned&) {

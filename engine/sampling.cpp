@@ -155,7 +155,8 @@ void StoreExtendedMapRow(std::int32_t width, std::int32_t height, std::int32_t y
 void BlendSampledFrameRow(const PixelGrid& start, const PixelGrid& end, std::int32_t y,
                           const souradnice* S, const std::uint32_t* endPixel,
                           const std::uint8_t* endOnStart, const std::uint8_t* blendTable,
-                          Edges edges, Sampling sampling, std::uint8_t* frame) {
+                          Edges edges, Sampling sampling, std::uint8_t* frame,
+                          std::size_t channelStride) {
     const std::int32_t W = start.width;
     const std::int32_t H = start.height;
     const PixelGrid mapped{endOnStart, W, H};
@@ -184,7 +185,8 @@ void BlendSampledFrameRow(const PixelGrid& start, const PixelGrid& end, std::int
             weigh(cornersOf(start, f), w, a);
             weigh(cornersOf(mapped, f), w, b);
         }
-        for (int c = 0; c < 3; ++c) dst[c] = blendTable[a[c] * 256u + b[c]];
+        for (int c = 0; c < 3; ++c)
+            dst[c] = blendTable[static_cast<std::size_t>(c) * channelStride + a[c] * 256u + b[c]];
     }
 }
 

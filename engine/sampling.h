@@ -70,11 +70,13 @@ void StoreExtendedMapRow(std::int32_t width, std::int32_t height, std::int32_t y
 // The frame pass's row y for any sampling and edges: the start picture read
 // at S, the end picture where the map takes S (nearest: the end pixel of the
 // start pixel S falls on, from endPixel; bilinear: endOnStart read at S like
-// the start picture), the two blended by the table (index a * 256 + b). Off
-// the picture with black edges the frame pixel is black.
+// the start picture), the two blended by the table (index a * 256 + b;
+// channel c's at blendTable + c * channelStride). Off the picture with black
+// edges the frame pixel is black.
 void BlendSampledFrameRow(const PixelGrid& start, const PixelGrid& end, std::int32_t y,
                           const souradnice* S, const std::uint32_t* endPixel,
                           const std::uint8_t* endOnStart, const std::uint8_t* blendTable,
-                          Edges edges, Sampling sampling, std::uint8_t* frame);
+                          Edges edges, Sampling sampling, std::uint8_t* frame,
+                          std::size_t channelStride = 0);
 
 }  // namespace zeltra

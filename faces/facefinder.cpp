@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "faces/facemodelparts.h"
@@ -20,16 +22,25 @@ constexpr double kScoreShareOfBest = 0.6;
 // The side of the smallest picture searched, in pixels.
 constexpr std::int32_t kSmallestSide = 24;
 
-// Finer copies are searched in tiles of this many of their pixels a side,
-// overlapping by kTileOverlap: a face found on a finer copy is under twice
-// the detector's 80 pixels there (a larger one would have been found on the
-// coarser copy), so it lies whole in some tile.
-constexpr long kTileSide = 1024;
-constexpr long kTileOverlap = 200;
+// Finer copies are searched in tiles of this many of their pixels a side.
+// A finer copy only looks for the faces too small for the coarser one, so
+// the detector scans only the first few layers of its own pyramid there
+// (LayersFor), and the tiles overlap by more than the largest face those
+// layers find, so that each such face lies whole in some tile.
+constexpr long kTileSide = 2048;
 
-// A tile whose grey values spread less than this (their standard
-// deviation) is one flat colour, with no face in it.
-constexpr double kFlatSpread = 2.0;
+// The detector's own pyramid shrinks each layer by this factor.
+constexpr double kLayerStep = 6.0 / 5.0;
+
+// The part of a tile searched is cut down to its blocks of kDetailBlock x
+// kDetailBlock pixels of the copy that hold detail, and a face's width
+// around them. A face the copy's detector finds has features (eyes,
+// nostrils, the line of the lips) a few of the copy's pixels across, so
+// its grey values curve at that scale by more than kFlatCurvature; a smooth
+// surface (a canvas around a picture, a wall, the sky, a photo enlarged or
+// out of focus) curves less, and cannot hold such a face.
+constexpr long kDetailBlock = 32;
+constexpr double kFlatCurvature = 3.0;
 
 // The width of the smallest face the detector finds, in the pixels of the
 // copy it scans.
@@ -74,16 +85,86 @@ std::vector<Level> Pyramid(std::int32_t longer) {
     return levels;
 }
 
-double Spread(const GrayPicture& g) {
-    double sum = 0, sq = 0;
-    const double n = static_cast<double>(g.size());
-    for (long y = 0; y < g.nr(); ++y)
-        for (long x = 0; x < g.nc(); ++x) {
-            const double v = g[y][x];
-            sum += v, sq += v * v;
+// Which blocks of `block` x `block` pixels of `full` hold detail: their
+// mean curvature (the grey value's absolute Laplacian over `reach` pixels)
+// is at least kFlatCurvature grey levels.
+class DetailGrid {
+public:
+    DetailGrid(const GrayPicture& full, long block, long reach)
+        : block_(block),
+          across_((full.nc() + block - 1) / block),
+          down_((full.nr() + block - 1) / block) {
+        std::vector<double> sum(static_cast<std::size_t>(across_ * down_));
+        std::vector<long> count(sum.size());
+        for (long y = reach; y + reach < full.nr(); ++y) {
+            const std::size_t row = static_cast<std::size_t>(y / block * across_);
+            for (long x = reach; x + reach < full.nc(); ++x) {
+                const int c = 4 * int{full[y][x]};
+                const int around = int{full[y - reach][x]} + int{full[y + reach][x]} +
+                                   int{full[y][x - reach]} + int{full[y][x + reach]};
+                sum[row + static_cast<std::size_t>(x / block)] += std::abs(around - c);
+                ++count[row + static_cast<std::size_t>(x / block)];
+            }
         }
-    const double mean = sum / n;
-    return std::sqrt(std::max(0.0, sq / n - mean * mean));
+        detailed_.resize(sum.size());
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            detailed_[i] = count[i] > 0 && sum[i] >= kFlatCurvature * static_cast<double>(count[i]);
+    }
+
+    // The smallest rectangle of whole blocks holding every detailed block
+    // that meets [x0, x1) x [y0, y1); false when there is none.
+    bool Bounds(long x0, long y0, long x1, long y1, long& left, long& top, long& right,
+                long& bottom) const {
+        left = top = std::numeric_limits<long>::max();
+        right = bottom = std::numeric_limits<long>::min();
+        for (long by = y0 / block_; by < std::min(down_, (y1 + block_ - 1) / block_); ++by)
+            for (long bx = x0 / block_; bx < std::min(across_, (x1 + block_ - 1) / block_); ++bx)
+                if (detailed_[static_cast<std::size_t>(by * across_ + bx)]) {
+                    left = std::min(left, bx * block_), right = std::max(right, (bx + 1) * block_);
+                    top = std::min(top, by * block_), bottom = std::max(bottom, (by + 1) * block_);
+                }
+        return left <= right;
+    }
+
+private:
+    long block_, across_, down_;
+    std::vector<bool> detailed_;
+};
+
+// How many layers of its own pyramid the detector scans on `level` when
+// the coarser copy `coarser` (0: none, all of them) has been searched: those
+// that find the faces too small for the coarser copy, and one more.
+unsigned long LayersFor(const Level& level, const Level* coarser) {
+    if (!coarser) return 0;
+    const double ratio = level.Scale() / coarser->Scale();
+    return static_cast<unsigned long>(std::ceil(std::log(ratio) / std::log(kLayerStep) - 1e-9)) + 1;
+}
+
+// The width of the largest face the detector finds scanning `layers`
+// layers (0: all), in the pixels of the copy it scans; 0 for no bound.
+double LargestFaceOf(unsigned long layers) {
+    return layers == 0 ? 0 : kDetectorFace * std::pow(kLayerStep, static_cast<double>(layers));
+}
+
+// The detector scanning only `layers` layers of its pyramid (0: all of
+// them). Called with the detector's lock held.
+dlib::frontal_face_detector& DetectorFor(FaceModel::Parts& parts, unsigned long layers) {
+    if (layers == 0) return parts.detector;
+    auto found = parts.detectorByLayers.find(layers);
+    if (found == parts.detectorByLayers.end()) {
+        using Scanner = dlib::frontal_face_detector::image_scanner_type;
+        Scanner scanner;
+        scanner.copy_configuration(parts.detector.get_scanner());
+        scanner.set_max_pyramid_levels(layers);
+        std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
+        for (unsigned long i = 0; i < parts.detector.num_detectors(); ++i)
+            weights.push_back(parts.detector.get_w(i));
+        found = parts.detectorByLayers
+                    .emplace(layers, dlib::frontal_face_detector(
+                                         scanner, parts.detector.get_overlap_tester(), weights))
+                    .first;
+    }
+    return found->second;
 }
 
 // The part of `full` from (x0, y0), w x h pixels, brought to the level.
@@ -112,33 +193,60 @@ double Overlap(const FaceBox& a, const FaceBox& b) {
     return both / (area - both);
 }
 
-// The finds of one level, in the picture's pixels.
+// The finds of one level, in the picture's pixels; `coarser` is the copy
+// searched before it (none for the first).
 std::vector<Find> Search(const FaceModel& model, const GrayPicture& full, const Level& level,
-                         const std::function<void(double)>& done) {
+                         const Level* coarser, const std::function<void(double)>& done) {
     const double scale = level.Scale();
-    // The tile's side and step in the picture's pixels.
-    const auto side = static_cast<long>(std::ceil(kTileSide / scale));
-    const auto step = static_cast<long>(std::floor((kTileSide - kTileOverlap) / scale));
-    std::vector<Find> finds;
+    const unsigned long layers = LayersFor(level, coarser);
+    // The margin of a tile, in the copy's pixels: the largest face found
+    // there and a little more.
+    const double margin = layers == 0 ? 0 : std::ceil(LargestFaceOf(layers)) + 16;
     const long w = full.nc(), h = full.nr();
-    const bool whole = w <= side && h <= side;
-    const long across = whole ? 1 : std::max(1L, (w - side + step - 1) / step + 1);
-    const long down = whole ? 1 : std::max(1L, (h - side + step - 1) / step + 1);
-    for (long ty = 0; ty < down; ++ty)
-        for (long tx = 0; tx < across; ++tx) {
-            done(static_cast<double>(ty * across + tx) / static_cast<double>(across * down));
-            const long x0 = whole ? 0 : std::min(tx * step, std::max(0L, w - side));
-            const long y0 = whole ? 0 : std::min(ty * step, std::max(0L, h - side));
-            const long tw = whole ? w : std::min(side, w - x0);
-            const long th = whole ? h : std::min(side, h - y0);
+    // The tiles along a side of `length` pixels of the picture: as few as
+    // hold it with at most kTileSide pixels of the copy each, overlapping
+    // by the margin, all of one size.
+    struct Tiling {
+        long count, side, step;
+    };
+    const auto overlap = static_cast<long>(std::ceil(margin / scale));
+    const auto tiling = [&](long length) {
+        const auto most = static_cast<long>(std::floor(kTileSide / scale));
+        if (layers == 0 || length <= most) return Tiling{1, length, 0};
+        const long count = (length - overlap + (most - overlap) - 1) / (most - overlap);
+        const long side = (length - overlap + count - 1) / count + overlap;
+        return Tiling{count, side, side - overlap};
+    };
+    const Tiling across = tiling(w), down = tiling(h);
+    std::vector<Find> finds;
+    std::optional<DetailGrid> detail;
+    if (layers != 0)
+        detail.emplace(full, std::max(1L, static_cast<long>(std::lround(kDetailBlock / scale))),
+                       std::max(1L, static_cast<long>(std::lround(1 / scale))));
+    for (long ty = 0; ty < down.count; ++ty)
+        for (long tx = 0; tx < across.count; ++tx) {
+            done(static_cast<double>(ty * across.count + tx) /
+                 static_cast<double>(across.count * down.count));
+            long x0 = std::min(tx * across.step, w - across.side);
+            long y0 = std::min(ty * down.step, h - down.side);
+            long x1 = x0 + across.side, y1 = y0 + down.side;
+            if (detail) {
+                long left = 0, top = 0, right = 0, bottom = 0;
+                if (!detail->Bounds(x0, y0, x1, y1, left, top, right, bottom)) continue;
+                x0 = std::max(x0, left - overlap), x1 = std::min(x1, right + overlap);
+                y0 = std::max(y0, top - overlap), y1 = std::min(y1, bottom + overlap);
+                // No face fits in fewer pixels than the detector's window.
+                if (static_cast<double>(std::min(x1 - x0, y1 - y0)) * scale < kDetectorFace)
+                    continue;
+            }
             GrayPicture search;
-            Tile(full, x0, y0, tw, th, level, search);
-            if (!whole && Spread(search) < kFlatSpread) continue;
+            Tile(full, x0, y0, x1 - x0, y1 - y0, level, search);
             std::vector<dlib::rect_detection> found;
             {
                 FaceModel::Parts& parts = model.parts();
                 const std::lock_guard<std::mutex> lock(parts.detectorLock);
-                parts.detector(search, found);
+                dlib::frontal_face_detector& detector = DetectorFor(parts, layers);
+                detector(search, found);
             }
             // A search pixel's centre lies at (x + 0.5) / scale - 0.5 in
             // the tile.
@@ -192,9 +300,9 @@ std::vector<FaceBox> FindFaces(const FaceModel& model, const FacePicture& pictur
             break;
         const int from = k == 0 ? 10 : 90 + static_cast<int>(9 * (k - 1) / levels.size());
         const int to = k == 0 ? 90 : 90 + static_cast<int>(9 * k / levels.size());
-        const std::vector<Find> found = Search(model, full, levels[k], [&](double share) {
-            report(from + static_cast<int>((to - from) * share));
-        });
+        const std::vector<Find> found =
+            Search(model, full, levels[k], k == 0 ? nullptr : &levels[k - 1],
+                   [&](double share) { report(from + static_cast<int>((to - from) * share)); });
         // A face found again on a finer copy keeps its first box.
         for (const Find& f : found) {
             bool seen = false;

@@ -49,9 +49,11 @@ struct FaceLandmarks {
 // size; once a face is found, finer copies (at most the picture itself)
 // are searched only as far as a face a third as wide as the largest needs.
 // The detector needs a face about 80 pixels wide in the copy it
-// scans. Finer copies larger than a tile are searched tile by tile, tiles
-// overlapping by more than a face found there, and a tile of one flat
-// colour (a canvas around a picture) is skipped. A large face is found on
+// scans; on a finer copy it looks only for the faces too small for the
+// coarser one. Finer copies larger than a tile are searched tile by tile,
+// tiles overlapping by more than a face found there, and only where the
+// picture holds detail at the scale of the copy's faces' features (not a
+// canvas around a picture, the sky, a photo enlarged). A large face is found on
 // the first copy, so it costs about the same whatever the picture's size.
 // Among the finds, those scored far below the best one are passed over (a
 // round badge on a jacket can look like a small face). A picture under 24

@@ -5,6 +5,7 @@
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
 
+#include <map>
 #include <mutex>
 
 #include "faces/facemodel.h"
@@ -18,6 +19,9 @@ struct FaceModel::Parts {
     // (about a second) once the landmark file has been read.
     std::mutex detectorLock;
     dlib::frontal_face_detector detector;
+    // The detector scanning only the first n layers of its own pyramid, by
+    // n: made on first use (under detectorLock) from the detector's weights.
+    std::map<unsigned long, dlib::frontal_face_detector> detectorByLayers;
     dlib::shape_predictor landmarks;
 };
 

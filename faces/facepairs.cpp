@@ -1,6 +1,8 @@
 #include "faces/facepairs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -129,7 +131,35 @@ bool InsideBorder(souradnice p, std::int32_t width, std::int32_t height, float g
            p.y <= static_cast<float>(height - 1) - gap;
 }
 
+// How far the faces lie from a side of the picture, in face widths: the
+// nearest landmark of either face.
+float SideGap(const FaceLandmarks& start, const FaceLandmarks& end, int side, std::int32_t width,
+              std::int32_t height) {
+    const float r = static_cast<float>(width - 1), b = static_cast<float>(height - 1);
+    float gap = std::numeric_limits<float>::max();
+    for (const FaceLandmarks* face : {&start, &end})
+        for (const souradnice& p : face->points) {
+            const float d = side == 0 ? p.y : side == 1 ? r - p.x : side == 2 ? b - p.y : p.x;
+            gap = std::min(gap, d);
+        }
+    const float w = std::max(FaceFrame(start).width, FaceFrame(end).width);
+    return w > 0 ? gap / w : std::numeric_limits<float>::max();
+}
+
 }  // namespace
+
+PairParams BorderParams(float gap) {
+    // Near a face, a side's still lines must outweigh the face's lines
+    // beside it, or the pixels between are pulled along with the face and
+    // read from off the picture: a larger P weighs the long border lines
+    // more. Far from the face that would hold the picture too stiffly
+    // around it (it folds over between the face and the border), so the
+    // usual border is kept there.
+    const PairParams far = RegionParams(FaceRegion::Border);
+    if (!(gap < kFarSide)) return far;
+    const float f = std::clamp((kFarSide - gap) / (kFarSide - kNearSide), 0.0f, 1.0f);
+    return {far.A, far.B, far.P + (kNearBorderP - far.P) * f};
+}
 
 PairParams RegionParams(FaceRegion region) {
     // A = 1 and B = 4 keep each face line's pull to its own few pixels, so
@@ -208,6 +238,12 @@ RegionPairs PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& 
             };
             const vektor line(point(k), point(k + 1));
             add(line, line, FaceRegion::Border);
+            const PairParams params = BorderParams(SideGap(start, end, side, width, height));
+            if (!out.pairs.empty() && out.regions.back() == FaceRegion::Border) {
+                out.pairs.back().A = params.A;
+                out.pairs.back().B = params.B;
+                out.pairs.back().P = params.P;
+            }
         }
     }
     return out;

@@ -12,7 +12,9 @@
 //  - the border: lines along the four sides whose start and end are the
 //    same, so that the picture's edge stays where it is, nothing is read
 //    from off the picture and the background far from the face hardly
-//    moves.
+//    moves; on a side the face comes near (a close crop) they are held
+//    harder (BorderParams), so that the face's lines beside them do not
+//    pull the pixels between from off the picture.
 // They are ordinary pairs: the user may edit, move or delete them.
 //
 // The head and the neck are placed in the face's own frame: across is the
@@ -66,6 +68,14 @@ inline constexpr int kOutlineLineCount = 8;
 // landmark errors of the frames, the outside share and the background's
 // movement against a mesh morph).
 PairParams RegionParams(FaceRegion region);
+
+// The parameters of a side's border lines when the nearest landmark of
+// either face lies `gap` face widths from that side: the border's own from
+// kFarSide on, P rising to kNearBorderP at kNearSide and nearer.
+inline constexpr float kFarSide = 0.5f;
+inline constexpr float kNearSide = 0.3f;
+inline constexpr float kNearBorderP = 1.3f;
+PairParams BorderParams(float gap);
 
 // Which face of each picture to take: its number counted left to right from
 // 1 (FindFaces' order), or, for 0, the largest; without a number, the part

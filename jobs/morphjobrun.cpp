@@ -92,7 +92,15 @@ EngineOptions EngineOptionsOf(const MorphJob& job) {
     EngineOptions o = EngineOptionsFor(job.settings, job.threads);
     o.shapeT = job.shapeT;
     o.colourT = job.colourT;
+    o.colourMatch = ColourMatchOf(job);
     return o;
+}
+
+std::optional<ColourMatch> ColourMatchOf(const MorphJob& job) {
+    if (!job.settings.matchColours || !job.HasPictures()) return std::nullopt;
+    return ColourMatch{
+        ColourStatsOf(job.start->Data() + kBmpHeaderSize, job.width, job.height, job.startRegion),
+        ColourStatsOf(job.end->Data() + kBmpHeaderSize, job.width, job.height, job.endRegion)};
 }
 
 void CheckJobPictures(const MorphJob& job) {

@@ -46,6 +46,9 @@ FramePipeline::Plan OutputPlanOf(const MorphJob& job, FrameSink* video, std::siz
 // How a job's passes compute: its threads and its settings' sampling, edges
 // and easing, on the best kernel.
 EngineOptions EngineOptionsOf(const MorphJob& job);
+// The colours the job's settings match, measured on its pictures over their
+// regions; none when the settings do not match them.
+std::optional<ColourMatch> ColourMatchOf(const MorphJob& job);
 
 // Throws Error unless both pictures are there and hold width x height pixels
 // at the canonical offset.

@@ -7,6 +7,7 @@
 #include "engine/pairlist.h"
 #include "engine/progress.h"
 #include "jobs/framepipeline.h"
+#include "jobs/morphjobrun.h"
 #include "jobs/pipelinetarget.h"
 #include "model/error.h"
 
@@ -80,8 +81,9 @@ std::int64_t RunSequenceJob(const std::vector<MorphJob>& steps, const MorphJobHo
                 in.startAlpha = alpha ? step.startAlpha.get() : nullptr;
                 in.endAlpha = alpha ? step.endAlpha.get() : nullptr;
                 PipelineTarget target(pipeline, hooks.showFrame, before);
-                ComputeMorph(in, step.frames, 1, step.frames,
-                             EngineOptionsFor(step.settings, outputs.threads), target,
+                EngineOptions options = EngineOptionsFor(step.settings, outputs.threads);
+                options.colourMatch = ColourMatchOf(step);
+                ComputeMorph(in, step.frames, 1, step.frames, options, target,
                              [&](const PassPosition& pass) {
                                  at.stage = pass.frame == 0 ? JobProgress::Stage::Map
                                                             : JobProgress::Stage::Frame;

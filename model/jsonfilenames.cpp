@@ -23,9 +23,11 @@ ProjectJsonValue FileNameJson(const std::string& picture, const fs::path& folder
     if (picture.empty()) return nullptr;
     const fs::path absolute = fs::absolute(fs::path(picture)).lexically_normal();
     const fs::path relative = absolute.lexically_relative(folder);
-    // A name that would end in ".." (a folder above the project's) reads
-    // back as that folder with a trailing separator: it is kept whole.
-    if (relative.empty() || relative.filename() == "..") return absolute.generic_string();
+    // A name that would end in ".." (a folder above the project's) or be
+    // "." (the project's folder itself) reads back as that folder with a
+    // trailing separator: it is kept whole.
+    if (relative.empty() || relative.filename() == ".." || relative.filename() == ".")
+        return absolute.generic_string();
     return relative.generic_string();
 }
 

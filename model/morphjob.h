@@ -16,6 +16,7 @@
 #include "model/memorystream.h"
 #include "model/outputsettings.h"
 #include "model/projectedits.h"
+#include "model/souradnice.h"
 
 namespace zeltra {
 
@@ -56,6 +57,11 @@ struct MorphJob {
     // format, the video's rate, quality and dither, the ends, bounce. What a
     // project keeps between runs.
     OutputSettings settings;
+    // Where each picture's colours are measured when the settings match
+    // them: a polygon in image pixels (a face's outline); empty: the whole
+    // picture.
+    std::vector<souradnice> startRegion;
+    std::vector<souradnice> endRegion;
 
     // The frame files, named prefix + k + ".bmp" or ".png"; empty: none.
     std::string prefix;

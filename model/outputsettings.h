@@ -42,6 +42,9 @@ struct OutputSettings {
     // and bigger); 0 leaves each format's own default.
     int quality = 0;
     Dither dither = Dither::None;
+    // The morph's colours matched between the two pictures' (their faces',
+    // where faces are found) in the frames in between.
+    bool matchColours = false;
 
     bool operator==(const OutputSettings&) const = default;
 };

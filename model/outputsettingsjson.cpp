@@ -63,6 +63,7 @@ ProjectJsonValue OutputSettingsJson(const OutputSettings& s) {
     // before.
     if (s.shapeEase) j["shapeEase"] = text(NameOf(*s.shapeEase));
     if (s.colourEase) j["colourEase"] = text(NameOf(*s.colourEase));
+    if (s.matchColours) j["matchColours"] = true;
     return j;
 }
 
@@ -80,6 +81,7 @@ OutputSettings OutputSettingsOfJson(const ProjectJsonValue& j) {
     readName(j, "dither", DitherNamed, DitherNames, s.dither);
     readOptionalEase(j, "shapeEase", s.shapeEase);
     readOptionalEase(j, "colourEase", s.colourEase);
+    readBool(j, "matchColours", s.matchColours);
     return s;
 }
 

@@ -9,6 +9,7 @@
 
 #include "model/history.h"
 #include "model/memorystream.h"
+#include "model/morphtargets.h"
 #include "model/outputsettings.h"
 #include "model/radavektoru.h"
 #include "model/souradnice.h"
@@ -70,6 +71,8 @@ public:
     History history;
     // How the warp and the morph render and write their results.
     OutputSettings Output;
+    // The last morph's frame count, prefix and video, for the next one.
+    MorphTargets Morph;
 
     bool HasImages() const { return StartBmp != nullptr && EndBmp != nullptr; }
     // Throws Error unless both buffers hold the pixel area of ImgWidth x

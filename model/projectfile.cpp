@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -166,6 +167,28 @@ std::optional<PairValues> plainPair(const std::vector<Event>& events) {
     return p;
 }
 
+MorphTargets morphTargets(const Json& j) {
+    if (!j.is_object()) throw Error("\"morph\" is not an object");
+    MorphTargets t;
+    for (const auto& [key, value] : j.items()) {
+        if (key == "frames") {
+            if (!value.is_number_integer() || value.get<std::int64_t>() < 1 ||
+                value.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max())
+                throw Error("\"morph\" frames is not a frame count (1 to 2147483647): " +
+                            value.dump());
+            t.frames = static_cast<std::int32_t>(value.get<std::int64_t>());
+        } else if (key == "prefix" || key == "video") {
+            if (!value.is_string()) throw Error("\"morph\" " + key + " is not a text");
+            const std::string& text = value.get_ref<const std::string&>();
+            if (text.find('\0') != std::string::npos)
+                throw Error("\"morph\" " + key + " holds a NUL character");
+            (key == "prefix" ? t.prefix : t.video) = text;
+        }
+        // Other members are left for versions that know them, as in "output".
+    }
+    return t;
+}
+
 }  // namespace
 
 std::string ProjectJson(const ProjectFileData& data, const std::string& projectPath) {
@@ -185,6 +208,13 @@ std::string ProjectJson(const ProjectFileData& data, const std::string& projectP
          {{"A", floatJson(data.newA)}, {"B", floatJson(data.newB)}, {"P", floatJson(data.newP)}}},
         {"pairs", std::move(pairs)}};
     if (data.output) doc["output"] = OutputSettingsJson(*data.output);
+    if (!data.morph.Empty()) {
+        Json morph = Json::object();
+        if (data.morph.frames) morph["frames"] = *data.morph.frames;
+        if (data.morph.prefix) morph["prefix"] = *data.morph.prefix;
+        if (data.morph.video) morph["video"] = *data.morph.video;
+        doc["morph"] = std::move(morph);
+    }
     try {
         return doc.dump(2) + "\n";
     } catch (const Json::exception&) {
@@ -200,7 +230,7 @@ ProjectFileData ParseProjectJson(std::string_view text, const std::string& proje
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         throw Error("not a project file (a NUL byte at byte " + std::to_string(nul + 1) + ")");
     const detail::JsonBounds bounds{kMaxNesting,
-                                    {"zeltra", "start", "end", "newPairs", "output"},
+                                    {"zeltra", "start", "end", "newPairs", "output", "morph"},
                                     kMaxMemberValues,
                                     "pairs",
                                     "pair",
@@ -260,6 +290,7 @@ ProjectFileData ParseProjectJson(std::string_view text, const std::string& proje
     if (!badPair.empty()) throw Error(badPair);
     if (const auto output = doc.find("output"); output != doc.end())
         data.output = OutputSettingsOfJson(*output);
+    if (const auto morph = doc.find("morph"); morph != doc.end()) data.morph = morphTargets(*morph);
     return data;
 }
 

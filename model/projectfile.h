@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/morphtargets.h"
 #include "model/outputsettings.h"
 #include "model/projectedits.h"
 #include "model/vectorfile.h"
@@ -34,6 +35,9 @@ struct ProjectFileData {
     // How the project renders and writes its results; absent in files
     // written before projects kept them (and then left out when writing).
     std::optional<OutputSettings> output;
+    // The last morph's prefix, video and frame count (the member "morph",
+    // left out when none is set).
+    MorphTargets morph;
 };
 
 inline constexpr std::uint64_t kMaxProjectFileBytes = std::uint64_t{1} << 30;

@@ -29,6 +29,9 @@ packages=(
   fonts-dejavu-core qt6-translations-l10n
   # looking at the running program under a virtual display
   xvfb xauth xdotool imagemagick openbox
+  # the Debian package (dpkg-shlibdeps finds its Depends) and a clean
+  # Debian 12 to install it in (scripts/test-deb.sh)
+  dpkg-dev debootstrap
 )
 
 missing=()

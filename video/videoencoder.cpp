@@ -19,6 +19,7 @@ extern "C" {
 #include "model/error.h"
 #include "video/palettegraph.h"
 #include "video/pendingfile.h"
+#include "video/x264memory.h"
 
 namespace zeltra::video {
 
@@ -241,11 +242,17 @@ void VideoEncoder::Impl::open(const VideoSettings& settings) {
         // frames may be two colours: the encoder must not keep the previous
         // frame's pixels where the indices agree.
         av_dict_set(&options, "gifflags", "-offsetting-transdiff", 0);
-    if (format == VideoFormat::Mp4)
+    if (format == VideoFormat::Mp4) {
         // Constant quality, a little above libx264's own default of 23: a
         // morph's fine detail (hair, skin) kept.
         av_dict_set(&options, "crf",
                     std::to_string(settings.quality > 0 ? settings.quality : 20).c_str(), 0);
+        // Big pictures: the frames libx264 holds kept within a budget.
+        if (const auto bound = BoundX264Memory(encodedWidth, encodedHeight, X264Processors())) {
+            av_dict_set(&options, "threads", std::to_string(bound->threads).c_str(), 0);
+            av_dict_set(&options, "rc-lookahead", std::to_string(bound->lookahead).c_str(), 0);
+        }
+    }
     // An external encoder that runs out of memory reports only that it
     // failed; the allocator's errno tells why.
     errno = 0;

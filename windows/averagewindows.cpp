@@ -28,14 +28,14 @@ std::string sizeText(const Project& p) {
 
 }  // namespace
 
-void SaveAverageOfProjects(const std::vector<const Project*>& projects,
-                           const OutputSettings& settings, const std::string& path) {
+AverageOfProjects PrepareAverage(const std::vector<const Project*>& projects,
+                                 const OutputSettings& settings) {
     std::vector<const Project*> withPictures;
     for (const Project* p : projects)
         if (p != nullptr && p->HasImages()) withPictures.push_back(p);
     if (withPictures.size() < 2) throw Error("Průměr potřebuje aspoň dvě okna s obrázky.");
     const Project& first = *withPictures.front();
-    std::vector<AveragedPicture> pictures;
+    AverageOfProjects average;
     for (std::size_t i = 0; i < withPictures.size(); ++i) {
         const Project& p = *withPictures[i];
         p.CheckBuffers();
@@ -43,24 +43,40 @@ void SaveAverageOfProjects(const std::vector<const Project*>& projects,
             throw Error("Obrázek okna " + std::to_string(i + 1) + " má " + sizeText(p) +
                         " pixelů, obrázek prvního okna " + sizeText(first) +
                         ": průměr potřebuje obrázky jedné velikosti.");
-        pictures.push_back({p.StartBmp.get(), AllPairValues(p.Pairs), 1.0});
-        if (pictures.back().lines.size() != pictures.front().lines.size())
+        average.lines.push_back(AllPairValues(p.Pairs));
+        if (average.lines.back().size() != average.lines.front().size())
             throw Error("Okno " + std::to_string(i + 1) + " má " +
-                        std::to_string(pictures.back().lines.size()) + " párů, první okno " +
-                        std::to_string(pictures.front().lines.size()) +
+                        std::to_string(average.lines.back().size()) + " párů, první okno " +
+                        std::to_string(average.lines.front().size()) +
                         ": průměr potřebuje v každém okně stejné páry ve stejném pořadí.");
     }
-    EngineOptions options;
-    options.edges = settings.edges;
-    options.sampling = settings.sampling;
-    const MemoryStream average =
-        AveragePictures(pictures, first.ImgWidth, first.ImgHeight, options);
+    for (const Project* p : withPictures) average.pictures.push_back(*p->StartBmp);
+    average.width = first.ImgWidth;
+    average.height = first.ImgHeight;
+    average.options.edges = settings.edges;
+    average.options.sampling = settings.sampling;
+    return average;
+}
+
+void WriteAverage(const AverageOfProjects& average, const std::string& path,
+                  const std::function<void(int percent)>& progress) {
+    std::vector<AveragedPicture> pictures;
+    for (std::size_t i = 0; i < average.pictures.size(); ++i)
+        pictures.push_back({&average.pictures[i], average.lines[i], 1.0});
+    const std::size_t count = pictures.size();
+    AverageProgressFn each;
+    if (progress)
+        each = [&progress, count](std::size_t picture, int percent) {
+            progress(static_cast<int>((picture * 100 + static_cast<std::size_t>(percent)) / count));
+        };
+    const MemoryStream result =
+        AveragePictures(pictures, average.width, average.height, average.options, each);
     if (endsWithPng(path)) {
         AtomicFile file(path);
-        file.Write(EncodePng(average.Data() + kBmpHeaderSize, first.ImgWidth, first.ImgHeight));
+        file.Write(EncodePng(result.Data() + kBmpHeaderSize, average.width, average.height));
         file.Commit();
     } else {
-        SaveBmpBuffer(path, average, first.ImgWidth, first.ImgHeight);
+        SaveBmpBuffer(path, result, average.width, average.height);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "faces/facemodel.h"
 #include "faces/facepairs.h"
 #endif
+#include "model/faceoutline.h"
 #include "model/radavektoru.h"
 
 namespace zeltra {
@@ -13,17 +14,10 @@ namespace zeltra {
 namespace {
 
 #ifdef ZELTRA_HAVE_FACES
-// Loaded once per program run, by the first suggestion that needs it.
+// Loaded once per program run, by the first suggestion (or check) that
+// needs it.
 std::mutex modelMutex;
 std::shared_ptr<const faces::FaceModel> loadedModel;
-
-std::shared_ptr<const faces::FaceModel> faceModel(const faces::FaceProgressFn& progress) {
-    const std::lock_guard<std::mutex> lock(modelMutex);
-    if (!loadedModel)
-        loadedModel =
-            std::make_shared<const faces::FaceModel>(faces::DefaultFaceModelPath(), progress);
-    return loadedModel;
-}
 
 QString noFaceText(faces::NoFaceFound::Picture picture) {
     switch (picture) {
@@ -44,11 +38,40 @@ QString noFaceText(faces::NoFaceFound::Picture picture) {
 
 }  // namespace
 
+#ifdef ZELTRA_HAVE_FACES
+std::shared_ptr<const faces::FaceModel> SharedFaceModel(const std::function<void(int)>& progress) {
+    const std::lock_guard<std::mutex> lock(modelMutex);
+    if (!loadedModel)
+        loadedModel =
+            std::make_shared<const faces::FaceModel>(faces::DefaultFaceModelPath(), progress);
+    return loadedModel;
+}
+#endif
+
 FaceSuggester::FaceSuggester(QObject* parent) : QObject(parent) {}
 
 FaceSuggester::~FaceSuggester() {
     blockSignals(true);
     Abandon();
+}
+
+void FaceSuggester::SetColourRegions(MorphJob& job) {
+    if (!job.settings.matchColours || !job.HasPictures()) return;
+#ifdef ZELTRA_HAVE_FACES
+    const auto outline = [&job](const MemoryStream& picture) {
+        try {
+            const auto model = SharedFaceModel({});
+            const auto face =
+                faces::FindLargestFace(*model, {picture, job.width, job.height, "picture"});
+            if (!face) return std::vector<souradnice>{};
+            return FaceOutlineOf(std::vector<souradnice>(face->points.begin(), face->points.end()));
+        } catch (const std::exception&) {
+            return std::vector<souradnice>{};
+        }
+    };
+    job.startRegion = outline(*job.start);
+    job.endRegion = outline(*job.end);
+#endif
 }
 
 bool FaceSuggester::Available() {
@@ -90,7 +113,7 @@ void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, st
     // The worker reads copies: the window stays free to change its own.
     run->Start([this, s = start, e = end, width, height, startShown, endShown](BackgroundRun& r) {
         // The model's load is the first half of the bar when it is needed.
-        const auto model = faceModel([&r](int percent) { r.Progress(percent / 2); });
+        const auto model = SharedFaceModel([&r](int percent) { r.Progress(percent / 2); });
         const auto box = [](const std::optional<QRectF>& shown) -> std::optional<faces::FaceBox> {
             if (!shown) return std::nullopt;
             return faces::FaceBox{

@@ -9,15 +9,26 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "model/memorystream.h"
+#include "model/morphjob.h"
 #include "model/projectedits.h"
 #include "windows/backgroundrun.h"
 
 namespace zeltra {
+
+#ifdef ZELTRA_HAVE_FACES
+namespace faces {
+class FaceModel;
+}
+// The landmark model of the program's run: loaded by the first caller, on
+// its thread (with progress), and kept. Throws what the load throws.
+std::shared_ptr<const faces::FaceModel> SharedFaceModel(const std::function<void(int)>& progress);
+#endif
 
 class FaceSuggester : public QObject {
     Q_OBJECT
@@ -40,6 +51,14 @@ public:
                std::optional<QRectF> endShown = {});
     // Stops a suggestion still going and waits for it; nothing is told.
     void Abandon();
+
+    // Where a run that matches colours measures them: the outline of each
+    // picture's largest face (model/faceoutline.h), found with the model
+    // this class loads once; the whole picture where no face is found, the
+    // model cannot be loaded or the build finds no faces. Runs on the
+    // calling thread (a run's worker); leaves a job that does not match
+    // colours as it is.
+    static void SetColourRegions(MorphJob& job);
 
 signals:
     void Progress(int percent);

@@ -62,6 +62,9 @@ QWidget* MainControls::CreateFrameLayout(QMainWindow* frame, QLabel*& statusText
     PairInfo = new QLabel(status);
     PairInfo->setObjectName("PairInfo");
     status->addPermanentWidget(PairInfo);
+    OppositeInfo = new QLabel(status);
+    OppositeInfo->setObjectName("OppositeInfo");
+    status->addPermanentWidget(OppositeInfo);
     ZoomInfo = new QLabel(status);
     ZoomInfo->setObjectName("ZoomInfo");
     ZoomInfo->setToolTip(QStringLiteral("Zvětšení"));
@@ -243,6 +246,7 @@ void MainControls::CreateMenus(QMainWindow* frame) {
     NahledMorphingu = childItem(Spust, "NahledMorphingu", "&Náhled morphingu");
     Sekvence = childItem(Spust, "Sekvence", "&Sekvence…");
     PrumerOken = childItem(Spust, "PrumerOken", "&Průměr oken…");
+    KontrolaParu = childItem(Spust, "KontrolaParu", "&Kontrola párů…");
 
     WindowMenu = bar->addMenu(QStringLiteral("&Okna"));
     WindowMenu->setObjectName("Window1");

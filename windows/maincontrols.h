@@ -82,6 +82,9 @@ struct MainControls {
     QMenu* ViewMenu = nullptr;
     // The selected pair's A, B and P, a permanent field of the status bar.
     QLabel* PairInfo = nullptr;
+    // How many of the active window's pairs point opposite ways (empty when
+    // none do); the numbers in its tool tip.
+    QLabel* OppositeInfo = nullptr;
     // The active window's zoom as a percentage, a permanent field too.
     QLabel* ZoomInfo = nullptr;
     // The project window's menus, shown while one is active, and their items.
@@ -96,6 +99,9 @@ struct MainControls {
     QAction* Morphing = nullptr;
     QAction* NahledMorphingu = nullptr;
     QAction* Sekvence = nullptr;
+    // "Kontrola párů…": the active window's pairs measured as the batch
+    // tool's check measures them.
+    QAction* KontrolaParu = nullptr;
     QMenu* WindowMenu = nullptr;
 
 protected:

@@ -12,8 +12,10 @@ namespace zeltra {
 struct MorphRequest {
     // frames, prefix (empty: no frame files), video (empty: none), settings.
     MorphJob job;
-    // The prefix as the user typed it, for what is shown.
+    // The prefix and the video's file as the user typed them, for what is
+    // shown (the video's also when no video is wanted).
     QString prefix;
+    QString video;
     // A video was wanted but no file for it was picked.
     bool videoMissing = false;
 };

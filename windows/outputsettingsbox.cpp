@@ -62,6 +62,11 @@ OutputSettingsBox::OutputSettingsBox(QWidget* parent)
     WithEndsBox->setObjectName("WithEnds");
     BounceBox = new QCheckBox(QStringLiteral("Tam a zpět"), this);
     BounceBox->setObjectName("Bounce");
+    MatchColoursBox = new QCheckBox(QStringLiteral("Sladit barvy obrázků"), this);
+    MatchColoursBox->setObjectName("MatchColours");
+    MatchColoursBox->setToolTip(
+        QStringLiteral("Barvy obou obrázků (jejich obličejů, kde jsou nalezeny, jinak celých "
+                       "obrázků) se v mezisnímcích setkají napůl cesty"));
 
     auto* grid = new QGridLayout(this);
     const auto row = [&](int r, int column, const QString& text, QWidget* field) {
@@ -81,6 +86,7 @@ OutputSettingsBox::OutputSettingsBox(QWidget* parent)
     row(2, 2, QStringLiteral("Barvy GIF"), DitherBox);
     grid->addWidget(WithEndsBox, 3, 2, 1, 2);
     grid->addWidget(BounceBox, 4, 2, 1, 2);
+    grid->addWidget(MatchColoursBox, 5, 2, 1, 2);
     grid->setColumnMinimumWidth(1, 0);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -100,6 +106,7 @@ void OutputSettingsBox::SetSettings(const OutputSettings& s) {
     DitherBox->setCurrentIndex(static_cast<int>(s.dither));
     WithEndsBox->setChecked(s.withEnds);
     BounceBox->setChecked(s.bounce);
+    MatchColoursBox->setChecked(s.matchColours);
 }
 
 OutputSettings OutputSettingsBox::Settings() const {
@@ -115,6 +122,7 @@ OutputSettings OutputSettingsBox::Settings() const {
     s.dither = static_cast<Dither>(DitherBox->currentIndex());
     s.withEnds = WithEndsBox->isChecked();
     s.bounce = BounceBox->isChecked();
+    s.matchColours = MatchColoursBox->isChecked();
     return s;
 }
 

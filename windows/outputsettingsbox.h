@@ -35,6 +35,9 @@ public:
     QComboBox* DitherBox;
     QCheckBox* WithEndsBox;
     QCheckBox* BounceBox;
+    // The two pictures' colours (their faces', where found) met halfway in
+    // the frames in between.
+    QCheckBox* MatchColoursBox;
 };
 
 }  // namespace zeltra

@@ -11,7 +11,9 @@
 #include "editing/paireditor.h"
 #include "editing/pick.h"
 #include "engine/morphframe.h"
+#include "engine/oppositepairs.h"
 #include "windows/linedisplay.h"
+#include "windows/pairlabels.h"
 
 namespace zeltra {
 
@@ -388,6 +390,7 @@ void PairViews::paintOverlay(View v, QPainter& p) const {
     const ImageView* shown = ViewOf(v);
     if (!frame_.VectorsShown() || !shown->Canvas().HasFigures()) return;
     if (editor_) paintSelection(v, p);
+    paintOpposite(v, p);
     const RadaVektoru* hovered = Hovered();
     if (hovered) {
         const vektor& line = v == View::Start ? hovered->StartVec : hovered->EndVec;
@@ -407,22 +410,48 @@ void PairViews::paintOverlay(View v, QPainter& p) const {
     p.setFont(small);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QFontMetrics metrics(small);
+    std::vector<PairLabel> labels;
+    labels.reserve(static_cast<std::size_t>(count));
+    std::vector<int> opposite;
     // Numbered in the order the pairs were made: the last in the list is 1.
     int number = count;
     for (const RadaVektoru* r = first; r; r = r->Next, --number) {
         const vektor& line = v == View::Start ? r->StartVec : r->EndVec;
         if (!drawable(line.P)) continue;
         const QString text = QString::number(number);
-        const QPointF at = shown->ToScreen(std::trunc(line.P.x), std::trunc(line.P.y));
-        // Up and to the left of the marker circle, clear of the line's start.
-        QRectF box(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
-        box.moveBottomRight(at + QPointF(-4, -4));
-        // Where that would cut it off, below or right of the marker instead.
-        if (box.top() < 0) box.moveTop(at.y() + 4);
-        if (box.left() < 0) box.moveLeft(at.x() + 4);
-        p.fillRect(box, r == hovered ? QColor(90, 70, 0, 200) : QColor(0, 0, 0, 160));
+        const QPointF end = drawable(line.Q)
+                                ? shown->ToScreen(std::trunc(line.Q.x), std::trunc(line.Q.y))
+                                : shown->ToScreen(std::trunc(line.P.x), std::trunc(line.P.y));
+        labels.push_back({number, shown->ToScreen(std::trunc(line.P.x), std::trunc(line.P.y)), end,
+                          QSizeF(metrics.horizontalAdvance(text) + 4, metrics.height()),
+                          r == hovered || (editor_ && editor_->Selection().Contains(r))});
+        if (PointsOpposite(*r)) opposite.push_back(number);
+    }
+    for (const PlacedLabel& l : PlacePairLabels(labels, QRectF(shown->rect()))) {
+        const bool turned = std::find(opposite.begin(), opposite.end(), l.number) != opposite.end();
+        p.fillRect(l.box, l.wanted ? QColor(90, 70, 0, 200)
+                          : turned ? QColor(170, 0, 0, 200)
+                                   : QColor(0, 0, 0, 160));
         p.setPen(Qt::white);
-        p.drawText(box, Qt::AlignCenter, text);
+        p.drawText(l.box, Qt::AlignCenter, QString::number(l.number));
+    }
+}
+
+void PairViews::paintOpposite(View v, QPainter& p) const {
+    const ImageView* shown = ViewOf(v);
+    // Dashed red over the line drawn in the picture, on both views: the
+    // pair's lines point opposite ways and tear the morph.
+    QPen pen(QColor(255, 40, 40), 2, Qt::DashLine, Qt::FlatCap);
+    bool any = false;
+    for (const RadaVektoru* r = listedPairs(); r; r = r->Next) {
+        if (!PointsOpposite(*r)) continue;
+        const vektor& line = v == View::Start ? r->StartVec : r->EndVec;
+        if (!drawable(line.P) || !drawable(line.Q)) continue;
+        if (!any) p.setRenderHint(QPainter::Antialiasing, true);
+        any = true;
+        p.setPen(pen);
+        p.drawLine(shown->ToScreen(std::trunc(line.P.x), std::trunc(line.P.y)),
+                   shown->ToScreen(std::trunc(line.Q.x), std::trunc(line.Q.y)));
     }
 }
 

@@ -147,6 +147,8 @@ private:
     void drawVectors(bool start, bool end);
     // The pair numbers and the highlighted pair, over one view.
     void paintOverlay(View v, QPainter& p) const;
+    // The lines of the pairs whose lines point opposite ways, marked.
+    void paintOpposite(View v, QPainter& p) const;
     // The selected pairs' lines, drawn apart.
     void paintSelection(View v, QPainter& p) const;
     // (X, Y): the pointer's unrounded picture position.

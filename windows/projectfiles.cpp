@@ -16,6 +16,8 @@ namespace zeltra {
 
 bool IsProjectFile(const std::string& file) { return HasSuffix(file, "zeltra"); }
 
+bool IsSequenceFile(const std::string& file) { return HasSuffix(file, "zeltraseq"); }
+
 bool IsVectorFile(const std::string& file) { return HasSuffix(file, "vek"); }
 
 ProjectFiles::ProjectFiles(Project& project) : project_(project) {}
@@ -110,6 +112,7 @@ ProjectFileData ProjectFiles::ProjectData(const PairParameters& newPairs) const 
     saved.pairs = AllPairValues(project_.Pairs);
     // Left out while they are the defaults: such a file stays as before.
     if (project_.Output != OutputSettings{}) saved.output = project_.Output;
+    saved.morph = project_.Morph;
     return saved;
 }
 

@@ -22,6 +22,8 @@ namespace zeltra {
 
 // Whether the file is a project file (by its extension ".zeltra").
 bool IsProjectFile(const std::string& file);
+// Whether the file is a sequence file (by its extension ".zeltraseq").
+bool IsSequenceFile(const std::string& file);
 // Whether the file is a vector file (by its extension ".vek").
 bool IsVectorFile(const std::string& file);
 

@@ -4,8 +4,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <optional>
 
 #include "model/projectfile.h"
+#include "model/sequencefile.h"
 #include "windows/commandguard.h"
 #include "windows/localpath.h"
 #include "windows/projectfiles.h"
@@ -19,10 +21,14 @@ ProjectOpener::ProjectOpener(OpenerHost& host, QWidget& frame) : host_(host), fr
     openDialog_.filters = {QStringLiteral("Projekty Zeltra (*.zeltra)")};
     saveDialog_.kind = FileDialog::Save;
     saveDialog_.filters = openDialog_.filters;
+    openDialog_.filters = {QStringLiteral("Projekty a sekvence Zeltra (*.zeltra *.zeltraseq)"),
+                           QStringLiteral("Projekty Zeltra (*.zeltra)"),
+                           QStringLiteral("Sekvence Zeltra (*.zeltraseq)")};
     saveDialog_.defaultSuffix = QStringLiteral("zeltra");
 }
 
-void ProjectOpener::OpenProject(const std::string& file) {
+TMDIChild* ProjectOpener::OpenProject(const std::string& file) {
+    TMDIChild* made = nullptr;
     RunCommand(&frame_, [&] {
         // Read and checked before any window is made; its parameters for
         // new pairs become the frame's.
@@ -40,7 +46,19 @@ void ProjectOpener::OpenProject(const std::string& file) {
         }
         RecentProjects::Add(file);
         host_.UpdateUndoItems();
+        made = &window;
     });
+    return made;
+}
+
+void ProjectOpener::OpenSequence(const std::string& file) {
+    std::optional<SequenceFileData> sequence;
+    RunCommand(&frame_, [&] { sequence = LoadSequenceFile(file); });
+    if (!sequence) return;
+    std::vector<TMDIChild*> windows;
+    for (const std::string& project : sequence->projects)
+        if (TMDIChild* window = OpenProject(project)) windows.push_back(window);
+    host_.ShowSequence(windows, sequence->frames);
 }
 
 void ProjectOpener::OpenFiles(const std::vector<std::string>& files) {
@@ -48,6 +66,8 @@ void ProjectOpener::OpenFiles(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         if (IsProjectFile(file))
             OpenProject(file);
+        else if (IsSequenceFile(file))
+            OpenSequence(file);
         else
             rest.push_back(file);
     }
@@ -56,7 +76,11 @@ void ProjectOpener::OpenFiles(const std::vector<std::string>& files) {
 
 void ProjectOpener::OpenChosenProject() {
     const QString path = UserDialogs::Current().Execute(openDialog_, &frame_);
-    if (!path.isEmpty()) OpenProject(LocalPath(path));
+    if (path.isEmpty()) return;
+    if (IsSequenceFile(LocalPath(path)))
+        OpenSequence(LocalPath(path));
+    else
+        OpenProject(LocalPath(path));
 }
 
 void ProjectOpener::SaveChosenProject(TMDIChild& window) {

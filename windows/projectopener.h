@@ -26,6 +26,9 @@ public:
     // An opened project's parameters for new pairs become the frame's.
     virtual void TakeNewPairParameters(const PairParameters& parameters) = 0;
     virtual void UpdateUndoItems() = 0;
+    // The sequence dialog with these windows chosen, in this order, and
+    // `frames` a step (0: as it was).
+    virtual void ShowSequence(const std::vector<TMDIChild*>& windows, int frames) = 0;
 
 protected:
     ~OpenerHost() = default;
@@ -37,12 +40,16 @@ public:
     ProjectOpener(OpenerHost& host, QWidget& frame);
 
     // A project file in a new project window; a file that cannot be read
-    // (or whose start picture cannot) is told and opens nothing.
-    void OpenProject(const std::string& file);
-    // Each project file in its own window, the pictures and vector files
-    // together in one new window.
+    // (or whose start picture cannot) is told and opens nothing (null).
+    TMDIChild* OpenProject(const std::string& file);
+    // A sequence file: each of its projects in a window of its own, then the
+    // sequence dialog with them in its order. A file that cannot be read is
+    // told and opens nothing; a project that cannot is told, the rest open.
+    void OpenSequence(const std::string& file);
+    // Each project (or sequence) file in its own window(s), the pictures and
+    // vector files together in one new window.
     void OpenFiles(const std::vector<std::string>& files);
-    // The project named in the open dialog.
+    // The project (or sequence) named in the open dialog.
     void OpenChosenProject();
     // The window's project saved under the name chosen in the save dialog,
     // which proposes the file the project was opened from or saved to.

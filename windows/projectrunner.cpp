@@ -6,6 +6,7 @@
 #include "jobs/morphjobrun.h"
 #include "jobs/sequencerun.h"
 #include "video/videosink.h"
+#include "windows/facesuggester.h"
 
 namespace zeltra {
 
@@ -98,14 +99,18 @@ void ProjectRunner::startFrames(std::int64_t lastFrame,
 void ProjectRunner::StartMorph(MorphJob job) {
     const std::int64_t last = job.LastRendered();
     startFrames(last, [job = std::move(job)](const MorphJobHooks& hooks) {
-        return RunMorphJob(job, hooks);
+        MorphJob run = job;
+        FaceSuggester::SetColourRegions(run);
+        return RunMorphJob(run, hooks);
     });
 }
 
 void ProjectRunner::StartSequence(std::vector<MorphJob> steps) {
     const std::int64_t last = SequenceLength(steps);
     startFrames(last, [steps = std::move(steps)](const MorphJobHooks& hooks) {
-        return RunSequenceJob(steps, hooks);
+        std::vector<MorphJob> run = steps;
+        for (MorphJob& step : run) FaceSuggester::SetColourRegions(step);
+        return RunSequenceJob(run, hooks);
     });
 }
 

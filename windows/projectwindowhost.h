@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "editing/editorhost.h"
+#include "model/morphtargets.h"
 #include "windows/morphrequest.h"
 #include "windows/userdialogs.h"
 
@@ -50,8 +51,11 @@ public:
     // The morph dialog (its frame count is the frame's setting): what the
     // user asked for, or nothing when the dialog was cancelled or a run of
     // any window is going on. The dialog shows `settings` (the project's
-    // output settings); the request carries them as the user left them.
-    virtual std::optional<MorphRequest> AskForMorph(const OutputSettings& settings) = 0;
+    // output settings) and, where set, the project's last frame count,
+    // prefix and video (`last`); the request carries them as the user left
+    // them.
+    virtual std::optional<MorphRequest> AskForMorph(const OutputSettings& settings,
+                                                    const MorphTargets& last) = 0;
 
 protected:
     ~ProjectWindowHost() = default;

@@ -50,11 +50,18 @@ void RunCommands::Warping() {
 
 void RunCommands::Morphing() {
     if (runner_.Running()) return;
-    const std::optional<MorphRequest> request = frame_.AskForMorph(project_.Output);
+    const std::optional<MorphRequest> request = frame_.AskForMorph(project_.Output, project_.Morph);
     if (!request) return;
     // The settings are the project's, kept and saved with it; the preview
-    // follows them.
+    // follows them. So are the count and the names, for the next morph.
     project_.Output = request->job.settings;
+    project_.Morph.frames = request->job.frames;
+    project_.Morph.prefix = request->job.prefix.empty()
+                                ? std::nullopt
+                                : std::optional<std::string>(request->prefix.toStdString());
+    project_.Morph.video = request->job.video.empty()
+                               ? std::nullopt
+                               : std::optional<std::string>(request->video.toStdString());
     views_.FollowProject();
     if (!project_.Pairs) {
         frame_.SetStatusText(NoPairsText());

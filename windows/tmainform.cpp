@@ -11,13 +11,17 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/oppositepairs.h"
 #include "model/morphjob.h"
+#include "model/sequencefile.h"
 #include "windows/averagewindows.h"
 #include "windows/commandguard.h"
 #include "windows/frameshortcuts.h"
@@ -26,6 +30,7 @@
 #include "windows/mdiwindows.h"
 #include "windows/numbertext.h"
 #include "windows/picturefilters.h"
+#include "windows/projectfiles.h"
 #include "windows/shortcutwatch.h"
 #include "windows/tabout.h"
 #include "windows/tmdichild.h"
@@ -75,6 +80,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     AverageDialog.filters = {QStringLiteral("Bitmap files (*.bmp)"), QStringLiteral("PNG (*.png)")};
     AverageDialog.defaultSuffix = QStringLiteral("bmp");
     AverageDialog.askBeforeCreating = true;
+    SequenceSaveDialog.kind = FileDialog::Save;
+    SequenceSaveDialog.filters = {QStringLiteral("Sekvence Zeltra (*.zeltraseq)")};
+    SequenceSaveDialog.defaultSuffix = QStringLiteral("zeltraseq");
 
     QWidget* speedPanel = CreateFrameLayout(this, statusText_);
     CreateActions(this);
@@ -164,6 +172,7 @@ void TMainForm::connectCommands() {
         {Morphing, &TMDIChild::MorphingClick},
         {NahledMorphingu, &TMDIChild::NahledMorphinguClick},
         {FacePairsItem, &TMDIChild::SuggestFacePairsClick},
+        {KontrolaParu, &TMDIChild::CheckPairsClick},
         {KopirovatCaru, &TMDIChild::KopirovatCaruClick},
         {UkazatPar, &TMDIChild::UkazatParClick},
     };
@@ -228,6 +237,7 @@ void TMainForm::ShowRowProgress(int percent) {
 void TMainForm::ClearRowProgress() { ProgressBar->setValue(0); }
 
 bool TMainForm::RunGoing() const {
+    if (averageRun_) return true;
     for (int i = 0; i < ChildCount(); ++i)
         if (Child(i)->Running()) return true;
     return false;
@@ -235,6 +245,7 @@ bool TMainForm::RunGoing() const {
 
 void TMainForm::CancelRunClick() {
     for (int i = 0; i < ChildCount(); ++i) Child(i)->CancelRun();
+    if (averageRun_) averageRun_->Cancel();
 }
 
 void TMainForm::EscapeClick() {
@@ -328,9 +339,33 @@ void TMainForm::UpdateUndoItems() {
                               : QStringLiteral("Zpět"));
     RedoItem->setText(canRedo ? "Znovu: " + QString::fromStdString(c->Model().history.RedoName())
                               : QStringLiteral("Znovu"));
+    showOppositePairs();
+}
+
+void TMainForm::showOppositePairs() {
+    const TMDIChild* c = ActiveChild();
+    const std::vector<int> numbers =
+        c ? OppositePairNumbers(c->Model().ListedPairs()) : std::vector<int>{};
+    QStringList listed;
+    for (int n : numbers) listed << QString::number(n);
+    OppositeInfo->setText(numbers.empty() ? QString()
+                                          : QStringLiteral("Opačně otočené páry: %1")
+                                                .arg(static_cast<qsizetype>(numbers.size())));
+    OppositeInfo->setToolTip(
+        numbers.empty() ? QString()
+                        : QStringLiteral("Čáry těchto párů míří opačně (o víc než 90°) a trhají "
+                                         "morfing: ") +
+                              listed.join(QStringLiteral(", ")));
 }
 
 void TMainForm::OpenProjectItemClick() { opener_.OpenChosenProject(); }
+
+void TMainForm::OpenProject(const std::string& file) {
+    if (IsSequenceFile(file))
+        opener_.OpenSequence(file);
+    else
+        opener_.OpenProject(file);
+}
 
 void TMainForm::SaveProjectItemClick() {
     if (TMDIChild* c = ActiveChild()) opener_.SaveChosenProject(*c);
@@ -375,29 +410,55 @@ void TMainForm::FileSaveAsItemClick() { FileSaveItemClick(); }
 
 void TMainForm::PrumerOkenClick() {
     if (RunGoing()) return;
+    std::vector<const Project*> projects;
+    for (int i = 0; i < ChildCount(); ++i) projects.push_back(&Child(i)->Model());
+    const auto withPictures = std::count_if(projects.begin(), projects.end(),
+                                            [](const Project* p) { return p->HasImages(); });
+    if (withPictures < 2) {
+        UserDialogs::Current().ShowNotice(
+            QStringLiteral("Průměr potřebuje aspoň dvě okna s obrázky."), this);
+        return;
+    }
+    const QString path = UserDialogs::Current().Execute(AverageDialog, this);
+    if (path.isEmpty()) return;
+    const TMDIChild* active = ActiveChild();
     RunCommand(this, [&] {
-        std::vector<const Project*> projects;
-        for (int i = 0; i < ChildCount(); ++i) projects.push_back(&Child(i)->Model());
-        const auto withPictures = std::count_if(projects.begin(), projects.end(),
-                                                [](const Project* p) { return p->HasImages(); });
-        if (withPictures < 2) {
-            UserDialogs::Current().ShowNotice(
-                QStringLiteral("Průměr potřebuje aspoň dvě okna s obrázky."), this);
-            return;
-        }
-        const QString path = UserDialogs::Current().Execute(AverageDialog, this);
-        if (path.isEmpty()) return;
-        const TMDIChild* active = ActiveChild();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            SaveAverageOfProjects(projects, active ? active->Model().Output : OutputSettings{},
-                                  LocalPath(path));
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
-        SetStatusText(QStringLiteral("Hotovo: průměr %1 obrázků v %2").arg(withPictures).arg(path));
+        auto average = std::make_shared<const AverageOfProjects>(
+            PrepareAverage(projects, active ? active->Model().Output : OutputSettings{}));
+        auto run = std::make_unique<BackgroundRun>();
+        connect(run.get(), &BackgroundRun::Delivered, this,
+                [this](int percent, const MemoryStream*) {
+                    if (percent >= 0) ShowRowProgress(percent);
+                });
+        connect(
+            run.get(), &BackgroundRun::Ended, this,
+            [this, path, count = average->pictures.size()](BackgroundRun::Outcome outcome,
+                                                           const QString& message) {
+                BackgroundRun* done = averageRun_.release();
+                done->setParent(this);
+                done->deleteLater();
+                ClearRowProgress();
+                onRunStateChanged();
+                switch (outcome) {
+                    case BackgroundRun::Outcome::Completed:
+                        SetStatusText(
+                            QStringLiteral("Hotovo: průměr %1 obrázků v %2").arg(count).arg(path));
+                        break;
+                    case BackgroundRun::Outcome::Cancelled:
+                        SetStatusText(
+                            QStringLiteral("Přerušeno: průměr nebyl uložen (%1).").arg(path));
+                        break;
+                    case BackgroundRun::Outcome::Failed:
+                        SetStatusText(QString());
+                        UserDialogs::Current().ShowError(message, this);
+                        break;
+                }
+            });
+        run->Start([average, file = LocalPath(path)](BackgroundRun& r) {
+            WriteAverage(*average, file, [&r](int percent) { r.Progress(percent); });
+        });
+        averageRun_ = std::move(run);
+        onRunStateChanged();
     });
 }
 
@@ -529,16 +590,61 @@ void TMainForm::MorphButtonClick() {
         AskForMorph();  // the count is kept even without a window
 }
 
-void TMainForm::SekvenceClick() {
+void TMainForm::SekvenceClick() { runSequenceDialog({}, 0); }
+
+void TMainForm::ShowSequence(const std::vector<TMDIChild*>& windows, int frames) {
+    runSequenceDialog(windows, frames);
+}
+
+void TMainForm::saveSequence(const std::vector<TMDIChild*>& windows) {
+    const std::vector<int> chosen = SequenceDlg->Chosen();
+    if (chosen.size() < 2) {
+        UserDialogs::Current().ShowNotice(
+            QStringLiteral("Sekvence potřebuje aspoň dva projekty s obrázky a páry."), SequenceDlg);
+        return;
+    }
+    // The file names the projects' files: each must hold what its window
+    // shows.
+    SequenceFileData sequence;
+    sequence.frames = SequenceDlg->Frames->value();
+    for (const int i : chosen) {
+        const TMDIChild* c = windows[static_cast<std::size_t>(i)];
+        if (c->ProjectPath().empty() || c->HasUnsavedPairs()) {
+            UserDialogs::Current().ShowNotice(
+                QStringLiteral("Sekvence se ukládá jako seznam souborů projektů, a projekt okna "
+                               "%1 %2. Uložte jej nejprve (Soubor > Uložit projekt…).")
+                    .arg(c->windowTitle(), c->ProjectPath().empty()
+                                               ? QStringLiteral("není uložen v souboru")
+                                               : QStringLiteral("má neuložené změny párů")),
+                SequenceDlg);
+            return;
+        }
+        sequence.projects.push_back(c->ProjectPath());
+    }
+    const QString path = UserDialogs::Current().Execute(SequenceSaveDialog, SequenceDlg);
+    if (path.isEmpty()) return;
+    RunCommand(SequenceDlg, [&] {
+        SaveSequenceFile(LocalPath(path), sequence);
+        SetStatusText(QStringLiteral("Sekvence uložena: %1").arg(path));
+    });
+}
+
+void TMainForm::runSequenceDialog(const std::vector<TMDIChild*>& first, int frames) {
     if (RunGoing()) return;
-    // The windows that can be a step: pictures and pairs.
+    // The windows that can be a step: pictures and pairs; those asked for
+    // first, in their order, and only they chosen.
     std::vector<TMDIChild*> windows;
+    for (TMDIChild* c : first)
+        if (std::find(windows.begin(), windows.end(), c) == windows.end()) windows.push_back(c);
+    for (int i = 0; i < ChildCount(); ++i)
+        if (std::find(windows.begin(), windows.end(), Child(i)) == windows.end())
+            windows.push_back(Child(i));
+    std::vector<TMDIChild*> steps;
     QStringList names;
-    for (int i = 0; i < ChildCount(); ++i) {
-        TMDIChild* c = Child(i);
+    std::vector<bool> checked;
+    for (TMDIChild* c : windows) {
         const Project& p = c->Model();
         if (!p.HasImages() || p.Pairs == nullptr) continue;
-        windows.push_back(c);
         const auto file = [](const std::string& name) {
             return name.empty()
                        ? QStringLiteral("?")
@@ -546,14 +652,22 @@ void TMainForm::SekvenceClick() {
         };
         names << QStringLiteral("%1: %2 → %3")
                      .arg(c->windowTitle(), file(p.StartFile), file(p.EndFile));
+        checked.push_back(first.empty() || std::find(first.begin(), first.end(), c) != first.end());
+        steps.push_back(c);
     }
+    windows = std::move(steps);
     if (windows.size() < 2) {
         UserDialogs::Current().ShowNotice(
             QStringLiteral("Sekvence potřebuje aspoň dva projekty s obrázky a páry."), this);
         return;
     }
-    SequenceDlg->SetWindows(names);
-    if (SequenceDlg->exec() != QDialog::Accepted) return;
+    SequenceDlg->SetWindows(names, checked);
+    if (frames > 0) SequenceDlg->Frames->setValue(frames);
+    const QMetaObject::Connection save = connect(SequenceDlg->SaveBtn, &QPushButton::clicked, this,
+                                                 [this, &windows] { saveSequence(windows); });
+    const int answer = SequenceDlg->exec();
+    disconnect(save);
+    if (answer != QDialog::Accepted) return;
     const std::vector<int> chosen = SequenceDlg->Chosen();
     const MorphRequest request = SequenceDlg->Request();
     if (chosen.size() < 2) {
@@ -565,22 +679,24 @@ void TMainForm::SekvenceClick() {
         UserDialogs::Current().ShowNotice(QStringLiteral("Není zvolen soubor videa."), this);
         return;
     }
-    std::vector<MorphJob> steps;
+    std::vector<MorphJob> jobs;
     for (const int i : chosen) {
-        steps.push_back(MorphJobOf(windows[static_cast<std::size_t>(i)]->Model()));
-        if (steps.back().width != steps.front().width ||
-            steps.back().height != steps.front().height) {
+        jobs.push_back(MorphJobOf(windows[static_cast<std::size_t>(i)]->Model()));
+        if (jobs.back().width != jobs.front().width || jobs.back().height != jobs.front().height) {
             UserDialogs::Current().ShowNotice(
                 QStringLiteral("Obrázky projektů sekvence musí mít stejnou velikost."), this);
             return;
         }
     }
-    windows[static_cast<std::size_t>(chosen.front())]->RunSequence(std::move(steps), request);
+    windows[static_cast<std::size_t>(chosen.front())]->RunSequence(std::move(jobs), request);
 }
 
-std::optional<MorphRequest> TMainForm::AskForMorph(const OutputSettings& settings) {
+std::optional<MorphRequest> TMainForm::AskForMorph(const OutputSettings& settings,
+                                                   const MorphTargets& last) {
     if (RunGoing()) return std::nullopt;
     PocSnimDlg->Settings->SetSettings(settings);
+    if (last.frames) FrameCount = *last.frames;
+    PocSnimDlg->ShowTargets(last);
     PocSnimDlg->exec();
     MorphRequest request = PocSnimDlg->Request();
     if (request.job.frames == 0) return std::nullopt;

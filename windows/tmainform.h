@@ -7,9 +7,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 
 #include "editing/tools.h"
 #include "model/radavektoru.h"
+#include "windows/backgroundrun.h"
 #include "windows/maincontrols.h"
 #include "windows/projectopener.h"
 #include "windows/projectwindowhost.h"
@@ -61,8 +63,8 @@ public:
 
     // The morph dialog: reads the count and keeps it; the request, unless
     // cancelled or a run is going on.
-    std::optional<zeltra::MorphRequest> AskForMorph(
-        const zeltra::OutputSettings& settings = {}) override;
+    std::optional<zeltra::MorphRequest> AskForMorph(const zeltra::OutputSettings& settings = {},
+                                                    const zeltra::MorphTargets& last = {}) override;
 
     // The one status text of the status bar. It stays while menu items and
     // buttons show their hints over it, and comes back when they are gone.
@@ -102,6 +104,7 @@ public:
     void UpdateMenuItems();
     // Undo and redo items for the active window's history.
     void UpdateUndoItems() override;
+    void ShowSequence(const std::vector<TMDIChild*>& windows, int frames) override;
     void TakeNewPairParameters(const zeltra::PairParameters& p) override {
         ParamA = p.A;
         ParamB = p.B;
@@ -116,9 +119,10 @@ public:
     void FileExitItemClick();
     void OpenProjectItemClick();
     void SaveProjectItemClick();
-    // Opens a project file in a new project window; a file that cannot be
-    // read is told and opens nothing.
-    void OpenProject(const std::string& file) { opener_.OpenProject(file); }
+    // Opens a project file in a new project window (a sequence file: its
+    // projects, then the sequence dialog); a file that cannot be read is
+    // told and opens nothing.
+    void OpenProject(const std::string& file);
     // Files from the command line, named by the bytes of the arguments: each
     // project file in its own window, the pictures and vector files together
     // in one new window.
@@ -153,10 +157,14 @@ public:
     // "Sekvence…": the open windows' projects as one sequence, chosen and
     // ordered in TSequenceDlg, run in the first of them.
     void SekvenceClick();
+    // The sequence's save dialog ("Uložit…" in the sequence dialog).
+    zeltra::FileDialog SequenceSaveDialog;
     // The open windows' start pictures averaged by their pairs' start lines
-    // into a file chosen in AverageDialog.
+    // into a file chosen in AverageDialog, on a worker thread with progress
+    // and "Přerušit" as a run has (it counts as a run: one at a time).
     void PrumerOkenClick();
-    // Stops the run of the project window that has one.
+    bool Averaging() const { return averageRun_ != nullptr; }
+    // Stops the run of the project window that has one, and the average.
     void CancelRunClick();
     // Escape while a run goes: ends a drag in the active window if there is
     // one, else stops the run.
@@ -175,6 +183,15 @@ private:
     void onRunStateChanged();
     // The active window's zoom in its status bar field.
     void showZoom();
+    // The sequence dialog over the windows with pictures and pairs, those of
+    // `first` listed first in their order and alone chosen (all when it is
+    // empty); `frames` a step unless 0. Runs what the user asks for.
+    void runSequenceDialog(const std::vector<TMDIChild*>& first, int frames);
+    // "Uložit…" of the sequence dialog: the chosen windows' project files in
+    // order, refused while one has none or unsaved pairs.
+    void saveSequence(const std::vector<TMDIChild*>& windows);
+    // The count of the active window's pairs whose lines point opposite ways.
+    void showOppositePairs();
     // Step A of a tool command: the active window takes the idle Mode; from
     // the tool bar also the status text.
     void applyTool(zeltra::Tool tool, bool fromToolBar);
@@ -191,6 +208,8 @@ private:
     // Whether a tool item was triggered by its key (F2-F4).
     zeltra::ShortcutWatch* toolKeys_ = nullptr;
     zeltra::ViewToggles* viewToggles_ = nullptr;
+    // The average going on, if any (on copies of the windows' pictures).
+    std::unique_ptr<zeltra::BackgroundRun> averageRun_;
 };
 
 // The one main window of the run.

@@ -13,6 +13,7 @@
 #include "windows/fitquestion.h"
 #include "windows/localpath.h"
 #include "windows/recentprojects.h"
+#include "windows/runtexts.h"
 #include "windows/userdialogs.h"
 
 using namespace zeltra;
@@ -45,6 +46,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
       selection_(new SelectionActions(project_, editor_, this)),
       runner_(std::make_unique<ProjectRunner>()),
       faces_(new FaceSuggester(this)),
+      check_(new PairCheck(this)),
       runs_(new RunCommands(project_, frame, *views_, lines_, *runner_, this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -115,6 +117,18 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
             frame_.SetStatusText(faceText_);
         });
     });
+    connect(check_, &PairCheck::Progress, this,
+            [this](int percent) { frame_.ShowRowProgress(percent); });
+    connect(check_, &PairCheck::Checked, this, [this](const QString& report) {
+        frame_.ClearRowProgress();
+        frame_.SetStatusText(QStringLiteral("Kontrola párů hotova."));
+        UserDialogs::Current().ShowNotice(report, this);
+    });
+    connect(check_, &PairCheck::Failed, this, [this](const QString& message) {
+        frame_.ClearRowProgress();
+        frame_.SetStatusText(QString());
+        UserDialogs::Current().ShowError(message, this);
+    });
     connect(faces_, &FaceSuggester::Failed, this,
             [this](const QString& message) { UserDialogs::Current().ShowNotice(message, this); });
 }
@@ -141,6 +155,15 @@ void TMDIChild::SuggestFacePairsClick() {
         faces_->Start(*project_.StartBmp, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight,
                       shown(Im_Poc_Obr), shown(Im_Kon_Obr));
     });
+}
+
+void TMDIChild::CheckPairsClick() {
+    if (Running() || check_->Running() || !hasImagesOrSays()) return;
+    if (!project_.Pairs) {
+        frame_.SetStatusText(NoPairsText());
+        return;
+    }
+    RunCommand(this, [&] { check_->Start(project_); });
 }
 
 void TMDIChild::NahledMorphinguClick() { ShowPreview(!Preview()->Shown()); }
@@ -277,6 +300,7 @@ bool TMDIChild::RestoreProject(const ProjectFileData& project, const std::string
         RunCommand(this, [&] { takeEndImage(project.endPicture); });
     files_.TakeProjectPairs(project);
     project_.Output = project.output.value_or(OutputSettings{});
+    project_.Morph = project.morph;
     lines_.Redraw();
     FollowProject(true);
     return true;
@@ -293,7 +317,7 @@ void TMDIChild::TakeFiles(const std::vector<std::string>& files) {
     }
     int pictures = 0;
     for (const std::string& path : files) {
-        if (IsProjectFile(path)) {
+        if (IsProjectFile(path) || IsSequenceFile(path)) {
             emit ProjectFileDropped(path);
         } else if (IsVectorFile(path)) {
             RunCommand(this, [&] { files_.LoadVectors(path); });

@@ -16,6 +16,7 @@
 #include "windows/clientsize.h"
 #include "windows/facesuggester.h"
 #include "windows/linetoggle.h"
+#include "windows/paircheck.h"
 #include "windows/pairviews.h"
 #include "windows/projectfiles.h"
 #include "windows/projectrunner.h"
@@ -100,6 +101,10 @@ public:
     // they are added as one step, or the user is told why none were.
     void SuggestFacePairsClick();
     bool SuggestingPairs() const { return faces_->Running(); }
+    // "Kontrola párů…": the batch tool's check of the pairs on a worker
+    // thread, its report in a notice when it ends.
+    void CheckPairsClick();
+    bool CheckingPairs() const { return check_->Running(); }
     // The selected pairs' (or the picked pair's) line of the view the
     // pointer was on last becomes their line on the other view.
     void KopirovatCaruClick();
@@ -192,6 +197,7 @@ private:
     // Declared after the project: its worker ends before the project goes.
     std::unique_ptr<zeltra::ProjectRunner> runner_;
     zeltra::FaceSuggester* faces_;
+    zeltra::PairCheck* check_;
     zeltra::RunCommands* runs_;
     // The status text that counted the pairs suggested from faces, and the
     // history's state it was true of.

@@ -50,10 +50,8 @@ TPocSnimDlg::TPocSnimDlg(QWidget* parent, const std::int32_t& frameCount)
     arrows->setObjectName("UpDown1");
     Hod_nazsni = new QLineEdit(this);
     Hod_nazsni->setObjectName("Hod_nazsni");
-    Hod_nazsni->setGeometry(164, 96, 81, 21);
     VyberPrefix = new QPushButton(QStringLiteral("…"), this);
     VyberPrefix->setObjectName("VyberPrefix");
-    VyberPrefix->setGeometry(249, 96, 25, 21);
     VyberPrefix->setAutoDefault(false);
     VyberPrefix->setToolTip(QStringLiteral("Vybrat složku a název snímků"));
     PrefixDialog.kind = FileDialog::Save;
@@ -81,6 +79,14 @@ TPocSnimDlg::TPocSnimDlg(QWidget* parent, const std::int32_t& frameCount)
     VideoBrowseBtn->setObjectName("VideoBrowseBtn");
     VideoBrowseBtn->setAutoDefault(false);
     VideoBrowseBtn->setGeometry(width - 24 - 25 + 8 - 4, 135, 25, 21);
+    // The prefix box reaches to its "…" at the frame's right, as the video's
+    // does; a longer path shows from its start, the whole in the tool tip.
+    VyberPrefix->setGeometry(VideoBrowseBtn->x(), 96, 25, 21);
+    Hod_nazsni->setGeometry(164, 96, VideoBrowseBtn->x() - 4 - 164, 21);
+    connect(Hod_nazsni, &QLineEdit::textChanged, Hod_nazsni,
+            [this](const QString& text) { Hod_nazsni->setToolTip(text); });
+    connect(VideoPath, &QLineEdit::textChanged, VideoPath,
+            [this](const QString& text) { VideoPath->setToolTip(text); });
     Settings->setGeometry(8, 176, width - 16, box.height());
     const int buttons = 176 + box.height() + 10;
     SpustBtn->move(width / 2 - 80, buttons);
@@ -122,6 +128,7 @@ MorphRequest TPocSnimDlg::Request() const {
     MorphRequest request;
     request.job.frames = ReadInt(Hodnota_ps->text());
     request.prefix = Hod_nazsni->text();
+    request.video = VideoPath->text().trimmed();
     if (OutputKind->currentIndex() != VideoOnly) request.job.prefix = LocalPath(request.prefix);
     if (WantsVideo()) request.job.video = LocalPath(VideoPath->text().trimmed());
     request.videoMissing = WantsVideo() && request.job.video.empty();
@@ -148,13 +155,43 @@ void TPocSnimDlg::VyberPrefixClick() {
     Hod_nazsni->setCursorPosition(0);
 }
 
+void TPocSnimDlg::ShowTargets(const MorphTargets& last) {
+    if (last.prefix) Hod_nazsni->setText(QString::fromStdString(*last.prefix));
+    if (last.video) VideoPath->setText(QString::fromStdString(*last.video));
+    if (last.prefix || last.video)
+        OutputKind->setCurrentIndex(!last.video   ? FramesOnly
+                                    : last.prefix ? FramesAndVideo
+                                                  : VideoOnly);
+}
+
+void TPocSnimDlg::place() {
+    // Kept by the client area's corner: a hidden dialog has no frame to
+    // measure its outer corner by.
+    if (lastPlace_) {
+        setGeometry(QRect(*lastPlace_, size()));
+        return;
+    }
+    if (const QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr) {
+        QRect r = frameGeometry();
+        r.moveCenter(frame->frameGeometry().center());
+        move(r.topLeft() + (pos() - frameGeometry().topLeft()));
+    }
+}
+
 int TPocSnimDlg::exec() {
     FormActivate();
     SpustBtn->setFocus();
-    return QDialog::exec();
+    place();
+    const int result = QDialog::exec();
+    lastPlace_ = geometry().topLeft();
+    return result;
 }
 
-void TPocSnimDlg::FormActivate() { Hodnota_ps->setText(QString::number(frameCount_)); }
+void TPocSnimDlg::FormActivate() {
+    Hodnota_ps->setText(QString::number(frameCount_));
+    Hod_nazsni->setCursorPosition(0);
+    VideoPath->setCursorPosition(0);
+}
 
 void TPocSnimDlg::SpustBtnClick() { accept(); }
 

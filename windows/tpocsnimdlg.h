@@ -7,8 +7,11 @@
 // project's output settings (OutputSettingsBox).
 
 #include <QDialog>
+#include <QPoint>
 #include <cstdint>
+#include <optional>
 
+#include "model/morphtargets.h"
 #include "windows/morphrequest.h"
 #include "windows/outputsettingsbox.h"
 #include "windows/userdialogs.h"
@@ -45,6 +48,10 @@ public:
     QPushButton* VyberPrefix;
     zeltra::FileDialog PrefixDialog;
 
+    // The project's last prefix and video where it has them; the output
+    // follows what it wrote (frames, a video or both).
+    void ShowTargets(const zeltra::MorphTargets& last);
+
     void FormActivate();
     void SpustBtnClick();
     void ZrusBtnClick();
@@ -56,7 +63,11 @@ public:
 
 private:
     void updateOutputControls();
+    // Where the dialog opens: centred on the frame the first time, then
+    // where the user left it.
+    void place();
 
     const std::int32_t& frameCount_;
     zeltra::FileDialog videoDialog_;
+    std::optional<QPoint> lastPlace_;
 };

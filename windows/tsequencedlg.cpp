@@ -67,6 +67,11 @@ TSequenceDlg::TSequenceDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(form);
 
     auto* end = new QHBoxLayout;
+    SaveBtn = new QPushButton(QStringLiteral("Uložit…"), this);
+    SaveBtn->setObjectName("SaveBtn");
+    SaveBtn->setAutoDefault(false);
+    SaveBtn->setToolTip(QStringLiteral("Uložit vybrané projekty v tomto pořadí jako sekvenci"));
+    end->addWidget(SaveBtn);
     end->addStretch();
     SpustBtn = new QPushButton(QStringLiteral("Spusť"), this);
     SpustBtn->setObjectName("SpustBtn");
@@ -91,12 +96,14 @@ TSequenceDlg::TSequenceDlg(QWidget* parent) : QDialog(parent) {
     connect(ZrusBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TSequenceDlg::SetWindows(const QStringList& names) {
+void TSequenceDlg::SetWindows(const QStringList& names, const std::vector<bool>& checked) {
     Projects->clear();
     for (int i = 0; i < names.size(); ++i) {
         auto* item = new QListWidgetItem(names[i], Projects);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
+        const bool on =
+            static_cast<std::size_t>(i) >= checked.size() || checked[static_cast<std::size_t>(i)];
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, i);
     }
     if (!names.isEmpty()) Projects->setCurrentRow(0);

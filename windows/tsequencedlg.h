@@ -22,8 +22,9 @@ class TSequenceDlg : public QDialog {
 public:
     explicit TSequenceDlg(QWidget* parent);
 
-    // The windows offered, by the names shown, in their first order.
-    void SetWindows(const QStringList& names);
+    // The windows offered, by the names shown, in their first order; each
+    // chosen unless `checked` (when given) says otherwise.
+    void SetWindows(const QStringList& names, const std::vector<bool>& checked = {});
     // The windows chosen, as indices into SetWindows' list, in the order set.
     std::vector<int> Chosen() const;
     // The frames of each step, the prefix and video in the file system's
@@ -40,6 +41,8 @@ public:
     QCheckBox* WithEnds;
     QPushButton* SpustBtn;
     QPushButton* ZrusBtn;
+    // "Uložit…": the frame saves the chosen projects as a sequence file.
+    QPushButton* SaveBtn;
 
 private:
     void move(int by);

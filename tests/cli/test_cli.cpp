@@ -163,12 +163,26 @@ TEST_F(Batch, CheckReportsWhatThePairsReadFromOffThePictures) {
         "pairs: 1\n"
         "t = 0.5 frame: 12.500 % of its pixels from off the start picture, 0.000 % folded over\n"
         "morph map: 25.000 % of the start picture's pixels from off the end picture, 0.000 % "
-        "folded over\n";
+        "folded over\n"
+        "pairs whose lines point opposite ways (over 90 degrees apart): none\n";
     const std::string out = Out();
     EXPECT_EQ(out.substr(0, expected.size()), expected);
     // These pictures are too small for a face (or the tool has no face
     // detection): said, not measured.
     EXPECT_EQ(out.substr(expected.size()).rfind("landmark errors not measured: ", 0), 0u) << out;
+
+    // Pairs drawn the other way round on the end picture are named by the
+    // window's numbers, which are the records' places in the vector file.
+    test::WriteFile(dir + "/turned.vek", VectorFile({{{4, 2, 4, 9, 8, 9, 8, 2, 2, 2, 0.5f}},
+                                                     {{1, 1, 6, 1, 1, 1, 6, 2, 2, 2, 0.5f}},
+                                                     {{1, 5, 6, 5, 1, 6, 6, 5, 2, 2, 0.5f}}}));
+    ASSERT_EQ(Run("check --start " + In("s.bmp") + " --end " + In("e.bmp") + " --vectors " +
+                  In("turned.vek")),
+              0)
+        << err;
+    EXPECT_NE(Out().find("\npairs whose lines point opposite ways (over 90 degrees apart): 1\n"),
+              std::string::npos)
+        << Out();
 
     // Without pairs there is nothing to check.
     test::WriteFile(dir + "/none.vek", {});

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/morph.h"
 #include "faces/facepairs.h"
 #include "model/bmpimage.h"
+#include "model/faceoutline.h"
+#include "model/project.h"
 #include "model/vectorfile.h"
 #include "tests/support/testutil.h"
 
@@ -323,3 +326,57 @@ TEST_F(BatchFaces, ASequencesStepsAreTheMorphsOfTheirFaces) {
 }
 
 }  // namespace
+
+// --match-colours measures each picture over its face (the jaw and the
+// brows' outline) where one is found, over the whole picture where none is
+// (and says so): the engine's frame with those statistics.
+TEST_F(BatchFaces, MatchedColoursAreMeasuredOverTheFaces) {
+    // The mirror image painted over: blue halved, red raised.
+    std::vector<std::uint8_t> painted = mirror;
+    for (std::size_t i = kBmpHeaderSize; i + 2 < painted.size(); i += 3) {
+        painted[i] = static_cast<std::uint8_t>(painted[i] / 2);
+        painted[i + 2] = static_cast<std::uint8_t>(std::min(255, painted[i + 2] / 2 + 120));
+    }
+    test::WriteFile(dir + "/painted.bmp", painted);
+    ASSERT_EQ(Run("pairs --faces -q --start " + In("face.bmp") + " --end " + In("painted.bmp") +
+                  " --out " + In("p.vek")),
+              0)
+        << err;
+    const faces::FaceModel model(faces::DefaultFaceModelPath());
+    const auto regionOf = [&](const std::vector<std::uint8_t>& bytes) {
+        const MemoryStream picture(bytes);
+        const auto face = faces::FindLargestFace(model, {picture, width, height, "p"});
+        if (!face) return std::vector<souradnice>{};
+        return FaceOutlineOf(std::vector<souradnice>(face->points.begin(), face->points.end()));
+    };
+    const auto engineFrame = [&](const std::vector<std::uint8_t>& endFile, bool faceOnEnd) {
+        Project p;
+        p.SetImages(MemoryStream(portrait), MemoryStream(endFile), "end");
+        LoadVectorFile(dir + "/p.vek", p.Pairs);
+        EngineOptions options;
+        options.colourMatch = ColourMatch{
+            ColourStatsOf(portrait.data() + kBmpHeaderSize, width, height, regionOf(portrait)),
+            ColourStatsOf(endFile.data() + kBmpHeaderSize, width, height,
+                          faceOnEnd ? regionOf(endFile) : std::vector<souradnice>{})};
+        RunMorph(p, 1, dir + "/engine", {}, options);
+        return test::ReadFile(dir + "/engine1.bmp");
+    };
+    const std::string morph = "morph -q --vectors " + In("p.vek") + " --start " + In("face.bmp") +
+                              " --frames 1 --match-colours";
+    ASSERT_EQ(Run(morph + " --end " + In("painted.bmp") + " --prefix " + In("m")), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(test::ReadFile(dir + "/m1.bmp"), engineFrame(painted, true));
+    ASSERT_EQ(Run("morph -q --vectors " + In("p.vek") + " --start " + In("face.bmp") +
+                  " --frames 1 --end " + In("painted.bmp") + " --prefix " + In("plain")),
+              0)
+        << err;
+    EXPECT_NE(test::ReadFile(dir + "/plain1.bmp"), test::ReadFile(dir + "/m1.bmp"));
+
+    std::vector<std::uint8_t> grey = portrait;
+    std::fill(grey.begin() + kBmpHeaderSize, grey.end(), 90);
+    test::WriteFile(dir + "/grey.bmp", grey);
+    ASSERT_EQ(Run(morph + " --end " + In("grey.bmp") + " --prefix " + In("g")), 0) << err;
+    EXPECT_EQ(err, "zeltra-batch: no face found in " + dir +
+                       "/grey.bmp: its colours are measured over the whole picture\n");
+    EXPECT_EQ(test::ReadFile(dir + "/g1.bmp"), engineFrame(grey, false));
+}

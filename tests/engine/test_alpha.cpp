@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/colourmatch.h"
 #include "engine/morph.h"
 #include "engine/morphframe.h"
 #include "engine/pairlist.h"
@@ -128,6 +129,21 @@ TEST(Alpha, MorphFramesCarryTheAlphaAsTheMorphOfTheAlphaPictures) {
         EXPECT_EQ(*std::min_element(middle.begin(), middle.end()), 0);
         EXPECT_GT(*std::max_element(middle.begin(), middle.end()), 200);
     }
+}
+
+// Matching the pictures' colours changes the colours only: the alpha is no
+// colour and blends as without matching.
+TEST(Alpha, ColourMatchingLeavesTheAlphaAlone) {
+    const MemoryStream start = Colours(0), end = Colours(99);
+    const MemoryStream startAlpha = Disc(14, 12, 9), endAlpha = Disc(16, 11, 10);
+    EngineOptions o = OptionsOf(kCases[3]);
+    o.colourMatch = ColourMatch{ColourStatsOf(start.Data() + kBmpHeaderSize, W, H),
+                                ColourStatsOf(endAlpha.Data() + kBmpHeaderSize, W, H)};
+    const Capture matched = Morph(start, end, &startAlpha, &endAlpha, o, true);
+    EXPECT_NE(matched.colours,
+              Morph(start, end, nullptr, nullptr, OptionsOf(kCases[3]), false).colours);
+    EXPECT_EQ(matched.alphas,
+              Morph(startAlpha, endAlpha, nullptr, nullptr, OptionsOf(kCases[3]), false).colours);
 }
 
 TEST(Alpha, APictureWithoutAlphaCountsAsOpaque) {

@@ -325,3 +325,96 @@ TEST_F(MorphRun, SliceRendersTheSameFramesAsTheFullRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A w x h picture whose pixel (x, y) has channel c = value(x, y, c).
+template <class F>
+MemoryStream Painted(std::int32_t w, std::int32_t h, F value) {
+    MemoryStream m = MakeBmp(w, h);
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                m.Data()[PixelOffset(x, y, w, h) + c] = static_cast<std::uint8_t>(value(x, y, c));
+    return m;
+}
+
+}  // namespace
+
+// The start a checkerboard, the end vertical stripes, of other means and
+// spreads in each channel. Matched, in the t = 1/2 frame both are brought to
+// the mean of the two means and the mean of the two spreads: where the
+// patterns disagree the frame holds the mean itself, where they agree the
+// mean plus or minus that spread. Unmatched, the end's larger spread shows
+// through (four values). A polygon measures only the pixels inside it.
+TEST_F(MorphRun, MatchedColoursMeetHalfwayInMeanAndSpread) {
+    const std::int32_t W = 8, H = 8;
+    const int startMean[3] = {40, 100, 200}, startSpread[3] = {20, 10, 30};
+    const int endMean[3] = {200, 60, 20}, endSpread[3] = {40, 30, 10};
+    Project p;
+    p.SetStartImage(Painted(W, H, [&](int x, int y, int c) {
+        return startMean[c] + ((x + y) % 2 ? startSpread[c] : -startSpread[c]);
+    }));
+    p.SetEndImage(Painted(W, H,
+                          [&](int x, int, int c) {
+                              return endMean[c] + (x % 2 ? endSpread[c] : -endSpread[c]);
+                          }),
+                  "end");
+    AddPair(p, V(0, 0, 7, 7), V(0, 0, 7, 7));
+    const std::uint8_t* startPixels = p.StartBmp->Data() + kBmpHeaderSize;
+    const std::uint8_t* endPixels = p.EndBmp->Data() + kBmpHeaderSize;
+    const auto frameOf = [&](const EngineOptions& options) {
+        std::vector<std::uint8_t> frame;
+        MorphCallbacks cb;
+        cb.showFrame = [&](const MemoryStream& f, int) {
+            frame.assign(f.Data() + kBmpHeaderSize, f.Data() + f.Size());
+        };
+        RunMorph(p, 1, Prefix(), cb, options);
+        return frame;
+    };
+    EngineOptions matched;
+    matched.colourMatch =
+        ColourMatch{ColourStatsOf(startPixels, W, H), ColourStatsOf(endPixels, W, H)};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_DOUBLE_EQ(matched.colourMatch->start.mean[static_cast<std::size_t>(c)],
+                         startMean[c]);
+        EXPECT_DOUBLE_EQ(matched.colourMatch->end.spread[static_cast<std::size_t>(c)],
+                         endSpread[c]);
+    }
+    const std::vector<std::uint8_t> frame = frameOf(matched);
+    const std::vector<std::uint8_t> plain = frameOf({});
+    ASSERT_EQ(frame.size(), 3u * W * H);
+    for (int c = 0; c < 3; ++c) {
+        const int mean = (startMean[c] + endMean[c]) / 2;
+        const int spread = (startSpread[c] + endSpread[c]) / 2;
+        std::set<int> values, plainValues;
+        for (std::size_t i = 0; i < W * H; ++i) {
+            values.insert(frame[3 * i + static_cast<std::size_t>(c)]);
+            plainValues.insert(plain[3 * i + static_cast<std::size_t>(c)]);
+        }
+        EXPECT_EQ(values, (std::set<int>{mean - spread, mean, mean + spread})) << "channel " << c;
+        EXPECT_EQ(plainValues.size(), 4u) << "channel " << c;
+    }
+    // Equal statistics on both sides move nothing: the frame is the plain one.
+    EngineOptions same;
+    same.colourMatch = ColourMatch{matched.colourMatch->start, matched.colourMatch->start};
+    const MemoryStream startCopy = *p.StartBmp;
+    p.SetEndImage(MemoryStream(startCopy), "end");
+    EXPECT_EQ(frameOf(same), frameOf({}));
+
+    // The left half measured alone, through a polygon around its pixels.
+    const MemoryStream halves =
+        Painted(W, H, [](int x, int, int c) { return x < 4 ? 10 * (c + 1) : 250; });
+    const ColourStats left =
+        ColourStatsOf(halves.Data() + kBmpHeaderSize, W, H,
+                      {{-0.5f, -0.5f}, {3.5f, -0.5f}, {3.5f, 7.5f}, {-0.5f, 7.5f}});
+    EXPECT_DOUBLE_EQ(left.mean[2], 30);
+    EXPECT_DOUBLE_EQ(left.spread[2], 0);
+    EXPECT_DOUBLE_EQ(ColourStatsOf(halves.Data() + kBmpHeaderSize, W, H).mean[0], 130);
+    // A polygon holding no pixel centre (far off the picture) measures the
+    // whole picture.
+    EXPECT_DOUBLE_EQ(ColourStatsOf(halves.Data() + kBmpHeaderSize, W, H,
+                                   {{1e30f, 1e30f}, {2e30f, 1e30f}, {1e30f, 2e30f}})
+                         .mean[0],
+                     130);
+}

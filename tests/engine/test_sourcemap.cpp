@@ -6,7 +6,11 @@
 #include <limits>
 
 #include "engine/fieldmapping.h"
+#include "engine/pairlist.h"
+#include "engine/pairquality.h"
 #include "engine/sourcemap.h"
+#include "model/bmpimage.h"
+#include "model/error.h"
 #include "model/radavektoru.h"
 
 namespace zeltra {
@@ -74,6 +78,47 @@ TEST(SourceMapTest, FoldsAndOutsideOfHandMadeMaps) {
     }
     EXPECT_EQ(OutsideShare(SourceMap()), 0.0);
     EXPECT_EQ(FoldOverShare(SourceMap(1, 5)), 0.0);
+}
+
+// The check's measures of a project: the shares of the maps above and the
+// pairs drawn opposite ways; the project's pairs keep their values.
+TEST(PairQualityTest, AProjectIsMeasuredAsItsMaps) {
+    Project p;
+    EXPECT_THROW(MeasurePairQuality(p), Error);
+    p.ImgWidth = 40;
+    p.ImgHeight = 30;
+    p.StartBmp = std::make_unique<MemoryStream>(MakeBmp(40, 30));
+    p.EndBmp = std::make_unique<MemoryStream>(MakeBmp(40, 30));
+    EXPECT_THROW(MeasurePairQuality(p), Error);  // no pairs
+    PushPair(p.Pairs, vektor({20, 10}, {20, 30}), vektor({30, 10}, {30, 30}));
+    PushPair(p.Pairs, vektor({5, 5}, {5, 15}), vektor({5, 15}, {5, 5}));
+    const float lengthP = p.Pairs->LengthP;
+    const PairQuality q = MeasurePairQuality(p);
+    PairList copy(p.Pairs);
+    const SourceMap frame = FrameSourceMap(copy.Head(), 40, 30, 0.5f);
+    const SourceMap map = MorphSourceMap(copy.Head(), 40, 30);
+    EXPECT_EQ(q.pairs, 2);
+    EXPECT_EQ(q.frameOutside, OutsideShare(frame));
+    EXPECT_EQ(q.frameFolded, FoldOverShare(frame));
+    EXPECT_EQ(q.mapOutside, OutsideShare(map));
+    EXPECT_EQ(q.mapFolded, FoldOverShare(map));
+    EXPECT_GT(q.mapFolded, 0.0);
+    EXPECT_EQ(q.opposite, (std::vector<int>{2}));
+    EXPECT_EQ(p.Pairs->LengthP, lengthP);
+}
+
+TEST(PairQualityTest, LandmarkErrorsAreMeanDistances) {
+    const std::vector<souradnice> start{{0, 0}, {2, 0}}, end{{2, 0}, {4, 4}};
+    // The mean face is (1, 0), (3, 2).
+    const LandmarkErrors e =
+        MeasureLandmarkErrors(start, end, std::vector<souradnice>{{1, 3}, {3, 6}},
+                              std::vector<souradnice>{{2, 0}, {4, 4}});
+    EXPECT_DOUBLE_EQ(*e.middle, 3.5);
+    EXPECT_DOUBLE_EQ(*e.warped, 0.0);
+    const LandmarkErrors none = MeasureLandmarkErrors(start, end, std::nullopt, std::nullopt);
+    EXPECT_FALSE(none.middle);
+    EXPECT_FALSE(none.warped);
+    EXPECT_THROW(MeasureLandmarkErrors(start, {{1, 1}}, std::nullopt, std::nullopt), Error);
 }
 
 }  // namespace

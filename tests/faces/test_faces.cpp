@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -125,7 +126,8 @@ TEST_F(FacePairsTest, PortraitAgainstItsMirrorImage) {
     int faceLines = 0, borderLines = 0;
     for (std::size_t k = 0; k < s.pairs.size(); ++k) {
         const PairValues& pair = s.pairs[k];
-        ExpectRegionParams(pair, s.regions[k]);
+        // (The border's P depends on how near the face comes to each side.)
+        if (s.regions[k] != FaceRegion::Border) ExpectRegionParams(pair, s.regions[k]);
         EXPECT_GT(Distance(pair.start.P, pair.start.Q), 1.0f);
         if (IsFaceLine(s.regions[k])) {
             ++faceLines;
@@ -252,11 +254,18 @@ TEST(FaceLinesTest, RegionsAroundTheFaceAndTheStillBorder) {
         std::int32_t width, height;
         float cx, cy;
         bool head, neck;
+        // The border's P on each side, clockwise from the top: held harder
+        // where a face comes within half its width of the side.
+        std::array<float, 4> borderP = {0.8f, 0.8f, 0.8f, 0.8f};
     };
     const Case cases[] = {
         {1000, 1000, 500, 400, true, true},  // room all round
-        {1000, 200, 500, 50, false, false},  // the face fills the height
-        {1000, 330, 500, 200, true, false},  // no room below for the neck
+        {1000, 200, 500, 50, false, false},  // the face fills the height, half a width off
+        // No room below for the neck; the end's chin 0.39 widths off the
+        // bottom.
+        {1000, 330, 500, 200, true, false, {0.8f, 0.8f, 1.075f, 0.8f}},
+        // An ear 10 pixels from the left side.
+        {1000, 1000, 60, 500, true, true, {0.8f, 0.8f, 0.8f, kNearBorderP}},
     };
     for (const Case& c : cases) {
         const FaceLandmarks start = Upright(c.cx, c.cy), end = Upright(c.cx + 20, c.cy + 10);
@@ -275,7 +284,7 @@ TEST(FaceLinesTest, RegionsAroundTheFaceAndTheStillBorder) {
         int border = 0;
         for (std::size_t k = 0; k < pairs.pairs.size(); ++k) {
             const PairValues& pair = pairs.pairs[k];
-            ExpectRegionParams(pair, pairs.regions[k]);
+            if (pairs.regions[k] != FaceRegion::Border) ExpectRegionParams(pair, pairs.regions[k]);
             if (pairs.regions[k] == FaceRegion::Head) {
                 // Not below the ears, moved with the face.
                 EXPECT_LE(pair.start.P.y, c.cy);
@@ -293,6 +302,11 @@ TEST(FaceLinesTest, RegionsAroundTheFaceAndTheStillBorder) {
             EXPECT_EQ(pair.start.P, pair.end.P);
             EXPECT_EQ(pair.start.Q, pair.end.Q);
             const int side = border / kBorderLinesPerSide, part = border % kBorderLinesPerSide;
+            const PairParams still = RegionParams(FaceRegion::Border);
+            EXPECT_EQ(pair.A, still.A);
+            EXPECT_EQ(pair.B, still.B);
+            EXPECT_NEAR(pair.P, c.borderP[static_cast<std::size_t>(side)], 1e-5)
+                << c.width << " x " << c.height << " side " << side;
             const souradnice from = cornersClockwise[side], to = cornersClockwise[(side + 1) % 4];
             const float f = static_cast<float>(part) / kBorderLinesPerSide;
             EXPECT_NEAR(pair.start.P.x, from.x + (to.x - from.x) * f, 1e-3);
@@ -366,6 +380,24 @@ TEST_F(FacePairsTest, SmallFaceOnALargeCanvasIsFound) {
                 << c.width << " x " << c.height << " landmark " << i;
         }
     }
+}
+
+TEST_F(FacePairsTest, FaintFaceOnASmoothBackgroundIsFound) {
+    // The finer copies skip what holds no detail: a smooth ramp of grey
+    // around the portrait at a quarter of its contrast must not hide it.
+    Picture canvas{MakeBmp(2400, 1600), 2400, 1600};
+    for (std::int32_t y = 0; y < canvas.height; ++y)
+        for (std::int32_t x = 0; x < canvas.width; ++x)
+            std::fill_n(canvas.bmp.Data() + PixelOffset(x, y, canvas.width, canvas.height), 3,
+                        static_cast<std::uint8_t>(60 + 140 * x / canvas.width));
+    Picture faint = Portrait();
+    for (std::size_t i = kBmpHeaderSize; i < faint.bmp.Size(); ++i)
+        faint.bmp.Data()[i] = static_cast<std::uint8_t>(96 + faint.bmp.Data()[i] / 4);
+    Put(faint, canvas, 1700, 1100);
+    const auto found = FindLargestFace(model(), canvas.view("faint"));
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(found->box.left, 1700 + 29, 12);
+    EXPECT_NEAR(found->box.top, 1100 + 29, 12);
 }
 
 TEST_F(FacePairsTest, SeveralFacesAreCountedLeftToRightAndTheLargestTaken) {

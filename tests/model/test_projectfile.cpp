@@ -120,9 +120,10 @@ TEST(ProjectFile, PicturesAreStoredRelativeToTheFileAndFollowAMovedFolder) {
     EXPECT_EQ(back.endPicture, dir.path + "/moved/proj/e.bmp");
 
     // Names a save must give back as they were, however odd: one above the
-    // project's folder, one beside it, one elsewhere.
-    for (const std::string& odd :
-         {dir.path + "/moved", dir.path + "/moved/proj.bmp", std::string("/elsewhere/x.bmp")}) {
+    // project's folder, the project's folder itself, one beside it, one
+    // elsewhere.
+    for (const std::string& odd : {dir.path + "/moved", dir.path + "/moved/proj",
+                                   dir.path + "/moved/proj.bmp", std::string("/elsewhere/x.bmp")}) {
         ProjectFileData named;
         named.startPicture = odd;
         const std::string at = dir.path + "/moved/proj/p.zeltra";
@@ -402,8 +403,10 @@ TEST(ProjectFile, OutputSettingsComeBackAndAreOptional) {
     // so that the files of projects without them stay as they were.
     const std::vector<std::uint8_t> without = test::ReadFile(path);
     EXPECT_EQ(std::string(without.begin(), without.end()).find("Ease\""), std::string::npos);
+    EXPECT_EQ(std::string(without.begin(), without.end()).find("matchColours"), std::string::npos);
     s.shapeEase = Ease::Linear;
     s.colourEase = Ease::Smooth;
+    s.matchColours = true;
     data.output = s;
     SaveProjectFile(path, data);
     const ProjectFileData back = LoadProjectFile(path);
@@ -417,6 +420,65 @@ TEST(ProjectFile, OutputSettingsComeBackAndAreOptional) {
     OutputSettings expected;
     expected.edges = Edges::Extend;
     EXPECT_EQ(LoadProjectFile(path).output, expected);
+}
+
+// The last morph's prefix, video and frame count: written only where set,
+// so that other files keep their bytes, and read back as written.
+TEST(ProjectFile, MorphTargetsComeBackAndAreOptional) {
+    Dir dir;
+    const std::string path = dir.path + "/p.zeltra";
+    ProjectFileData data;
+    data.pairs.push_back({vektor({1, 2}, {3, 4}), vektor({5, 6}, {7, 8}), 20, 1.5f, 0.5f});
+    SaveProjectFile(path, data);
+    const std::vector<std::uint8_t> before = test::ReadFile(path);
+    EXPECT_EQ(std::string(before.begin(), before.end()).find("\"morph\""), std::string::npos);
+    EXPECT_TRUE(LoadProjectFile(path).morph.Empty());
+
+    const MorphTargets rows[] = {
+        {std::string("/tmp/a very long folder/\xc5\xbe\xc3\xa1"
+                     "ba/frame"),
+         std::nullopt, 24},
+        {std::nullopt, std::string("out/m.mp4"), std::nullopt},
+        {std::string(""), std::string("v.webm"), 2147483647},
+    };
+    for (const MorphTargets& t : rows) {
+        data.morph = t;
+        SaveProjectFile(path, data);
+        const ProjectFileData back = LoadProjectFile(path);
+        EXPECT_EQ(back.morph, t);
+        EXPECT_EQ(back.pairs.size(), 1u);
+    }
+    // Cleared again, the file is byte for byte what it was.
+    data.morph = {};
+    SaveProjectFile(path, data);
+    EXPECT_EQ(test::ReadFile(path), before);
+
+    struct Bad {
+        const char* morph;
+        const char* reason;
+    };
+    const Bad bad[] = {
+        {"[]", "\"morph\" is not an object"},
+        {R"({"frames": 0})", "\"morph\" frames is not a frame count (1 to 2147483647): 0"},
+        {R"({"frames": 2.5})", "\"morph\" frames is not a frame count (1 to 2147483647): 2.5"},
+        {R"({"frames": 2147483648})",
+         "\"morph\" frames is not a frame count (1 to 2147483647): 2147483648"},
+        {R"({"prefix": 3})", "\"morph\" prefix is not a text"},
+        {R"({"video": "a\u0000b"})", "\"morph\" video holds a NUL character"},
+    };
+    for (const Bad& c : bad) {
+        const std::string text =
+            std::string(
+                R"({"zeltra": 1, "start": null, "end": null, "newPairs": {"A": 1, "B": 1, "P": 1}, "pairs": [], "morph": )") +
+            c.morph + "}";
+        test::WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+        try {
+            LoadProjectFile(path);
+            ADD_FAILURE() << "accepted: " << c.morph;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open project " + path + ": " + c.reason);
+        }
+    }
 }
 
 TEST(ProjectFile, BadOutputSettingsAreRefusedWithTheReason) {
@@ -435,6 +497,7 @@ TEST(ProjectFile, BadOutputSettingsAreRefusedWithTheReason) {
         {R"({"fps": 2.5})", "\"output\" fps is not a whole number"},
         {R"({"quality": 99})", "\"output\" quality is not between 0 and 51"},
         {R"({"bounce": "yes"})", "\"output\" bounce is not true or false"},
+        {R"({"matchColours": 1})", "\"output\" matchColours is not true or false"},
         {R"({"dither": "floyd"})", "\"output\" dither is not one of none|bayer|sierra"},
     };
     Dir dir;

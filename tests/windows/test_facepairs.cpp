@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 #include "tests/windows/guifixture.h"
 #include "windows/facesuggester.h"
@@ -148,6 +149,30 @@ private slots:
         QCOMPARE(f.dialogs->notices,
                  QStringList{"Na žádném z obrázků nebyl nalezen obličej. Páry nebyly přidány."});
         QCOMPARE(pairCount(none), 0);
+    }
+    // The pair check finds the faces again on the t = 1/2 frame and on the
+    // warp: a portrait and its mirror image morph with a small error.
+    void thePairCheckMeasuresTheLandmarkErrors() {
+        const QString mirror = f.dir.filePath("mirror.bmp");
+        QVERIFY(QImage(ZELTRA_TEST_PORTRAIT).mirrored(true, false).save(mirror));
+        TMDIChild* c = suggestFor(ZELTRA_TEST_PORTRAIT, mirror);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->SuggestingPairs(), 120000);
+        f.form->KontrolaParu->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.dialogs->notices.isEmpty(), 120000);
+        const QStringList lines = f.dialogs->notices.front().split('\n');
+        QCOMPARE(lines.size(), 6);
+        const QRegularExpression error(" (\\d+\\.\\d\\d) px$");
+        for (int k : {4, 5}) {
+            const QRegularExpressionMatch m = error.match(lines[k]);
+            QVERIFY2(m.hasMatch(), qPrintable(lines[k]));
+            QVERIFY2(m.captured(1).toDouble() < 3, qPrintable(lines[k]));
+        }
+        QVERIFY(
+            lines[4].startsWith("Chyba bodů obličeje ve snímku t = 0.5 (proti průměru obou "
+                                "obličejů): "));
+        QVERIFY(
+            lines[5].startsWith("Chyba bodů obličeje počátečního obrázku deformovaného na "
+                                "koncové čáry (proti koncovému obličeji): "));
     }
 };
 

@@ -109,7 +109,7 @@ private slots:
         test::Hover(c->Im_Poc_Obr, QPoint(35, 26));
         const QImage back = test::Shown(c->Im_Poc_Obr);
         QVERIFY(back.pixel(35, 23) != c->Im_Poc_Obr->Picture().pixel(35, 23));  // highlight
-        QVERIFY(back.pixel(13, 17) != c->Im_Poc_Obr->Picture().pixel(13, 17));  // number
+        QVERIFY(back.pixel(13, 25) != c->Im_Poc_Obr->Picture().pixel(13, 25));  // number
     }
 
     void undoAndRedoKeepHiddenLinesHidden() {

@@ -1,5 +1,6 @@
 // The warp and morph commands as the windows run them.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -25,9 +26,11 @@
 #include "jobs/morphjobrun.h"
 #include "model/bmpimage.h"
 #include "model/morphjob.h"
+#include "model/projectfile.h"
 #include "tests/support/videodecode.h"
 #include "tests/windows/guifixture.h"
 #include "windows/backgroundrun.h"
+#include "windows/runtexts.h"
 #include "windows/tpocsnimdlg.h"
 
 using namespace zeltra;
@@ -257,6 +260,7 @@ private slots:
             d->Settings->EaseBox->setCurrentIndex(1);
             d->Settings->ColourEaseBox->setCurrentIndex(1);
             d->Settings->FpsBox->setValue(12);
+            d->Settings->MatchColoursBox->setChecked(true);
             d->SpustBtn->click();
         });
         QTimer::singleShot(5000, d, [d] { d->done(QDialog::Rejected); });
@@ -270,6 +274,7 @@ private slots:
         chosen.ease = Ease::Smooth;
         chosen.colourEase = Ease::Linear;
         chosen.fps = 12;
+        chosen.matchColours = true;
         QCOMPARE(c->Model().Output, chosen);
         QVERIFY(!QFile::exists(prefix + "1.bmp"));
         const auto png = test::ReadFile((prefix + "2.png").toStdString());
@@ -287,6 +292,119 @@ private slots:
         c->MorphingClick();
         QCOMPARE(shown, chosen);
         QCOMPARE(c->Model().Output, chosen);
+    }
+
+    // The prefix box shows a long path from its start (the whole in its tool
+    // tip); the dialog opens centred on the frame, then where it was left;
+    // the count, the prefix and the video go into the project's file and
+    // come back into the dialog when it is opened again.
+    void theMorphDialogKeepsItsPlaceAndTheProjectItsNames() {
+        f.form->setGeometry(100, 100, 900, 700);
+        TMDIChild* c = f.project(16, 8);
+        test::GuiFixture::addPair(c, {2, 2}, {14, 6});
+        TPocSnimDlg* d = f.form->PocSnimDlg;
+        const QString prefix = f.dir.filePath("a folder with a rather long name/and more/frame");
+        QVERIFY(QDir().mkpath(QFileInfo(prefix).path()));
+        const QString video = f.dir.filePath("m.gif");
+        QPoint first, moved;
+        QTimer::singleShot(0, this, [&] {
+            first = d->frameGeometry().center();
+            d->Hodnota_ps->setText("3");
+            d->Hod_nazsni->setText(prefix);
+            d->OutputKind->setCurrentIndex(TPocSnimDlg::FramesAndVideo);
+            d->VideoPath->setText(video);
+            moved = d->pos() + QPoint(37, 23);
+            d->move(moved);
+            d->SpustBtn->click();
+        });
+        QTimer::singleShot(5000, d, [d] { d->done(QDialog::Rejected); });
+        c->MorphingClick();
+        waitForRun(c);
+        QVERIFY(QFile::exists(prefix + "3.bmp"));
+        // Centred on the frame (to the rounding of two middles and a frame).
+        QVERIFY((first - f.form->frameGeometry().center()).manhattanLength() <= 6);
+        QCOMPARE(c->Model().Morph.frames, std::optional<std::int32_t>(3));
+        QCOMPARE(c->Model().Morph.prefix, std::optional<std::string>(prefix.toStdString()));
+        QCOMPARE(c->Model().Morph.video, std::optional<std::string>(video.toStdString()));
+
+        const QString path = f.dir.filePath("p.zeltra");
+        f.dialogs->paths.enqueue(path);
+        f.form->SaveProjectItemClick();
+        QCOMPARE(LoadProjectFile(path.toStdString()).morph, c->Model().Morph);
+
+        // Another dialog's state meanwhile; the opened project brings its own.
+        f.form->FrameCount = 7;
+        d->Hod_nazsni->setText("x");
+        d->VideoPath->clear();
+        d->OutputKind->setCurrentIndex(TPocSnimDlg::FramesOnly);
+        f.form->OpenProject(path.toStdString());
+        TMDIChild* opened = f.form->ActiveChild();
+        QVERIFY(opened != c);
+        QPoint again;
+        QString count, shownPrefix, shownVideo, tip;
+        int kind = -1, cursor = -1, boxWidth = 0;
+        QTimer::singleShot(0, this, [&] {
+            again = d->pos();
+            count = d->Hodnota_ps->text();
+            shownPrefix = d->Hod_nazsni->text();
+            shownVideo = d->VideoPath->text();
+            kind = d->OutputKind->currentIndex();
+            cursor = d->Hod_nazsni->cursorPosition();
+            tip = d->Hod_nazsni->toolTip();
+            boxWidth = d->Hod_nazsni->width();
+            d->ZrusBtn->click();
+        });
+        QTimer::singleShot(5000, d, [d] { d->done(QDialog::Rejected); });
+        opened->MorphingClick();
+        QCOMPARE(again, moved);
+        QCOMPARE(count, QString("3"));
+        QCOMPARE(shownPrefix, prefix);
+        QCOMPARE(shownVideo, video);
+        QCOMPARE(kind, int(TPocSnimDlg::FramesAndVideo));
+        QCOMPARE(cursor, 0);
+        QCOMPARE(tip, prefix);
+        QVERIFY(boxWidth > 150);
+    }
+
+    // "Kontrola párů…" reports what the batch tool's check measures, in the
+    // window's words: one pair moved 4 pixels to the right reads the left 2
+    // columns of the t = 1/2 frame and the right 4 of the morph's map from
+    // off the pictures; a pair drawn the other way round is named.
+    void thePairCheckReportsTheBatchToolsMeasures() {
+        TMDIChild* c = f.project(16, 8);
+        f.form->KontrolaParu->trigger();
+        QCOMPARE(f.form->StatusText(), NoPairsText());
+        PushPair(c->Model().Pairs, vektor({4, 2}, {4, 9}), vektor({8, 2}, {8, 9}));
+        c->Model().Pairs->ParamA = 2;
+        c->Model().Pairs->ParamB = 2;
+        c->Model().Pairs->ParamP = 0.5f;
+        const auto check = [&] {
+            f.dialogs->notices.clear();
+            f.form->KontrolaParu->trigger();
+            if (!QTest::qWaitFor([&] { return !f.dialogs->notices.isEmpty(); }, 30000))
+                return QStringList();
+            return f.dialogs->notices.isEmpty() ? QStringList()
+                                                : f.dialogs->notices.front().split('\n');
+        };
+        QStringList lines = check();
+        QCOMPARE(f.form->StatusText(), QString("Kontrola párů hotova."));
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], QString("Páry: 1"));
+        QCOMPARE(lines[1], QString("Snímek v t = 0.5: 12.500 % pixelů z místa mimo počáteční "
+                                   "obrázek, 0.000 % přeložených"));
+        QCOMPARE(lines[2], QString("Mapa morphingu: 25.000 % pixelů počátečního obrázku z místa "
+                                   "mimo koncový obrázek, 0.000 % přeložených"));
+        QCOMPARE(lines[3], QString("Páry s opačně otočenými čarami (o víc než 90°): žádné"));
+        // A coordinate picture has no face.
+        QVERIFY2(lines[4].startsWith("Chyby bodů obličeje nezměřeny: "), qPrintable(lines[4]));
+
+        RadaVektoru* turned = test::GuiFixture::addPair(c, {1, 1}, {6, 1});
+        turned->EndVec = vektor({6, 1}, {1, 2});
+        test::GuiFixture::addPair(c, {1, 6}, {6, 6});
+        lines = check();
+        QCOMPARE(lines[0], QString("Páry: 3"));
+        QCOMPARE(lines[3], QString("Páry s opačně otočenými čarami (o víc než 90°): 2"));
+        QVERIFY(!c->CheckingPairs());
     }
 
     // The warp follows the project's edges (black where a point maps

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -13,6 +15,7 @@
 #include "jobs/morphjobrun.h"
 #include "jobs/sequencerun.h"
 #include "model/morphjob.h"
+#include "model/sequencefile.h"
 #include "tests/windows/guifixture.h"
 #include "windows/tsequencedlg.h"
 
@@ -94,6 +97,103 @@ private slots:
         f.form->Sekvence->trigger();
         QCOMPARE(f.dialogs->notices.size(), 1);
         QVERIFY(f.dialogs->notices.front().contains(QStringLiteral("aspoň dva projekty")));
+    }
+    // "Uložit…" writes the chosen windows' project files in the dialog's
+    // order, refused while a window's project is not saved as it is shown;
+    // opening the file opens the projects and the dialog with them in order.
+    void aSequenceIsSavedAndOpenedAgain() {
+        std::vector<TMDIChild*> windows;
+        for (int i = 0; i < 3; ++i) {
+            windows.push_back(f.project(24, 16));
+            test::GuiFixture::addPair(windows.back(), {2, float(2 + i)}, {20, 12});
+        }
+        const QString project0 = f.dir.filePath("p0.zeltra"),
+                      project2 = f.dir.filePath("p2.zeltra");
+        for (const auto& [w, path] : {std::pair{windows[0], project0}, {windows[2], project2}}) {
+            f.form->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+            f.dialogs->paths.enqueue(path);
+            f.form->SaveProjectItemClick();
+            QCOMPARE(w->ProjectPath(), path.toStdString());
+        }
+        TSequenceDlg* d = f.form->SequenceDlg;
+        const QString sequence = f.dir.filePath("s.zeltraseq");
+        QStringList told;
+        QTimer::singleShot(0, this, [&] {
+            // Window 2 (not saved) chosen: refused, nothing asked or written.
+            d->SaveBtn->click();
+            told = f.dialogs->notices;
+            f.dialogs->notices.clear();
+            // Window 3 before window 1, window 2 left out, 7 frames a step.
+            d->Projects->item(1)->setCheckState(Qt::Unchecked);
+            d->Projects->setCurrentRow(2);
+            d->UpBtn->click();
+            d->UpBtn->click();
+            d->Frames->setValue(7);
+            f.dialogs->paths.enqueue(sequence);
+            d->SaveBtn->click();
+            d->ZrusBtn->click();
+        });
+        QTimer::singleShot(5000, d, [d] { d->done(QDialog::Rejected); });
+        f.form->Sekvence->trigger();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.front(),
+                 QString("Sekvence se ukládá jako seznam souborů projektů, a projekt "
+                         "okna %1 není uložen v souboru. Uložte jej nejprve (Soubor > "
+                         "Uložit projekt…).")
+                     .arg(windows[1]->windowTitle()));
+        QVERIFY(f.dialogs->notices.isEmpty());
+        const SequenceFileData saved = LoadSequenceFile(sequence.toStdString());
+        QCOMPARE(saved.frames, 7);
+        QCOMPARE(saved.projects,
+                 (std::vector<std::string>{project2.toStdString(), project0.toStdString()}));
+
+        // Unsaved pairs in a saved project are refused as well.
+        test::GuiFixture::addPair(windows[0], {3, 3}, {9, 9});
+        QTimer::singleShot(0, this, [&] {
+            d->Projects->item(1)->setCheckState(Qt::Unchecked);
+            d->SaveBtn->click();
+            d->ZrusBtn->click();
+        });
+        QTimer::singleShot(5000, d, [d] { d->done(QDialog::Rejected); });
+        f.dialogs->notices.clear();
+        f.form->Sekvence->trigger();
+        QCOMPARE(f.dialogs->notices.size(), 1);
+        QVERIFY(f.dialogs->notices.front().contains("má neuložené změny párů"));
+
+        // Opened: two new windows, listed first in the file's order and alone
+        // chosen, with the file's frames.
+        QStringList listed;
+        std::vector<bool> checked;
+        int frames = 0;
+        QTimer::singleShot(0, this, [&] {
+            for (int row = 0; row < d->Projects->count(); ++row) {
+                listed << d->Projects->item(row)->text();
+                checked.push_back(d->Projects->item(row)->checkState() == Qt::Checked);
+            }
+            frames = d->Frames->value();
+            d->ZrusBtn->click();
+        });
+        QTimer::singleShot(5000, d, [d] { d->done(QDialog::Rejected); });
+        const int before = f.form->ChildCount();
+        f.form->OpenProject(sequence.toStdString());
+        QCOMPARE(f.form->ChildCount(), before + 2);
+        QCOMPARE(listed.size(), 5);
+        QCOMPARE(checked, (std::vector<bool>{true, true, false, false, false}));
+        QCOMPARE(frames, 7);
+        const TMDIChild* first = f.form->Child(before);
+        const TMDIChild* second = f.form->Child(before + 1);
+        QCOMPARE(first->ProjectPath(), project2.toStdString());
+        QCOMPARE(second->ProjectPath(), project0.toStdString());
+        QVERIFY(listed[0].startsWith(first->windowTitle() + ":"));
+        QVERIFY(listed[1].startsWith(second->windowTitle() + ":"));
+
+        // A file that is not a sequence opens nothing and says why.
+        const QString bad = f.dir.filePath("bad.zeltraseq");
+        test::WriteFile(bad.toStdString(), {'x'});
+        f.form->OpenProject(bad.toStdString());
+        QCOMPARE(f.form->ChildCount(), before + 2);
+        QCOMPARE(f.dialogs->errors.size(), 1);
+        QVERIFY(f.dialogs->errors.front().startsWith("Cannot open sequence " + bad));
     }
 };
 

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "tests/windows/guifixture.h"
+#include "windows/pairlabels.h"
 #include "windows/tpocsnimdlg.h"
 
 using namespace zeltra;
@@ -177,9 +179,11 @@ private slots:
         f.form->CislaParu->trigger();
         const QImage without = test::Shown(c->Im_Poc_Obr);
         // Without numbers the view shows exactly its picture; with them a
-        // label stands above and left of P, nowhere else.
+        // label stands beyond P, away from the line (left of a line drawn to
+        // the right), nowhere else.
         QCOMPARE(without, c->Im_Poc_Obr->Picture().convertToFormat(QImage::Format_RGB32));
-        QVERIFY(with.pixel(13, 17) != without.pixel(13, 17));
+        QVERIFY(with.pixel(13, 25) != without.pixel(13, 25));
+        QCOMPARE(with.pixel(13, 17), without.pixel(13, 17));
         QCOMPARE(with.pixel(40, 35), without.pixel(40, 35));
         f.form->CislaParu->trigger();
         QCOMPARE(test::Shown(c->Im_Poc_Obr), with);
@@ -203,6 +207,106 @@ private slots:
         QVERIFY(overlaid(c->Im_Poc_Obr));
         c->DrawPairs();
         QVERIFY(overlaid(c->Im_Kon_Obr));
+    }
+
+    void pairNumbersStandBeyondTheStartAndApart_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("all");
+        // 37 starts 5 px apart on a ring, as a face's pairs are at 100 %.
+        QTest::newRow("crowded") << 1.0 << false;
+        // Zoomed in, the same pairs leave room for every number.
+        QTest::newRow("zoomed") << 6.0 << true;
+    }
+    void pairNumbersStandBeyondTheStartAndApart() {
+        QFETCH(double, scale);
+        QFETCH(bool, all);
+        const QSizeF size(14, 12);
+        const QPointF middle(120 * scale, 120 * scale);
+        std::vector<PairLabel> labels;
+        for (int i = 0; i < 37; ++i) {
+            const double a = i * 2 * M_PI / 37;
+            const QPointF p = middle + scale * 30 * QPointF(std::cos(a), std::sin(a));
+            // Each line points into the ring.
+            labels.push_back({i + 1, p, p + (middle - p) / 3, size, i == 20});
+        }
+        const QRectF bounds(0, 0, 240 * scale, 240 * scale);
+        const std::vector<PlacedLabel> placed = PlacePairLabels(labels, bounds);
+        QCOMPARE(placed.size() == labels.size(), all);
+        QVERIFY(placed.size() > 5);
+        QCOMPARE(placed.front().number, 21);  // the wanted one, always
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const PairLabel& l = labels[placed[i].number - 1];
+            const QRectF& box = placed[i].box;
+            QVERIFY(bounds.contains(box));
+            // Outside the ring: beyond the start, not over the line.
+            QVERIFY(QLineF(middle, box.center()).length() > QLineF(middle, l.start).length());
+            for (const PairLabel& other : labels) {
+                QVERIFY(!box.contains(other.start));
+                QVERIFY(!box.contains((other.start + other.end) / 2));
+            }
+            for (std::size_t j = 0; j < i; ++j) QVERIFY(!box.intersects(placed[j].box));
+        }
+    }
+
+    // A pair whose end line is turned round is marked on both views and
+    // counted on the status bar; undoing the turn takes both away.
+    void pairsPointingOppositeWaysAreMarkedAndCounted() {
+        TMDIChild* c = f.project(60, 40);
+        QLabel* info = f.form->findChild<QLabel*>("OppositeInfo");
+        QVERIFY(info);
+        for (QPoint from : {QPoint(10, 10), QPoint(10, 30)}) {
+            QTest::mousePress(c->Im_Poc_Obr, Qt::LeftButton, {}, from);
+            QTest::mouseMove(c->Im_Poc_Obr, from + QPoint(40, 0));
+            QTest::mouseRelease(c->Im_Poc_Obr, Qt::LeftButton, {}, from + QPoint(40, 0));
+        }
+        QCOMPARE(CountPairs(c->Model().Pairs), 2);
+        QCOMPARE(info->text(), QString());
+        f.form->CislaParu->setChecked(false);
+        const QImage plain = test::Shown(c->Im_Kon_Obr);
+        const QImage plainStart = test::Shown(c->Im_Poc_Obr);
+        // The first pair's end line dragged round: its P beyond its Q.
+        f.form->UpravaButton->click();
+        QTest::mousePress(c->Im_Kon_Obr, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(c->Im_Kon_Obr, QPoint(58, 12));
+        QTest::mouseRelease(c->Im_Kon_Obr, Qt::LeftButton, {}, QPoint(58, 12));
+        QCOMPARE(c->Model().Pairs->Next->EndVec.P, souradnice(58, 12));
+        QCOMPARE(info->text(), QString("Opačně otočené páry: 1"));
+        QVERIFY(info->toolTip().endsWith(": 1"));
+        // Marked (dashed red) along its line on both views, the other pair not.
+        const auto red = [](const QImage& shown, const QImage& before, int y, int x0 = 12,
+                            int x1 = 48) {
+            int n = 0;
+            for (int x = x0; x < x1; ++x)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const QRgb at = shown.pixel(x, y + dy);
+                    n += at != before.pixel(x, y + dy) && qRed(at) > 200 && qGreen(at) < 100;
+                }
+            return n;
+        };
+        const QImage start = test::Shown(c->Im_Poc_Obr);
+        QVERIFY(red(start, plainStart, 10) > 20);
+        QCOMPARE(red(start, plainStart, 30), 0);
+        QVERIFY(red(test::Shown(c->Im_Kon_Obr), plain, 11, 50, 58) > 4);
+        QCOMPARE(red(test::Shown(c->Im_Kon_Obr), plain, 30), 0);
+        c->Undo();
+        QCOMPARE(info->text(), QString());
+        QCOMPARE(test::Shown(c->Im_Kon_Obr), plain);
+    }
+
+    // So many pairs that no number could be read: only the wanted ones, at
+    // once (the placement's cost would grow with the square of the pairs).
+    void aCrowdOfPairsShowsOnlyTheWantedNumbers() {
+        std::vector<PairLabel> labels;
+        for (int i = 0; i < 100000; ++i) {
+            const QPointF p(i % 1000, i / 100);
+            labels.push_back({i + 1, p, p + QPointF(3, 0), QSizeF(30, 12), i == 77 || i == 99});
+        }
+        const std::vector<PlacedLabel> placed = PlacePairLabels(labels, QRectF(0, 0, 1000, 1000));
+        QCOMPARE(placed.size(), std::size_t{2});
+        QCOMPARE(placed[0].number, 78);
+        QCOMPARE(placed[1].number, 100);
+        labels.resize(kMostPairLabels);
+        QVERIFY(PlacePairLabels(labels, QRectF(0, 0, 1000, 1000)).size() > 2);
     }
 
     void pairNumbersStayWholeAtTheEdges_data() {

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -50,11 +51,13 @@
 #include "engine/framefile.h"
 #include "engine/picturefit.h"
 #include "engine/progress.h"
+#include "jobs/alphanotes.h"
 #include "jobs/morphjobrun.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/morphjob.h"
+#include "model/pngencode.h"
 #include "model/project.h"
 #include "model/projectfile.h"
 #include "model/vectorfile.h"
@@ -110,12 +113,6 @@ Inputs inputsOf(const CommandLine& args) {
     return in;
 }
 
-// The end picture at the start picture's size (FitToStartSize).
-zeltra::MemoryStream endAtStartSize(zeltra::MemoryStream end, const zeltra::MemoryStream& start,
-                                    const Inputs& in) {
-    return zeltra::cli::FitToStartSize(std::move(end), start, in.end, in.fit);
-}
-
 void loadProject(zeltra::Project& p, const Inputs& in) {
     // Memory that runs out while an image is taken in is told with its name.
     const auto naming = [](const std::string& file, const auto& step) {
@@ -125,21 +122,40 @@ void loadProject(zeltra::Project& p, const Inputs& in) {
             throw zeltra::PictureError(file, "out of memory");
         }
     };
+    // The pictures' transparency is kept beside them, fitted and widened
+    // alike.
+    std::optional<zeltra::MemoryStream> startAlpha, endAlpha;
+    const auto widened = [](std::optional<zeltra::MemoryStream>& alpha) {
+        if (alpha) zeltra::NormalizeWidth(*alpha);
+    };
+    const auto held = [](std::optional<zeltra::MemoryStream>& alpha) {
+        return alpha ? std::make_unique<zeltra::MemoryStream>(std::move(*alpha)) : nullptr;
+    };
     if (in.end.empty()) {
-        naming(in.start, [&] { p.SetStartImage(zeltra::cli::LoadInputPicture(in.start)); });
+        naming(in.start, [&] {
+            p.SetStartImage(zeltra::cli::LoadInputPicture(in.start, startAlpha));
+            widened(startAlpha);
+            if (startAlpha) p.EndAlpha = std::make_unique<zeltra::MemoryStream>(*startAlpha);
+            p.StartAlpha = held(startAlpha);
+        });
     } else {
         // Taken in together: the start image is not first copied as the end
         // image, only to be replaced.
         zeltra::MemoryStream startImage, endImage;
         naming(in.start, [&] {
-            startImage = zeltra::cli::LoadInputPicture(in.start);
+            startImage = zeltra::cli::LoadInputPicture(in.start, startAlpha);
             zeltra::NormalizeWidth(startImage);
+            widened(startAlpha);
         });
         naming(in.end, [&] {
-            endImage = endAtStartSize(zeltra::cli::LoadInputPicture(in.end), startImage, in);
+            endImage = zeltra::cli::FitToStartSize(zeltra::cli::LoadInputPicture(in.end, endAlpha),
+                                                   endAlpha, startImage, in.end, in.fit);
             zeltra::NormalizeWidth(endImage);
+            widened(endAlpha);
         });
         p.SetImages(std::move(startImage), std::move(endImage), in.end);
+        p.StartAlpha = held(startAlpha);
+        p.EndAlpha = held(endAlpha);
     }
     if (!in.vectors.empty()) {
         zeltra::cli::ReadVectorFile(in.vectors, p.Pairs);
@@ -163,6 +179,8 @@ void takeProject(zeltra::MorphJob& job, zeltra::Project& p, const Inputs& in) {
     job.height = p.ImgHeight;
     job.start = std::move(p.StartBmp);
     job.end = std::move(p.EndBmp);
+    job.startAlpha = std::move(p.StartAlpha);
+    job.endAlpha = std::move(p.EndAlpha);
     job.startFile = in.start;
     job.endFile = in.end;
     job.pairs = zeltra::AllPairValues(p.Pairs);
@@ -218,6 +236,39 @@ void refuseEmptyFileNames(const CommandLine& args) {
             throw UsageError{std::string("--") + name + " needs a file name, not an empty text"};
 }
 
+// A name ending in .png (any letter case).
+bool endsWithPng(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
+
+void note(const std::string& text) {
+    std::fprintf(stderr, "zeltra-batch: note: %s\n", text.c_str());
+}
+
+// The warp's result: a .png with its alpha (RGBA) when it has one, any
+// other name as a 24-bit BMP, as always.
+void saveWarped(const std::string& out, const zeltra::WarpedPicture& warped,
+                const zeltra::MorphJob& job) {
+    if (!endsWithPng(out)) {
+        if (warped.alpha)
+            note("The picture " + out +
+                 " is a 24-bit BMP, which keeps no transparency: it shows the colours alone (a "
+                 ".png keeps it)");
+        zeltra::SaveBmpBuffer(out, warped.picture, job.width, job.height);
+        return;
+    }
+    const std::uint8_t* pixels = warped.picture.Data() + zeltra::kBmpHeaderSize;
+    zeltra::AtomicFile file(out);
+    file.Write(warped.alpha ? zeltra::EncodePngWithAlpha(
+                                  pixels, warped.alpha->Data() + zeltra::kBmpHeaderSize, job.width,
+                                  job.height)
+                            : zeltra::EncodePng(pixels, job.width, job.height));
+    file.Commit();
+}
+
 int runWarp(const CommandLine& args, const Inputs& in, int threads, ProgressBar& bar) {
     const std::string out = args.Value("out");
     // A folder that cannot take the result, or a result that would replace
@@ -232,9 +283,9 @@ int runWarp(const CommandLine& args, const Inputs& in, int threads, ProgressBar&
     job.threads = threads;
     zeltra::cli::ParseFrameTimes(args, job);
     bar.Start("warp");
-    zeltra::MemoryStream warped;
+    zeltra::WarpedPicture warped;
     try {
-        warped = zeltra::RunWarpJob(job, [&bar](const zeltra::JobProgress& at) {
+        warped = zeltra::RunWarpJobWithAlpha(job, [&bar](const zeltra::JobProgress& at) {
             zeltra::cli::StopIfInterrupted();
             bar.Show(at.percent);
         });
@@ -244,7 +295,7 @@ int runWarp(const CommandLine& args, const Inputs& in, int threads, ProgressBar&
     bar.Finish();
     // A signal from here on lets the complete result be written.
     zeltra::cli::StopIfInterrupted();
-    zeltra::SaveBmpBuffer(out, warped, job.width, job.height);
+    saveWarped(out, warped, job);
     return 0;
 }
 
@@ -271,6 +322,7 @@ int runMorph(const CommandLine& args, const Inputs& in, zeltra::MorphJob job, Pr
         job.settings = outputs.settings;
     }
     zeltra::cli::SetColourRegions({&job}, bar);
+    for (const std::string& text : zeltra::AlphaNotes(job)) note(text);
     zeltra::MorphJobHooks hooks;
     std::int64_t shownFrame = -1;
     hooks.progress = [&](const zeltra::JobProgress& at) {
@@ -381,7 +433,9 @@ int main(int argc, char* argv[]) {
          "for each picture.",
          "file",
          true},
-        {{"out"}, "warp: the BMP file to write; average: the .bmp or .png file.", "file"},
+        {{"out"},
+         "warp: the BMP file to write (a .png keeps transparency); average: the .bmp or .png file.",
+         "file"},
         {{"frames"}, "morph: the number of frames N (at least 1).", "N"},
         {{"prefix"}, "morph: the beginning of the frame file names.", "prefix"},
         {{"threads"}, "The number of threads (default: all cores).", "N"},

@@ -52,6 +52,9 @@ public:
     void AddFrame(const std::uint8_t* pixels) override {
         ThrowModuleStatus(out_->AddFrame(pixels));
     }
+    void AddFrameWithAlpha(const std::uint8_t* pixels, const std::uint8_t* alpha) override {
+        ThrowModuleStatus(out_->AddFrameWithAlpha(pixels, alpha));
+    }
     void Finish(const std::function<void()>& checkpoint) override {
         // What the checkpoint throws waits on this side while the module
         // gives the file up.
@@ -117,7 +120,18 @@ MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warn
     const auto load = reinterpret_cast<LoadPictureFn>(
         moduleSymbol(ZELTRA_PICTURE_MODULE, kLoadPictureSymbol, "Cannot load picture " + path));
     MemoryStream out;
-    ThrowModuleStatus(load(path, out, warning));
+    std::optional<MemoryStream> alpha;
+    ThrowModuleStatus(load(path, false, out, alpha, warning));
+    return out;
+}
+
+MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warning,
+                                      std::optional<MemoryStream>& alpha) {
+    const auto load = reinterpret_cast<LoadPictureFn>(
+        moduleSymbol(ZELTRA_PICTURE_MODULE, kLoadPictureSymbol, "Cannot load picture " + path));
+    MemoryStream out;
+    alpha.reset();
+    ThrowModuleStatus(load(path, true, out, alpha, warning));
     return out;
 }
 

@@ -38,6 +38,9 @@ class VideoOutput {
 public:
     virtual ~VideoOutput() = default;
     virtual ModuleStatus AddFrame(const std::uint8_t* pixels) = 0;
+    // With the frame's alpha pixels (null: opaque), FrameSink::AddFrameWithAlpha.
+    virtual ModuleStatus AddFrameWithAlpha(const std::uint8_t* pixels,
+                                           const std::uint8_t* alpha) = 0;
     // `keepGoing` is asked between the steps of the remaining work; false
     // gives the file up (status Cancelled).
     virtual ModuleStatus Finish(const std::function<bool()>& keepGoing) = 0;
@@ -83,12 +86,14 @@ struct FaceLinesRequest {
 // and is named anew whenever its function or a type it takes changes, so that
 // a module of another version is refused rather than called wrongly.
 using OpenVideoFn = ModuleStatus (*)(const MorphJob& job, VideoOutput*& out);
-using LoadPictureFn = ModuleStatus (*)(const std::string& path, MemoryStream& out,
-                                       std::string& warning);
+// With `keepAlpha` the picture's alpha picture goes to `alpha` (left empty for
+// an opaque picture); without, the alpha is dropped and noted in `warning`.
+using LoadPictureFn = ModuleStatus (*)(const std::string& path, bool keepAlpha, MemoryStream& out,
+                                       std::optional<MemoryStream>& alpha, std::string& warning);
 using SuggestFacePairsFn = ModuleStatus (*)(const FacePairsRequest& request, RadaVektoru*& head,
                                             int& added);
-inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video_v3";
-inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture_v2";
+inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video_v4";
+inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture_v3";
 inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_face_pairs_v2";
 using FaceLinesFn = ModuleStatus (*)(const FaceLinesRequest& request,
                                      std::vector<std::vector<PairValues>>& lines);
@@ -154,6 +159,9 @@ std::unique_ptr<FrameSink> OpenVideoThroughModule(const MorphJob& job);
 // `warning`. Throws Error("Cannot load picture <path>: ...") when the module
 // cannot be loaded, and whatever LoadPicture refuses, as Error.
 MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warning);
+// The same keeping the picture's alpha picture in `alpha` (nullopt: opaque).
+MemoryStream LoadPictureThroughModule(const std::string& path, std::string& warning,
+                                      std::optional<MemoryStream>& alpha);
 
 // The pairs suggested from the largest face of each picture, through the face
 // module (the landmark model named by $ZELTRA_FACE_MODEL or dlib's), put in

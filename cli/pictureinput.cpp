@@ -21,9 +21,10 @@ namespace {
 struct OtherKind {};
 
 // The picture module's loader, its warning told on standard error.
-MemoryStream throughModule(const std::string& path) {
+MemoryStream throughModule(const std::string& path, std::optional<MemoryStream>* alpha) {
     std::string warning;
-    MemoryStream bmp = LoadPictureThroughModule(path, warning);
+    MemoryStream bmp = alpha != nullptr ? LoadPictureThroughModule(path, warning, *alpha)
+                                        : LoadPictureThroughModule(path, warning);
     if (!warning.empty()) std::fprintf(stderr, "zeltra-batch: warning: %s\n", warning.c_str());
     return bmp;
 }
@@ -37,9 +38,7 @@ bool ownLayout(std::span<const std::uint8_t> head) {
            LittleI32(head, 30) == 0 && LittleI32(head, kOffHeight) > 0;
 }
 
-}  // namespace
-
-MemoryStream LoadInputPicture(const std::string& path) {
+MemoryStream loadInput(const std::string& path, std::optional<MemoryStream>* alpha) {
     std::vector<std::uint8_t> bytes;
     try {
         bytes = ReadWholeFile(path, kMaxPictureFileBytes,
@@ -51,7 +50,7 @@ MemoryStream LoadInputPicture(const std::string& path) {
                                       throw PictureError(path, PictureTooLarge(w, h));
                               });
     } catch (const OtherKind&) {
-        return throughModule(path);
+        return throughModule(path, alpha);
     } catch (const FileTooLarge&) {
         throw PictureError(path, PictureFileTooLarge());
     } catch (const std::bad_alloc&) {
@@ -67,7 +66,16 @@ MemoryStream LoadInputPicture(const std::string& path) {
             break;
     }
     // Changed since its head was read: the converter judges it.
-    return throughModule(path);
+    return throughModule(path, alpha);
+}
+
+}  // namespace
+
+MemoryStream LoadInputPicture(const std::string& path) { return loadInput(path, nullptr); }
+
+MemoryStream LoadInputPicture(const std::string& path, std::optional<MemoryStream>& alpha) {
+    alpha.reset();
+    return loadInput(path, &alpha);
 }
 
 MemoryStream FitToStartSize(MemoryStream picture, const MemoryStream& start,
@@ -85,6 +93,13 @@ MemoryStream FitToStartSize(MemoryStream picture, const MemoryStream& start,
                     ". Give --fit cover (scale and crop), --fit contain (scale and pad "
                     "with black) or --fit stretch to bring it to the start picture's size");
     return FitPicture(picture, w, h, *fit);
+}
+
+MemoryStream FitToStartSize(MemoryStream picture, std::optional<MemoryStream>& alpha,
+                            const MemoryStream& start, const std::string& name,
+                            std::optional<Fit> fit) {
+    if (alpha) alpha = FitToStartSize(std::move(*alpha), start, name, fit);
+    return FitToStartSize(std::move(picture), start, name, fit);
 }
 
 }  // namespace zeltra::cli

@@ -6,7 +6,15 @@
 #include "imageio/pictureload.h"
 
 extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
-zeltra_batch_load_picture_v2(const std::string& path, zeltra::MemoryStream& out,
-                             std::string& warning) {
-    return zeltra::cli::ModuleCall([&] { out = zeltra::LoadPicture(path, &warning); });
+zeltra_batch_load_picture_v3(const std::string& path, bool keepAlpha, zeltra::MemoryStream& out,
+                             std::optional<zeltra::MemoryStream>& alpha, std::string& warning) {
+    return zeltra::cli::ModuleCall([&] {
+        if (!keepAlpha) {
+            out = zeltra::LoadPicture(path, &warning);
+            return;
+        }
+        zeltra::LoadedPicture loaded = zeltra::LoadPictureWithAlpha(path, &warning);
+        out = std::move(loaded.picture);
+        alpha = std::move(loaded.alpha);
+    });
 }

@@ -1,5 +1,6 @@
 #include "cli/sequencecommand.h"
 
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -18,6 +19,7 @@
 #include "cli/videooptions.h"
 #include "engine/framefile.h"
 #include "engine/progress.h"
+#include "jobs/alphanotes.h"
 #include "jobs/sequencerun.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
@@ -99,30 +101,42 @@ std::vector<StepInput> stepsOf(const CommandLine& args) {
     return steps;
 }
 
-// The pictures, each read once and brought to the first one's size.
+// The pictures, each read once and brought to the first one's size, with
+// their transparency (null: opaque) fitted alike.
 class Pictures {
 public:
     explicit Pictures(std::optional<Fit> fit) : fit_(fit) {}
-    std::shared_ptr<const MemoryStream> Get(const std::string& path) {
-        for (const auto& [name, picture] : loaded_)
-            if (name == path) return picture;
+    std::shared_ptr<const MemoryStream> Get(const std::string& path) { return load(path).picture; }
+    std::shared_ptr<const MemoryStream> Alpha(const std::string& path) { return load(path).alpha; }
+
+private:
+    struct Loaded {
+        std::string name;
+        std::shared_ptr<const MemoryStream> picture;
+        std::shared_ptr<const MemoryStream> alpha;
+    };
+    const Loaded& load(const std::string& path) {
+        for (const Loaded& loaded : loaded_)
+            if (loaded.name == path) return loaded;
         MemoryStream picture;
+        std::optional<MemoryStream> alpha;
         try {
-            picture = LoadInputPicture(path);
-            if (!loaded_.empty()) picture = FitToStartSize(std::move(picture), first(), path, fit_);
+            picture = LoadInputPicture(path, alpha);
+            if (!loaded_.empty())
+                picture = FitToStartSize(std::move(picture), alpha, first(), path, fit_);
             NormalizeWidth(picture);
+            if (alpha) NormalizeWidth(*alpha);
         } catch (const std::bad_alloc&) {
             throw PictureError(path, "out of memory");
         }
-        auto shared = std::make_shared<const MemoryStream>(std::move(picture));
-        loaded_.emplace_back(path, shared);
-        return shared;
+        Loaded loaded{path, std::make_shared<const MemoryStream>(std::move(picture)), nullptr};
+        if (alpha) loaded.alpha = std::make_shared<const MemoryStream>(std::move(*alpha));
+        loaded_.push_back(std::move(loaded));
+        return loaded_.back();
     }
-
-private:
-    const MemoryStream& first() const { return *loaded_.front().second; }
+    const MemoryStream& first() const { return *loaded_.front().picture; }
     std::optional<Fit> fit_;
-    std::vector<std::pair<std::string, std::shared_ptr<const MemoryStream>>> loaded_;
+    std::vector<Loaded> loaded_;
 };
 
 // The pairs from faces of every step: each picture's largest face found
@@ -219,6 +233,8 @@ int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
         MorphJob& step = steps[i];
         step.start = pictures.Get(inputs[i].start);
         step.end = pictures.Get(inputs[i].end);
+        step.startAlpha = pictures.Alpha(inputs[i].start);
+        step.endAlpha = pictures.Alpha(inputs[i].end);
         step.width = step.start->ReadInt32At(kOffWidth);
         step.height = step.start->ReadInt32At(kOffHeight);
         step.startFile = inputs[i].start;
@@ -264,6 +280,15 @@ int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
     };
     hooks.openVideo = OpenVideoThroughModule;
     hooks.frameDone = [&saved](std::int64_t done) { saved = done; };
+    {
+        // What the outputs cannot keep of a transparent picture, told once.
+        MorphJob told = steps.front();
+        for (const MorphJob& step : steps)
+            if (!told.HasAlpha() && step.HasAlpha())
+                told.startAlpha = step.startAlpha ? step.startAlpha : step.endAlpha;
+        for (const std::string& text : AlphaNotes(told))
+            std::fprintf(stderr, "zeltra-batch: note: %s\n", text.c_str());
+    }
     try {
         RunSequenceJob(steps, hooks);
     } catch (const std::bad_alloc&) {

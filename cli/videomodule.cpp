@@ -16,6 +16,9 @@ public:
     ModuleStatus AddFrame(const std::uint8_t* pixels) override {
         return ModuleCall([&] { sink_->AddFrame(pixels); });
     }
+    ModuleStatus AddFrameWithAlpha(const std::uint8_t* pixels, const std::uint8_t* alpha) override {
+        return ModuleCall([&] { sink_->AddFrameWithAlpha(pixels, alpha); });
+    }
     ModuleStatus Finish(const std::function<bool()>& keepGoing) override {
         return ModuleCall([&] {
             sink_->Finish([&] {
@@ -30,7 +33,7 @@ private:
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) ModuleStatus zeltra_batch_open_video_v3(
+extern "C" __attribute__((visibility("default"))) ModuleStatus zeltra_batch_open_video_v4(
     const zeltra::MorphJob& job, zeltra::cli::VideoOutput*& out) {
     out = nullptr;
     return ModuleCall([&] { out = new SinkOutput(zeltra::video::OpenVideoSink(job)); });

@@ -1,6 +1,7 @@
 #include "editing/undoablecommands.h"
 
 #include "engine/warprun.h"
+#include "model/bmpimage.h"
 #include "model/projectedits.h"
 #include "model/transform.h"
 #include "model/vectorfile.h"
@@ -72,9 +73,10 @@ void RecordWarp(Project& project, MemoryStream endBefore) {
     project.history.Do(project, EndPictureReplacement(edit_names::kWarp, std::move(warped)));
 }
 
-void ApplyWarp(Project& project, MemoryStream warped) {
+void ApplyWarp(Project& project, MemoryStream warped, std::unique_ptr<MemoryStream> alpha) {
     Pictures replacement;
     replacement.end = std::make_unique<MemoryStream>(std::move(warped));
+    replacement.endAlpha = std::move(alpha);
     replacement.endFile = project.EndFile;
     project.history.Do(project, EndPictureReplacement(edit_names::kWarp, std::move(replacement)));
 }
@@ -82,6 +84,8 @@ void ApplyWarp(Project& project, MemoryStream warped) {
 void ReplacePictures(Project& project, Project&& staged, const std::string& file) {
     Pictures next{std::move(staged.StartBmp),
                   std::move(staged.EndBmp),
+                  std::move(staged.StartAlpha),
+                  std::move(staged.EndAlpha),
                   staged.ImgWidth,
                   staged.ImgHeight,
                   file,
@@ -89,9 +93,12 @@ void ReplacePictures(Project& project, Project&& staged, const std::string& file
     project.history.Do(project, PicturesReplacement(edit_names::kLoadStart, std::move(next)));
 }
 
-void ReplaceEndPicture(Project& project, MemoryStream loaded, const std::string& file) {
+void ReplaceEndPicture(Project& project, MemoryStream loaded, const std::string& file,
+                       std::unique_ptr<MemoryStream> alpha) {
     Pictures next;
     next.end = std::make_unique<MemoryStream>(project.FitEndImage(std::move(loaded), file));
+    if (alpha) NormalizeWidth(*alpha);
+    next.endAlpha = std::move(alpha);
     next.endFile = file;
     project.history.Do(project, EndPictureReplacement(edit_names::kLoadEnd, std::move(next)));
 }

@@ -39,7 +39,9 @@ void RecordWarp(Project& project, MemoryStream endBefore);
 
 // Makes `warped` (a warp of the project's pictures computed on a copy) the
 // project's end picture, as one step that can be undone.
-void ApplyWarp(Project& project, MemoryStream warped);
+// `alpha`: the warped picture's alpha picture (null: opaque).
+void ApplyWarp(Project& project, MemoryStream warped,
+               std::unique_ptr<MemoryStream> alpha = nullptr);
 
 // Makes the pictures of `staged` (a bare project whose SetStartImage took the
 // picture read from `file`) the project's start and end picture; the
@@ -48,6 +50,8 @@ void ReplacePictures(Project& project, Project&& staged, const std::string& file
 
 // Makes a picture just read from `file` the end picture, taken as
 // SetEndImage takes it.
-void ReplaceEndPicture(Project& project, MemoryStream loaded, const std::string& file);
+// `alpha`: the loaded picture's alpha picture (null: opaque), widened alike.
+void ReplaceEndPicture(Project& project, MemoryStream loaded, const std::string& file,
+                       std::unique_ptr<MemoryStream> alpha = nullptr);
 
 }  // namespace zeltra

@@ -51,11 +51,16 @@ FrameFile::FrameFile(const Project& p, const MemoryStream& frameStream, const st
     : FrameFile(p.ImgWidth, p.ImgHeight, frameStream, prefix, k, format) {}
 
 FrameFile::FrameFile(std::int32_t width, std::int32_t height, const MemoryStream& frameStream,
-                     const std::string& prefix, std::int64_t k, FrameFormat format)
+                     const std::string& prefix, std::int64_t k, FrameFormat format,
+                     const MemoryStream* alphaStream)
     : name_(FrameFileName(prefix, k, format)) {
     naming([&] {
         file_.emplace(name_);
-        if (format == FrameFormat::Png)
+        if (format == FrameFormat::Png && alphaStream != nullptr)
+            file_->Write(EncodePngWithAlpha(FramePixels(frameStream, width, height),
+                                            FramePixels(*alphaStream, width, height), width,
+                                            height));
+        else if (format == FrameFormat::Png)
             file_->Write(EncodePng(FramePixels(frameStream, width, height), width, height));
         // Aligned rows are the file as it is; others get their padding.
         else if (3 * static_cast<std::size_t>(width) % 4 == 0)

@@ -41,8 +41,12 @@ public:
     FrameFile(const Project& p, const MemoryStream& frameStream, const std::string& prefix,
               std::int64_t k, FrameFormat format = FrameFormat::Bmp);
     // The same for a frame of width x height pixels.
+    // `alphaStream`, when given, holds the frame's alpha picture in the same
+    // layout: a PNG frame then has an alpha channel; a BMP frame stays 24-bit
+    // (the BMP readers of other programs disagree on an alpha mask).
     FrameFile(std::int32_t width, std::int32_t height, const MemoryStream& frameStream,
-              const std::string& prefix, std::int64_t k, FrameFormat format);
+              const std::string& prefix, std::int64_t k, FrameFormat format,
+              const MemoryStream* alphaStream = nullptr);
     void Commit();
 
 private:

@@ -21,6 +21,7 @@
 #include "engine/plannedpass.h"
 #include "engine/sampling.h"
 #include "engine/weighttable.h"
+#include "model/alphapicture.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 #include "model/prefault.h"
@@ -176,6 +177,18 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
         };
     };
 
+    // The alpha rides on the same mapped points as a grey picture; a picture
+    // without alpha counts as 255 everywhere.
+    const bool alpha = in.HasAlpha();
+    MemoryStream opaque;
+    if (alpha && (in.startAlpha == nullptr || in.endAlpha == nullptr))
+        opaque = OpaqueAlphaOf(in.startAlpha != nullptr ? *in.startAlpha : *in.endAlpha, W, H);
+    const std::uint8_t* startAlpha =
+        !alpha ? nullptr : (in.startAlpha != nullptr ? *in.startAlpha : opaque).Data();
+    const std::uint8_t* endAlpha =
+        !alpha ? nullptr : (in.endAlpha != nullptr ? *in.endAlpha : opaque).Data();
+    PageBuffer<std::uint8_t> endAlphaOnStart(points && alpha ? 3 * pixels : 0);
+
     PrepareLengthP(pairs, Pass::MorphMap);
     {
         const WeightTable weights(pairs, W, H);
@@ -183,10 +196,13 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
         RunPlannedPass(
             plan, H, options.threads,
             [&](std::int32_t y, const souradnice* S) {
-                if (points)
+                if (points) {
                     StoreMappedEndRow({end + kBmpHeaderSize, W, H}, y, S, options.edges,
                                       options.sampling, endOnStart.data());
-                else if (options.edges == Edges::Extend)
+                    if (alpha)
+                        StoreMappedEndRow({endAlpha + kBmpHeaderSize, W, H}, y, S, options.edges,
+                                          options.sampling, endAlphaOnStart.data());
+                } else if (options.edges == Edges::Extend)
                     StoreExtendedMapRow(W, H, y, S, endPixel.data());
                 else
                     StoreMapRow(W, H, y, S, endPixel.data());
@@ -212,20 +228,44 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
         if (frame.Size() < layout.pixelOffset + 3 * pixels)
             throw Error("A morph frame's buffer is too small for its pixels");
         std::uint8_t* const framePixels = frame.Data() + layout.pixelOffset;
+        MemoryStream* const alphaFrame = target.AlphaOf(frame);
+        if (alphaFrame != nullptr && alphaFrame->Size() < layout.pixelOffset + 3 * pixels)
+            throw Error("A morph frame's alpha buffer is too small for its pixels");
+        std::uint8_t* const alphaPixels =
+            alphaFrame != nullptr && alpha ? alphaFrame->Data() + layout.pixelOffset : nullptr;
+        // A target that keeps alpha gets an opaque frame from opaque pictures.
+        if (alphaFrame != nullptr && !alpha)
+            std::fill_n(alphaFrame->Data() + layout.pixelOffset, 3 * pixels, std::uint8_t{255});
 
         const PassPlan plan(pairs, Pass::MorphFrame, frameVectors.head, weights, W, H, options.isa);
+        // The alpha is no colour to match: it blends by the plain table of
+        // the frame's t, shared by its three channels.
+        std::vector<std::uint8_t> alphaTable;
+        if (alphaPixels != nullptr && blended.stride != 0) alphaTable = BlendTable(place.colour);
+        const std::uint8_t* const alphaBlend =
+            alphaTable.empty() ? blended.bytes.data() : alphaTable.data();
+        const auto blendRow = [W, H, plain, &options, endIndex = endPixel.data()](
+                                  std::int32_t y, const souradnice* S, const std::uint8_t* a,
+                                  const std::uint8_t* b, const std::uint8_t* bOnStart,
+                                  const std::uint8_t* table, std::size_t stride,
+                                  std::uint8_t* out) {
+            if (plain)
+                BlendFrameRow(W, H, y, S, a, b, endIndex, table, out, stride);
+            else
+                BlendSampledFrameRow({a, W, H}, {b, W, H}, y, S, endIndex, bOnStart, table,
+                                     options.edges, options.sampling, out, stride);
+        };
         RunPlannedPass(
             plan, H, options.threads,
-            [W, H, plain, &options, startPixels = start + kBmpHeaderSize,
-             endPixels = end + kBmpHeaderSize, endIndex = endPixel.data(),
+            [&blendRow, startPixels = start + kBmpHeaderSize, endPixels = end + kBmpHeaderSize,
              endOnStartPixels = endOnStart.data(), table = blended.bytes.data(),
-             stride = blended.stride, out = framePixels](std::int32_t y, const souradnice* S) {
-                if (plain)
-                    BlendFrameRow(W, H, y, S, startPixels, endPixels, endIndex, table, out, stride);
-                else
-                    BlendSampledFrameRow({startPixels, W, H}, {endPixels, W, H}, y, S, endIndex,
-                                         endOnStartPixels, table, options.edges, options.sampling,
-                                         out, stride);
+             stride = blended.stride, out = framePixels, startAlpha, endAlpha,
+             endAlphaOnStartPixels = endAlphaOnStart.data(), alphaBlend,
+             alphaOut = alphaPixels](std::int32_t y, const souradnice* S) {
+                blendRow(y, S, startPixels, endPixels, endOnStartPixels, table, stride, out);
+                if (alphaOut != nullptr)
+                    blendRow(y, S, startAlpha + kBmpHeaderSize, endAlpha + kBmpHeaderSize,
+                             endAlphaOnStartPixels, alphaBlend, 0, alphaOut);
             },
             passProgress(k));
         leaveScratch(Pass::MorphFrame, frameVectors.head);

@@ -76,6 +76,12 @@ struct MorphInput {
     RadaVektoru* pairs = nullptr;
     souradnice* curPoint = nullptr;
     souradnice* sumPoint = nullptr;
+    // The pictures' alpha as grey pictures of the same layout (each of the
+    // three channels the alpha); null: opaque (255 everywhere). With either
+    // one the frames' alpha is computed where the target takes it.
+    const MemoryStream* startAlpha = nullptr;
+    const MemoryStream* endAlpha = nullptr;
+    bool HasAlpha() const { return startAlpha != nullptr || endAlpha != nullptr; }
 };
 
 // The shape of every frame file of a morph: the end image's 54-byte header,
@@ -102,6 +108,10 @@ public:
     virtual ~FrameTarget() = default;
     virtual MemoryStream& Acquire(std::int64_t k) = 0;
     virtual void Deliver(std::int64_t k, MemoryStream& frame) = 0;
+    // The buffer (a frame file of the same layout) that takes the alpha of
+    // the frame computed into `frame`, when the input has alpha; null: the
+    // target keeps no alpha and none is computed.
+    virtual MemoryStream* AlphaOf(MemoryStream& /*frame*/) { return nullptr; }
 };
 
 // Where a morph's passes are: frame 0 is the map pass, then the frame
@@ -115,7 +125,10 @@ using PassProgressFn = std::function<void(const PassPosition&)>;
 
 // The morph's passes, RunMorph's bytes: the map pass, then frames
 // first..last of the N-frame sequence (clamped to 1..N), each computed into
-// a buffer of `target`. `progress` (may be empty) after every row of every
+// a buffer of `target` (and, with alpha, its alpha: the same passes' mapped
+// points read the alpha pictures with the same row functions, so a frame's
+// alpha is the morph of the alpha pictures as grey pictures, byte for
+// byte). `progress` (may be empty) after every row of every
 // pass, in order, on the calling thread; what it throws ends the run and
 // comes out unchanged. Does nothing without pictures or pairs.
 void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std::int64_t last,

@@ -46,27 +46,39 @@ void RunWarp(Project& p, const ProgressFn& progress, int threads) {
 
 void WarpPixels(const std::uint8_t* start, std::uint8_t* end, std::int32_t W, std::int32_t H,
                 RadaVektoru* pairs, const EngineOptions& options, const ProgressFn& progress) {
+    WarpPixels(start, end, nullptr, nullptr, W, H, pairs, options, progress);
+}
+
+void WarpPixels(const std::uint8_t* start, std::uint8_t* end, const std::uint8_t* startAlpha,
+                std::uint8_t* endAlpha, std::int32_t W, std::int32_t H, RadaVektoru* pairs,
+                const EngineOptions& options, const ProgressFn& progress) {
     PrepareLengthP(pairs, Pass::Warp);
     const WeightTable weights(pairs, W, H);
     const PassPlan plan(pairs, Pass::Warp, nullptr, weights, W, H, options.isa);
+    const auto warpRow = [&](std::int32_t y, const souradnice* S, const std::uint8_t* from,
+                             std::uint8_t* to) {
+        if (options.sampling != Sampling::Nearest || options.edges != Edges::Black) {
+            WarpRow({from, W, H}, y, S, options.edges, options.sampling, to);
+            return;
+        }
+        for (std::int32_t x = 0; x < W; ++x) {
+            std::uint8_t* dst = to + PixelOffset(x, y, W, H) - kBmpHeaderSize;
+            if (IsInside(S[x], W, H)) {
+                // On the image: the plain conversion is truncToInt's.
+                const auto sx = static_cast<std::int32_t>(S[x].x);
+                const auto sy = static_cast<std::int32_t>(S[x].y);
+                std::memcpy(dst, from + PixelOffset(sx, sy, W, H) - kBmpHeaderSize, 3);
+            } else {
+                std::memset(dst, 0, 3);
+            }
+        }
+    };
     RunPlannedPass(
         plan, H, options.threads,
         [&](std::int32_t y, const souradnice* S) {
-            if (options.sampling != Sampling::Nearest || options.edges != Edges::Black) {
-                WarpRow({start, W, H}, y, S, options.edges, options.sampling, end);
-                return;
-            }
-            for (std::int32_t x = 0; x < W; ++x) {
-                std::uint8_t* dst = end + PixelOffset(x, y, W, H) - kBmpHeaderSize;
-                if (IsInside(S[x], W, H)) {
-                    // On the image: the plain conversion is truncToInt's.
-                    const auto sx = static_cast<std::int32_t>(S[x].x);
-                    const auto sy = static_cast<std::int32_t>(S[x].y);
-                    std::memcpy(dst, start + PixelOffset(sx, sy, W, H) - kBmpHeaderSize, 3);
-                } else {
-                    std::memset(dst, 0, 3);
-                }
-            }
+            warpRow(y, S, start, end);
+            // The alpha on the same mapped points, the row's cheap part only.
+            if (startAlpha != nullptr && endAlpha != nullptr) warpRow(y, S, startAlpha, endAlpha);
         },
         progress);
 }

@@ -29,6 +29,12 @@ void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& option
 // overlap. Prepares the pairs' LengthP and writes their perpendiculars.
 void WarpPixels(const std::uint8_t* start, std::uint8_t* end, std::int32_t W, std::int32_t H,
                 RadaVektoru* pairs, const EngineOptions& options, const ProgressFn& progress);
+// The same, the alpha picture's pixels `startAlpha` (laid out like the
+// colours, each channel the alpha) warped into `endAlpha` on the same mapped
+// points with the same sampling and edges; both null: colours only.
+void WarpPixels(const std::uint8_t* start, std::uint8_t* end, const std::uint8_t* startAlpha,
+                std::uint8_t* endAlpha, std::int32_t W, std::int32_t H, RadaVektoru* pairs,
+                const EngineOptions& options, const ProgressFn& progress);
 
 // The straightforward warp, one WarpPoint per pixel on the calling thread:
 // the arithmetic the fast one must reproduce byte for byte.

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "imageio/jpegdecode.h"
 #include "imageio/palettecheck.h"
 #include "imageio/pngdecode.h"
+#include "model/alphapicture.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/bytereader.h"
@@ -76,7 +78,8 @@ void checkHead(const std::string& path, std::span<const std::uint8_t> head,
 }
 
 MemoryStream convertWithQt(const std::string& path, std::span<const std::uint8_t> bytes,
-                           const std::string& why, std::int64_t maxPixels, bool& alpha) {
+                           const std::string& why, std::int64_t maxPixels, bool& alpha,
+                           MemoryStream* alphaPicture) {
     if (const std::string problem = GifProblem(bytes); !problem.empty())
         throw PictureError(path, problem);
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
@@ -100,6 +103,11 @@ MemoryStream convertWithQt(const std::string& path, std::span<const std::uint8_t
     if (const std::string problem = IndexBeyondPalette(image); !problem.empty())
         throw PictureError(path, problem);
     alpha = image.hasAlphaChannel();
+    QImage alphaImage;
+    if (alpha && alphaPicture != nullptr) {
+        alphaImage = image.convertToFormat(QImage::Format_Alpha8);
+        if (alphaImage.isNull()) throw std::bad_alloc();
+    }
     // BGR888 rows are the own layout's rows, fill included.
     image = image.convertToFormat(QImage::Format_BGR888);
     // A conversion that found no memory gives a null image, not a 0 x 0 one
@@ -112,14 +120,24 @@ MemoryStream convertWithQt(const std::string& path, std::span<const std::uint8_t
     for (std::int32_t y = 0; y < h; ++y)
         std::memcpy(bmp.Data() + kBmpHeaderSize + row * static_cast<std::size_t>(h - 1 - y),
                     image.constScanLine(y), 3 * static_cast<std::size_t>(w));
+    if (!alphaImage.isNull()) {
+        *alphaPicture = MakeBmp(w, h);
+        for (std::int32_t y = 0; y < h; ++y) {
+            const uchar* src = alphaImage.constScanLine(y);
+            std::uint8_t* dst =
+                alphaPicture->Data() + kBmpHeaderSize + row * static_cast<std::size_t>(h - 1 - y);
+            for (std::int32_t x = 0; x < w; ++x, dst += 3) dst[0] = dst[1] = dst[2] = src[x];
+        }
+    }
     return bmp;
 }
 
 // `owned`, when given, holds `bytes` and is taken over by a canonical file
 // instead of copying it.
 MemoryStream fromBytes(const std::string& path, std::span<const std::uint8_t> bytes,
-                       std::vector<std::uint8_t>* owned, std::int64_t maxPixels, bool& alpha) {
-    if (IsPng(bytes)) return DecodePng(path, bytes, maxPixels, &alpha);
+                       std::vector<std::uint8_t>* owned, std::int64_t maxPixels, bool& alpha,
+                       MemoryStream* alphaPicture = nullptr) {
+    if (IsPng(bytes)) return DecodePng(path, bytes, maxPixels, &alpha, alphaPicture);
     if (IsJpeg(bytes)) return DecodeJpeg(path, bytes, maxPixels);
     const BmpInspection look = InspectBmp(bytes);
     switch (look.kind) {
@@ -140,7 +158,7 @@ MemoryStream fromBytes(const std::string& path, std::span<const std::uint8_t> by
                                  maxPixels));
         return std::move(*bmp);
     }
-    return convertWithQt(path, bytes, look.problem, maxPixels, alpha);
+    return convertWithQt(path, bytes, look.problem, maxPixels, alpha, alphaPicture);
 }
 
 // Memory that runs out anywhere in a load ends it with the file's name.
@@ -195,6 +213,54 @@ MemoryStream LoadPictureBytes(const std::string& name, std::span<const std::uint
     });
     noteAlpha(name, alpha, warning);
     return bmp;
+}
+
+namespace {
+
+// The picture with its alpha; an alpha of 255 everywhere is no alpha, so
+// such a file gives what an opaque one gives. The note is told only for an
+// alpha that could not be kept.
+LoadedPicture keepingAlpha(const std::string& path, std::string* warning,
+                           const std::function<MemoryStream(bool&, MemoryStream*)>& load) {
+    bool alpha = false;
+    MemoryStream alphaPicture;
+    LoadedPicture loaded;
+    loaded.picture = namingMemory(path, [&] { return load(alpha, &alphaPicture); });
+    const bool kept = alphaPicture.Size() > 0;
+    if (kept) {
+        const std::int32_t w = loaded.picture.ReadInt32At(kOffWidth);
+        const std::int32_t h = loaded.picture.ReadInt32At(kOffHeight);
+        const std::size_t stride = (3 * static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
+        if (!AllOpaque(alphaPicture, w, h, stride)) loaded.alpha = std::move(alphaPicture);
+    }
+    noteAlpha(path, alpha && !kept, warning);
+    return loaded;
+}
+
+}  // namespace
+
+LoadedPicture LoadPictureWithAlpha(const std::string& path, std::string* warning) {
+    return keepingAlpha(path, warning, [&](bool& alpha, MemoryStream* alphaPicture) {
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = ReadWholeFile(path, kMaxPictureFileBytes,
+                                  [&](std::span<const std::uint8_t> head, std::uint64_t) {
+                                      checkHead(path, head, kMaxPixels);
+                                  });
+        } catch (const FileTooLarge&) {
+            throw PictureError(path, PictureFileTooLarge());
+        }
+        return fromBytes(path, bytes, &bytes, kMaxPixels, alpha, alphaPicture);
+    });
+}
+
+LoadedPicture LoadPictureBytesWithAlpha(const std::string& name,
+                                        std::span<const std::uint8_t> bytes, std::int64_t maxPixels,
+                                        std::string* warning) {
+    return keepingAlpha(name, warning, [&](bool& alpha, MemoryStream* alphaPicture) {
+        checkHead(name, bytes.first(std::min(bytes.size(), kHeadBytes)), maxPixels);
+        return fromBytes(name, bytes, nullptr, maxPixels, alpha, alphaPicture);
+    });
 }
 
 }  // namespace zeltra

@@ -5,6 +5,7 @@
 // variants, PNG, JPEG, ...) is converted into that layout. Uses Qt Gui only.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -25,6 +26,23 @@ MemoryStream LoadPicture(const std::string& path, std::string* warning = nullptr
 // reach the limit checks without allocating hundreds of megabytes.
 MemoryStream LoadPictureBytes(const std::string& name, std::span<const std::uint8_t> bytes,
                               std::int64_t maxPixels = kMaxPixels, std::string* warning = nullptr);
+
+// A picture with its transparency kept: the colours as LoadPicture gives
+// them (the same bytes) and, for a picture with an alpha channel or a
+// transparent colour (PNG, and what Qt reads with alpha: 32-bit BMPs with an
+// alpha mask, WebP, TIFF, ...), its alpha picture of the same layout
+// (model/alphapicture.h). An alpha of 255 everywhere counts as none. The
+// warning is AlphaDroppedNote only for an alpha that is not kept (16-bit
+// BMPs with an alpha mask).
+struct LoadedPicture {
+    MemoryStream picture;
+    std::optional<MemoryStream> alpha;
+};
+LoadedPicture LoadPictureWithAlpha(const std::string& path, std::string* warning = nullptr);
+LoadedPicture LoadPictureBytesWithAlpha(const std::string& name,
+                                        std::span<const std::uint8_t> bytes,
+                                        std::int64_t maxPixels = kMaxPixels,
+                                        std::string* warning = nullptr);
 
 // "The picture <path> has transparency (an alpha channel), which is dropped:
 // ..."

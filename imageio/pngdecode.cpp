@@ -53,7 +53,7 @@ bool IsPng(std::span<const std::uint8_t> b) {
 }
 
 MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> bytes,
-                       std::int64_t maxPixels, bool* alpha) {
+                       std::int64_t maxPixels, bool* alpha, MemoryStream* alphaPicture) {
     Source source{bytes, 0, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
     if (png == nullptr) throw PictureError(name, "out of memory");
@@ -93,9 +93,10 @@ MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> by
                       bytes.size(), w, h);
         throw fail();
     }
-    if (alpha != nullptr)
-        *alpha =
-            (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const bool transparent =
+        (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (alpha != nullptr) *alpha = transparent;
+    const bool keepAlpha = transparent && alphaPicture != nullptr;
     const auto W = static_cast<std::int32_t>(w);
     const auto H = static_cast<std::int32_t>(h);
     if (!guarded(png, [&] {
@@ -103,14 +104,18 @@ MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> by
             if ((colour & PNG_COLOR_MASK_COLOR) == 0 && depth < 8)
                 png_set_expand_gray_1_2_4_to_8(png);
             if (depth == 16) png_set_scale_16(png);
-            png_set_strip_alpha(png);
+            if (keepAlpha)
+                png_set_tRNS_to_alpha(png);
+            else
+                png_set_strip_alpha(png);
             if ((colour & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
             png_set_bgr(png);
             png_set_interlace_handling(png);
             png_read_update_info(png, info);
         }))
         throw fail();
-    if (png_get_rowbytes(png, info) != 3 * static_cast<std::size_t>(W)) {
+    const std::size_t channels = keepAlpha ? 4 : 3;
+    if (png_get_rowbytes(png, info) != channels * static_cast<std::size_t>(W)) {
         std::snprintf(source.message, sizeof source.message, "unexpected row layout");
         throw fail();
     }
@@ -118,15 +123,34 @@ MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> by
     MemoryStream bmp = MakeBmp(W, H);
     const std::size_t stride = (3 * static_cast<std::size_t>(W) + 3) & ~std::size_t{3};
     std::vector<png_bytep> rows(static_cast<std::size_t>(H));
+    std::vector<std::uint8_t> bgra(
+        keepAlpha ? 4 * static_cast<std::size_t>(W) * static_cast<std::size_t>(H) : 0);
     for (std::int32_t y = 0; y < H; ++y)
         rows[static_cast<std::size_t>(y)] =
-            bmp.Data() + kBmpHeaderSize + stride * static_cast<std::size_t>(H - 1 - y);
+            keepAlpha ? bgra.data() + 4 * static_cast<std::size_t>(W) * static_cast<std::size_t>(y)
+                      : bmp.Data() + kBmpHeaderSize + stride * static_cast<std::size_t>(H - 1 - y);
     // Reads on to the end chunk, so a file cut after its pixels is noticed.
     if (!guarded(png, [&] {
             png_read_image(png, rows.data());
             png_read_end(png, nullptr);
         }))
         throw fail();
+    if (keepAlpha) {
+        // The colours where they would have been, the alpha beside them.
+        *alphaPicture = MakeBmp(W, H);
+        for (std::int32_t y = 0; y < H; ++y) {
+            const std::uint8_t* src = rows[static_cast<std::size_t>(y)];
+            const std::size_t at = kBmpHeaderSize + stride * static_cast<std::size_t>(H - 1 - y);
+            std::uint8_t* colours = bmp.Data() + at;
+            std::uint8_t* alphas = alphaPicture->Data() + at;
+            for (std::int32_t x = 0; x < W; ++x, src += 4, colours += 3, alphas += 3) {
+                colours[0] = src[0];
+                colours[1] = src[1];
+                colours[2] = src[2];
+                alphas[0] = alphas[1] = alphas[2] = src[3];
+            }
+        }
+    }
     return bmp;
 }
 

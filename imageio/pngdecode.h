@@ -23,7 +23,11 @@ bool IsPng(std::span<const std::uint8_t> bytes);
 // could pack into it) is refused as truncated before they are allocated.
 // `alpha`, when given, is set when the file has an alpha channel or a
 // transparent colour.
+// `alphaPicture`, when given, receives the picture's alpha (an alpha picture
+// of the same layout, model/alphapicture.h) when it has one; the colours are
+// the same bytes either way.
 MemoryStream DecodePng(const std::string& name, std::span<const std::uint8_t> bytes,
-                       std::int64_t maxPixels, bool* alpha = nullptr);
+                       std::int64_t maxPixels, bool* alpha = nullptr,
+                       MemoryStream* alphaPicture = nullptr);
 
 }  // namespace zeltra

@@ -40,8 +40,24 @@ MemoryStream& FramePipeline::Acquire() {
     }
     auto buffer = std::make_unique<MemoryStream>();
     prepare_(*buffer);
+    if (plan_.alpha) {
+        auto alpha = std::make_unique<MemoryStream>();
+        prepare_(*alpha);
+        alphas_.emplace_back(buffer.get(), std::move(alpha));
+    }
     buffers_.push_back(std::move(buffer));
     return *buffers_.back();
+}
+
+MemoryStream* FramePipeline::AlphaOf(const MemoryStream& frame) {
+    std::lock_guard lock(mutex_);
+    return alphaOfLocked(frame);
+}
+
+MemoryStream* FramePipeline::alphaOfLocked(const MemoryStream& frame) const {
+    for (const auto& [buffer, alpha] : alphas_)
+        if (buffer == &frame) return alpha.get();
+    return nullptr;
 }
 
 void FramePipeline::Submit(std::int64_t k, MemoryStream& frame) {
@@ -52,6 +68,8 @@ void FramePipeline::Submit(std::int64_t k, MemoryStream& frame) {
     item.buffer = &frame;
     item.pooled = &frame;
     item.pixels = FramePixels(frame, plan_.width, plan_.height);
+    item.alpha = alphaOfLocked(frame);
+    if (item.alpha) item.alphaPixels = FramePixels(*item.alpha, plan_.width, plan_.height);
     if (!plan_.prefix.empty()) item.fileOrder = files_++;
     if (item.fileOrder < 0 && !plan_.video) {
         // Nothing to write: the buffer is free at once.
@@ -63,13 +81,18 @@ void FramePipeline::Submit(std::int64_t k, MemoryStream& frame) {
     changed_.notify_all();
 }
 
-void FramePipeline::SubmitPicture(std::int64_t k, const MemoryStream& picture) {
+void FramePipeline::SubmitPicture(std::int64_t k, const MemoryStream& picture,
+                                  const MemoryStream* alpha) {
     std::lock_guard lock(mutex_);
     if (error_) rethrow();
     Item item;
     item.k = k;
     item.buffer = &picture;
     item.pixels = FramePixels(picture, plan_.width, plan_.height);
+    if (alpha) {
+        item.alpha = alpha;
+        item.alphaPixels = FramePixels(*alpha, plan_.width, plan_.height);
+    }
     if (!plan_.prefix.empty()) item.fileOrder = files_++;
     if (item.fileOrder < 0 && !plan_.video) return;
     items_.push_back(item);
@@ -77,12 +100,13 @@ void FramePipeline::SubmitPicture(std::int64_t k, const MemoryStream& picture) {
     changed_.notify_all();
 }
 
-void FramePipeline::SubmitVideoOnly(const std::uint8_t* pixels) {
+void FramePipeline::SubmitVideoOnly(const std::uint8_t* pixels, const std::uint8_t* alphaPixels) {
     if (!plan_.video) return;
     std::lock_guard lock(mutex_);
     if (error_) rethrow();
     Item item;
     item.pixels = pixels;
+    item.alphaPixels = alphaPixels;
     items_.push_back(item);
     ++end_;
     changed_.notify_all();
@@ -158,11 +182,12 @@ void FramePipeline::writeFile(Item& item, std::unique_lock<std::mutex>& lock) {
     const std::int64_t k = item.k;
     const std::int64_t order = item.fileOrder;
     const MemoryStream& frame = *item.buffer;
+    const MemoryStream* alpha = item.alpha;
     std::optional<FrameFile> file;
     lock.unlock();
     try {
         // Encoded and written under a hidden name, beside the other writers.
-        file.emplace(plan_.width, plan_.height, frame, plan_.prefix, k, plan_.format);
+        file.emplace(plan_.width, plan_.height, frame, plan_.prefix, k, plan_.format, alpha);
     } catch (...) {
         lock.lock();
         fail(std::current_exception());
@@ -200,9 +225,13 @@ void FramePipeline::feedVideo() {
 
 void FramePipeline::addToVideo(Item& item, std::unique_lock<std::mutex>& lock) {
     const std::uint8_t* pixels = item.pixels;
+    const std::uint8_t* alphaPixels = item.alphaPixels;
     lock.unlock();
     try {
-        plan_.video->AddFrame(pixels);
+        if (plan_.alpha)
+            plan_.video->AddFrameWithAlpha(pixels, alphaPixels);
+        else
+            plan_.video->AddFrame(pixels);
     } catch (...) {
         lock.lock();
         fail(std::current_exception());

@@ -39,6 +39,9 @@ public:
         // Told on a writer thread, with the lock held, each time a frame is
         // complete (FramesDone); may be empty.
         std::function<void(std::int64_t framesDone)> frameDone;
+        // Each frame buffer has an alpha buffer beside it (AlphaOf), which
+        // goes with the frame to its file (a PNG with alpha) and the video.
+        bool alpha = false;
     };
     // `prepare` makes a new frame buffer (the frame file's header in place).
     FramePipeline(Plan plan, std::function<void(MemoryStream&)> prepare);
@@ -50,16 +53,22 @@ public:
     // A buffer for the next frame; waits while all are in flight. Throws a
     // writer's error.
     MemoryStream& Acquire();
+    // The alpha buffer of an acquired frame buffer (made by `prepare` as
+    // well), or null without alpha.
+    MemoryStream* AlphaOf(const MemoryStream& frame);
     // Frame k, computed into an acquired buffer, to its file and the video.
     // Frames come in increasing k. Throws a writer's error.
     void Submit(std::int64_t k, MemoryStream& frame);
     // A picture written as frame k (its file and the video), in order with
     // the frames: a key picture of a sequence. Its buffer is a frame file of
     // the frames' layout and must live until Drain or Stop.
-    void SubmitPicture(std::int64_t k, const MemoryStream& picture);
+    // `alpha` (its alpha picture, may be null: opaque) lives as long.
+    void SubmitPicture(std::int64_t k, const MemoryStream& picture,
+                       const MemoryStream* alpha = nullptr);
     // Pixels that go only into the video, in order with the frames (the
     // pictures at the ends); they must live until Drain or Stop.
-    void SubmitVideoOnly(const std::uint8_t* pixels);
+    // `alphaPixels` (may be null: opaque) are their alpha picture's pixels.
+    void SubmitVideoOnly(const std::uint8_t* pixels, const std::uint8_t* alphaPixels = nullptr);
     // Waits until every file is committed and every frame is in the video;
     // `waiting` is called about every 50 ms meanwhile (what it throws comes
     // out, the pipeline then still running). Throws a writer's error.
@@ -86,6 +95,8 @@ private:
         const MemoryStream* buffer = nullptr;  // null for a video-only item
         MemoryStream* pooled = nullptr;        // the pool's buffer to give back, if any
         const std::uint8_t* pixels = nullptr;
+        const MemoryStream* alpha = nullptr;  // the buffer's alpha picture, if any
+        const std::uint8_t* alphaPixels = nullptr;
         std::int64_t fileOrder = -1;  // among the files, or -1 for none
         bool fileWritten = false;     // the buffer is no longer needed for the file
         bool inVideo = false;
@@ -106,6 +117,9 @@ private:
     std::function<void(MemoryStream&)> prepare_;
     std::vector<std::unique_ptr<MemoryStream>> buffers_;
     std::vector<MemoryStream*> free_;
+    // With alpha: each frame buffer and its alpha buffer.
+    std::vector<std::pair<const MemoryStream*, std::unique_ptr<MemoryStream>>> alphas_;
+    MemoryStream* alphaOfLocked(const MemoryStream& frame) const;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

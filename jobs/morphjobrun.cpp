@@ -1,6 +1,7 @@
 #include "jobs/morphjobrun.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "engine/warprun.h"
 #include "jobs/framepipeline.h"
 #include "jobs/pipelinetarget.h"
+#include "model/alphapicture.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
 
@@ -48,14 +50,28 @@ class OneFrameTarget : public FrameTarget {
 public:
     OneFrameTarget(const MorphInput& in, const FrameLayout& layout) {
         PrepareFrameFile(in, layout, frame_);
+        if (in.HasAlpha()) PrepareFrameFile(in, layout, alpha_);
     }
     MemoryStream& Acquire(std::int64_t) override { return frame_; }
     void Deliver(std::int64_t, MemoryStream&) override {}
+    MemoryStream* AlphaOf(MemoryStream&) override { return alpha_.Size() > 0 ? &alpha_ : nullptr; }
     const MemoryStream& Frame() const { return frame_; }
+    const MemoryStream* Alpha() const { return alpha_.Size() > 0 ? &alpha_ : nullptr; }
 
 private:
     MemoryStream frame_;
+    MemoryStream alpha_;
 };
+
+// A warp's result in the end picture's layout: its colours, and its alpha
+// where it has one.
+WarpedPicture warpedLike(const MorphJob& job, bool alpha) {
+    WarpedPicture w;
+    w.picture =
+        MemoryStream(std::vector<std::uint8_t>(job.end->Bytes().begin(), job.end->Bytes().end()));
+    if (alpha) w.alpha = OpaqueAlphaOf(*job.end, job.width, job.height);
+    return w;
+}
 
 }  // namespace
 
@@ -68,7 +84,8 @@ FramePipeline::Plan OutputPlanOf(const MorphJob& job, FrameSink* video, std::siz
                                video,
                                fileWritersFor(job),
                                framesInFlight(job, frameFileBytes),
-                               std::move(frameDone)};
+                               std::move(frameDone),
+                               job.HasAlpha()};
 }
 
 EngineOptions EngineOptionsOf(const MorphJob& job) {
@@ -93,6 +110,10 @@ void CheckJobPictures(const MorphJob& job) {
         job.end->Size() < need)
         throw Error("The image buffers do not hold " + std::to_string(job.width) + " x " +
                     std::to_string(job.height) + " pixels");
+    for (const auto* alpha : {job.startAlpha.get(), job.endAlpha.get()})
+        if (alpha != nullptr && alpha->Size() < need)
+            throw Error("The alpha pictures do not hold " + std::to_string(job.width) + " x " +
+                        std::to_string(job.height) + " pixels");
 }
 
 std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks) {
@@ -100,9 +121,22 @@ std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks) {
     if (job.pairs.empty()) return 0;
     PairList pairs(job.pairs);
     souradnice curPoint, sumPoint;
-    const MorphInput in{job.start.get(), job.end.get(), job.width, job.height,
-                        pairs.Head(),    &curPoint,     &sumPoint};
+    MorphInput in{job.start.get(), job.end.get(), job.width, job.height,
+                  pairs.Head(),    &curPoint,     &sumPoint};
+    in.startAlpha = job.startAlpha.get();
+    in.endAlpha = job.endAlpha.get();
     const FrameLayout layout = FrameLayoutOf(in);
+    // The pictures themselves as frames of the video keep their alpha too
+    // (an opaque one 255 everywhere).
+    std::optional<MemoryStream> opaque;
+    if (job.HasAlpha() && (!job.startAlpha || !job.endAlpha))
+        opaque =
+            OpaqueAlphaOf(job.startAlpha ? *job.startAlpha : *job.endAlpha, job.width, job.height);
+    const auto alphaPixels =
+        [&](const std::shared_ptr<const MemoryStream>& a) -> const std::uint8_t* {
+        if (!job.HasAlpha()) return nullptr;
+        return (a ? *a : *opaque).Data() + kBmpHeaderSize;
+    };
 
     std::unique_ptr<FrameSink> video;
     if (!job.video.empty()) {
@@ -126,7 +160,8 @@ std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks) {
             // The two pictures stand before frame 1 and after frame N, so a
             // slice has them only where it reaches an end of the sequence.
             if (job.settings.withEnds && first == 1)
-                pipeline.SubmitVideoOnly(job.start->Data() + kBmpHeaderSize);
+                pipeline.SubmitVideoOnly(job.start->Data() + kBmpHeaderSize,
+                                         alphaPixels(job.startAlpha));
             PipelineTarget target(pipeline, hooks.showFrame);
             ComputeMorph(in, job.frames, first, last, EngineOptionsOf(job), target,
                          [&](const PassPosition& pass) {
@@ -138,7 +173,8 @@ std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks) {
                              report();
                          });
             if (job.settings.withEnds && last == job.frames && last >= first)
-                pipeline.SubmitVideoOnly(job.end->Data() + kBmpHeaderSize);
+                pipeline.SubmitVideoOnly(job.end->Data() + kBmpHeaderSize,
+                                         alphaPixels(job.endAlpha));
             at.stage = JobProgress::Stage::Finishing;
             at.percent = 100;
         },
@@ -146,20 +182,33 @@ std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks) {
 }
 
 MemoryStream RunWarpJob(const MorphJob& job, const JobProgressFn& progress) {
+    return RunWarpJobWithAlpha(job, progress).picture;
+}
+
+WarpedPicture RunWarpJobWithAlpha(const MorphJob& job, const JobProgressFn& progress) {
     CheckJobPictures(job);
-    MemoryStream warped(
-        std::vector<std::uint8_t>(job.end->Bytes().begin(), job.end->Bytes().end()));
-    if (job.pairs.empty()) return warped;
+    if (job.pairs.empty()) {
+        WarpedPicture unchanged = warpedLike(job, false);
+        if (job.endAlpha)
+            unchanged.alpha = MemoryStream(std::vector<std::uint8_t>(job.endAlpha->Bytes().begin(),
+                                                                     job.endAlpha->Bytes().end()));
+        return unchanged;
+    }
     PairList pairs(job.pairs);
     JobProgress at;
     at.stage = JobProgress::Stage::Warp;
     const EngineOptions options = EngineOptionsOf(job);
+    const std::size_t bytes =
+        3 * static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.height);
     if (job.colourT) {
         // With a colour of its own the result is the morph's one frame at
         // the two t's, the end picture blended in as in any frame.
         souradnice curPoint, sumPoint;
-        const MorphInput in{job.start.get(), job.end.get(), job.width, job.height,
-                            pairs.Head(),    &curPoint,     &sumPoint};
+        MorphInput in{job.start.get(), job.end.get(), job.width, job.height,
+                      pairs.Head(),    &curPoint,     &sumPoint};
+        in.startAlpha = job.startAlpha.get();
+        in.endAlpha = job.endAlpha.get();
+        WarpedPicture warped = warpedLike(job, in.HasAlpha());
         const FrameLayout layout = FrameLayoutOf(in);
         OneFrameTarget target(in, layout);
         ComputeMorph(in, 1, 1, 1, options, target, [&](const PassPosition& pass) {
@@ -168,10 +217,11 @@ MemoryStream RunWarpJob(const MorphJob& job, const JobProgressFn& progress) {
             at.percent = pass.frame == 0 ? pass.percent / 2 : 50 + pass.percent / 2;
             progress(at);
         });
-        const std::size_t bytes =
-            3 * static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.height);
         std::copy_n(target.Frame().Data() + layout.pixelOffset, bytes,
-                    warped.Data() + kBmpHeaderSize);
+                    warped.picture.Data() + kBmpHeaderSize);
+        if (warped.alpha)
+            std::copy_n(target.Alpha()->Data() + layout.pixelOffset, bytes,
+                        warped.alpha->Data() + kBmpHeaderSize);
         return warped;
     }
     if (job.shapeT) {
@@ -183,8 +233,13 @@ MemoryStream RunWarpJob(const MorphJob& job, const JobProgressFn& progress) {
         for (RadaVektoru* r = pairs.Head(); r != nullptr && v != nullptr; r = r->Next, v = v->Next)
             r->EndVec = v->Vec;
     }
+    // Every pixel comes from the start picture, so the result has the
+    // start's alpha, carried on the same mapped points.
+    WarpedPicture warped = warpedLike(job, job.startAlpha != nullptr);
     std::int32_t row = 0;
-    WarpPixels(job.start->Data() + kBmpHeaderSize, warped.Data() + kBmpHeaderSize, job.width,
+    WarpPixels(job.start->Data() + kBmpHeaderSize, warped.picture.Data() + kBmpHeaderSize,
+               job.startAlpha ? job.startAlpha->Data() + kBmpHeaderSize : nullptr,
+               warped.alpha ? warped.alpha->Data() + kBmpHeaderSize : nullptr, job.width,
                job.height, pairs.Head(), options, [&](int percent) {
                    if (!progress) return;
                    at.row = row++;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/engineoptions.h"
 #include "jobs/framepipeline.h"
@@ -72,5 +73,16 @@ std::int64_t RunMorphJob(const MorphJob& job, const MorphJobHooks& hooks);
 // Progress as the one pass of stage Warp. Throws like RunMorphJob;
 // without pairs it returns the end picture unchanged.
 MemoryStream RunWarpJob(const MorphJob& job, const JobProgressFn& progress);
+
+// A warp's result with its transparency.
+struct WarpedPicture {
+    MemoryStream picture;
+    // The result's alpha picture: the start's alpha warped with the colours
+    // (with its own colour t, the morph frame's alpha); without pairs the
+    // end's; nullopt: opaque (the pictures have none).
+    std::optional<MemoryStream> alpha;
+};
+// RunWarpJob with the alpha: the same picture, byte for byte.
+WarpedPicture RunWarpJobWithAlpha(const MorphJob& job, const JobProgressFn& progress);
 
 }  // namespace zeltra

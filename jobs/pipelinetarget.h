@@ -21,6 +21,7 @@ public:
         if (show_) show_(frame, offset_ + k);
         pipeline_.Submit(offset_ + k, frame);
     }
+    MemoryStream* AlphaOf(MemoryStream& frame) override { return pipeline_.AlphaOf(frame); }
 
 private:
     FramePipeline& pipeline_;

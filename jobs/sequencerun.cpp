@@ -35,11 +35,18 @@ std::int64_t RunSequenceJob(const std::vector<MorphJob>& steps, const MorphJobHo
         if (step.pairs.empty()) throw Error("There are no line pairs for " + which);
     }
     const bool withEnds = outputs.settings.withEnds;
+    // One picture with alpha gives the whole sequence alpha (the others
+    // opaque); the video is told so by the job it is opened with.
+    MorphJob videoJob = outputs;
+    for (const MorphJob& step : steps)
+        if (!videoJob.HasAlpha() && step.HasAlpha())
+            videoJob.startAlpha = step.startAlpha ? step.startAlpha : step.endAlpha;
+    const bool alpha = videoJob.HasAlpha();
 
     std::unique_ptr<FrameSink> video;
     if (!outputs.video.empty()) {
         if (!hooks.openVideo) throw Error("Cannot write video " + outputs.video + ": no encoder");
-        video = hooks.openVideo(outputs);
+        video = hooks.openVideo(videoJob);
     }
     // Every step's frames have the first step's layout: the pictures have one
     // size and the canonical header.
@@ -48,7 +55,7 @@ std::int64_t RunSequenceJob(const std::vector<MorphJob>& steps, const MorphJobHo
                                 outputs.height, firstPairs.Head()};
     const FrameLayout layout = FrameLayoutOf(firstInput);
     FramePipeline pipeline(
-        OutputPlanOf(outputs, video.get(), layout.fileSize, hooks.frameDone),
+        OutputPlanOf(videoJob, video.get(), layout.fileSize, hooks.frameDone),
         [&](MemoryStream& frame) { PrepareFrameFile(firstInput, layout, frame); });
 
     JobProgress at;
@@ -62,14 +69,17 @@ std::int64_t RunSequenceJob(const std::vector<MorphJob>& steps, const MorphJobHo
     return pipeline.Run(
         [&] {
             std::int64_t before = 0;  // the frames before the current step's
-            if (withEnds) pipeline.SubmitPicture(++before, *outputs.start);
+            if (withEnds)
+                pipeline.SubmitPicture(++before, *outputs.start, outputs.startAlpha.get());
             for (std::size_t i = 0; i < steps.size(); ++i) {
                 const MorphJob& step = steps[i];
                 at.step = static_cast<std::int32_t>(i + 1);
                 PairList pairs(step.pairs);
                 souradnice curPoint, sumPoint;
-                const MorphInput in{step.start.get(), step.end.get(), step.width, step.height,
-                                    pairs.Head(),     &curPoint,      &sumPoint};
+                MorphInput in{step.start.get(), step.end.get(), step.width, step.height,
+                              pairs.Head(),     &curPoint,      &sumPoint};
+                in.startAlpha = alpha ? step.startAlpha.get() : nullptr;
+                in.endAlpha = alpha ? step.endAlpha.get() : nullptr;
                 PipelineTarget target(pipeline, hooks.showFrame, before);
                 EngineOptions options = EngineOptionsFor(step.settings, outputs.threads);
                 options.colourMatch = ColourMatchOf(step);
@@ -83,7 +93,7 @@ std::int64_t RunSequenceJob(const std::vector<MorphJob>& steps, const MorphJobHo
                                  report();
                              });
                 before += std::max(0, step.frames);
-                if (withEnds) pipeline.SubmitPicture(++before, *step.end);
+                if (withEnds) pipeline.SubmitPicture(++before, *step.end, step.endAlpha.get());
             }
             at.stage = JobProgress::Stage::Finishing;
             at.percent = 100;

@@ -17,6 +17,8 @@ MorphJob MorphJobOf(const Project& p) {
         job.end = std::make_shared<const MemoryStream>(*p.EndBmp);
         job.width = p.ImgWidth;
         job.height = p.ImgHeight;
+        if (p.StartAlpha) job.startAlpha = std::make_shared<const MemoryStream>(*p.StartAlpha);
+        if (p.EndAlpha) job.endAlpha = std::make_shared<const MemoryStream>(*p.EndAlpha);
     }
     job.startFile = p.StartFile;
     job.endFile = p.EndFile;

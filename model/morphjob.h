@@ -29,6 +29,11 @@ struct MorphJob {
     std::shared_ptr<const MemoryStream> end;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    // The pictures' transparency as alpha pictures (model/alphapicture.h) of
+    // the same layout; null: that picture is opaque. A morph with either
+    // writes frames with alpha; a warp's result has the start's alpha.
+    std::shared_ptr<const MemoryStream> startAlpha;
+    std::shared_ptr<const MemoryStream> endAlpha;
     // Where the pictures came from, for messages and for refusing an output
     // that would replace one (empty: not from a file).
     std::string startFile;
@@ -66,6 +71,7 @@ struct MorphJob {
     int threads = 0;
 
     bool HasPictures() const { return start != nullptr && end != nullptr; }
+    bool HasAlpha() const { return startAlpha != nullptr || endAlpha != nullptr; }
     // The last frame rendered: last clamped to N.
     std::int32_t LastRendered() const { return last < frames ? last : frames; }
     // How many frames the run renders.

@@ -37,6 +37,8 @@ void Project::SetStartImage(MemoryStream loaded) {
     const std::int32_t h = start->ReadInt32At(kOffHeight);
     StartBmp = std::move(start);
     EndBmp = std::move(end);
+    StartAlpha.reset();
+    EndAlpha.reset();
     ImgWidth = w;
     ImgHeight = h;
 }
@@ -66,6 +68,7 @@ MemoryStream Project::SetEndImage(MemoryStream loaded, const std::string& name) 
     MemoryStream fitted = FitEndImage(std::move(loaded), name);
     MemoryStream replaced = std::move(*EndBmp);
     *EndBmp = std::move(fitted);
+    EndAlpha.reset();
     return replaced;
 }
 
@@ -79,6 +82,8 @@ void Project::SetImages(MemoryStream start, MemoryStream end, const std::string&
     auto endBmp = std::make_unique<MemoryStream>(std::move(end));
     StartBmp = std::move(startBmp);
     EndBmp = std::move(endBmp);
+    StartAlpha.reset();
+    EndAlpha.reset();
     ImgWidth = w;
     ImgHeight = h;
 }

@@ -40,6 +40,12 @@ public:
     // ImgWidth x ImgHeight pixels.
     std::unique_ptr<MemoryStream> StartBmp;
     std::unique_ptr<MemoryStream> EndBmp;
+    // Their transparency, when they have one: alpha pictures
+    // (model/alphapicture.h) of the same layout as the BMP buffers beside
+    // them; null: opaque. Setting a picture clears its alpha; whoever loads
+    // one with alpha sets it afterwards.
+    std::unique_ptr<MemoryStream> StartAlpha;
+    std::unique_ptr<MemoryStream> EndAlpha;
     std::int32_t ImgWidth = 0;
     std::int32_t ImgHeight = 0;
     std::int32_t Mode = emNoImage;

@@ -159,16 +159,19 @@ public:
     void Redo(Project& p) override { swap(p); }
     std::string Name() const override { return name_; }
     std::size_t Bytes() const override {
-        return bufferBytes(other_.end) + (both_ ? bufferBytes(other_.start) : 0);
+        return bufferBytes(other_.end) + bufferBytes(other_.endAlpha) +
+               (both_ ? bufferBytes(other_.start) + bufferBytes(other_.startAlpha) : 0);
     }
     const MemoryStream* HeldEndPicture() const override { return other_.end.get(); }
 
 private:
     void swap(Project& p) {
         std::swap(p.EndBmp, other_.end);
+        std::swap(p.EndAlpha, other_.endAlpha);
         std::swap(p.EndFile, other_.endFile);
         if (!both_) return;
         std::swap(p.StartBmp, other_.start);
+        std::swap(p.StartAlpha, other_.startAlpha);
         std::swap(p.StartFile, other_.startFile);
         std::swap(p.ImgWidth, other_.width);
         std::swap(p.ImgHeight, other_.height);

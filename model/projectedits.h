@@ -81,6 +81,9 @@ std::unique_ptr<Edit> Transform(std::string name, ProjectCommand forward, Projec
 struct Pictures {
     std::unique_ptr<MemoryStream> start;
     std::unique_ptr<MemoryStream> end;
+    // Their alpha pictures; null: opaque.
+    std::unique_ptr<MemoryStream> startAlpha;
+    std::unique_ptr<MemoryStream> endAlpha;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::string startFile;

@@ -86,11 +86,16 @@ void transformProject(Project& p, Turn t) {
     // refused whole instead of being left half turned.
     if (W <= 0 || H <= 0 || p.StartBmp->Size() < need || p.EndBmp->Size() < need)
         throw Error("Stream read error");
+    for (const auto* alpha : {p.StartAlpha.get(), p.EndAlpha.get()})
+        if (alpha != nullptr && alpha->Size() < need) throw Error("Stream read error");
 
     // The one allocation; nothing after it can fail.
     std::vector<std::uint8_t> scratch(pixelBytes(W, H));
     transformPixels(*p.StartBmp, W, H, t, scratch);
     transformPixels(*p.EndBmp, W, H, t, scratch);
+    // The alpha goes where the colours go.
+    if (p.StartAlpha) transformPixels(*p.StartAlpha, W, H, t, scratch);
+    if (p.EndAlpha) transformPixels(*p.EndAlpha, W, H, t, scratch);
     if (isRotation(t)) {
         p.ImgWidth = H;
         p.ImgHeight = W;

@@ -25,14 +25,15 @@ struct InOut {
 }  // namespace
 
 PaletteGraph::PaletteGraph(const std::string& path, int width, int height, AVRational timeBase,
-                           Dither dither)
+                           Dither dither, bool alpha)
     : path_(path) {
     graph_ = avfilter_graph_alloc();
     if (graph_ == nullptr) fail("cannot make the palette filters", AVERROR(ENOMEM));
-    const std::string args = "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
-                             ":pix_fmt=" + std::to_string(AV_PIX_FMT_BGR24) +
-                             ":time_base=" + std::to_string(timeBase.num) + "/" +
-                             std::to_string(timeBase.den) + ":pixel_aspect=1/1";
+    const std::string args =
+        "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
+        ":pix_fmt=" + std::to_string(alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24) +
+        ":time_base=" + std::to_string(timeBase.num) + "/" + std::to_string(timeBase.den) +
+        ":pixel_aspect=1/1";
     const AVFilter* buffer = avfilter_get_by_name("buffer");
     const AVFilter* buffersink = avfilter_get_by_name("buffersink");
     if (buffer == nullptr || buffersink == nullptr)
@@ -59,9 +60,11 @@ PaletteGraph::PaletteGraph(const std::string& path, int width, int height, AVRat
     const char* spread = dither == Dither::Bayer    ? "bayer:bayer_scale=5"
                          : dither == Dither::Sierra ? "sierra2_4a"
                                                     : "none";
-    const std::string filters = std::string("split[a][b];") +
-                                "[a]palettegen=reserve_transparent=0:stats_mode=single[p];" +
-                                "[b][p]paletteuse=new=1:dither=" + spread;
+    // With alpha one entry is kept for the transparent pixels.
+    const std::string filters =
+        std::string("split[a][b];") + "[a]palettegen=reserve_transparent=" + (alpha ? "1" : "0") +
+        ":stats_mode=single[p];" + "[b][p]paletteuse=new=1:dither=" + spread +
+        (alpha ? ":alpha_threshold=" + std::to_string(kGifAlphaThreshold) : std::string());
     ret = avfilter_graph_parse_ptr(graph_, filters.c_str(), &inputs.list, &outputs.list, nullptr);
     if (ret < 0) fail("this FFmpeg lacks the palettegen or paletteuse filter", ret);
     ret = avfilter_graph_config(graph_, nullptr);

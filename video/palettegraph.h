@@ -18,12 +18,17 @@ struct AVFilterContext;
 
 namespace zeltra::video {
 
+// A GIF pixel whose alpha is below this is transparent.
+inline constexpr int kGifAlphaThreshold = 128;
+
 class PaletteGraph {
 public:
-    // For bgr24 frames of width x height with timestamps in `timeBase`.
+    // For bgr24 frames of width x height with timestamps in `timeBase`
+    // (bgra with `alpha`: each palette then keeps one entry for the pixels
+    // whose alpha is under kGifAlphaThreshold, transparent).
     // Throws Error naming `path` (the file the frames are for).
     PaletteGraph(const std::string& path, int width, int height, AVRational timeBase,
-                 Dither dither = Dither::None);
+                 Dither dither = Dither::None, bool alpha = false);
     ~PaletteGraph();
     PaletteGraph(const PaletteGraph&) = delete;
     PaletteGraph& operator=(const PaletteGraph&) = delete;

@@ -108,7 +108,8 @@ struct VideoEncoder::Impl {
     void open(const VideoSettings& settings);
     void encode(AVFrame* f);
     void drainPalette();
-    void fillPadded(const std::uint8_t* pixels);
+    void restoreBackground();
+    void fillPadded(const std::uint8_t* pixels, const std::uint8_t* alpha);
 
     static int writeBytes(void* opaque, std::uint8_t* bytes, int n);
     static std::int64_t seekBytes(void* opaque, std::int64_t offset, int whence);
@@ -127,7 +128,9 @@ struct VideoEncoder::Impl {
     std::unique_ptr<AVPacket, PacketFree> packet;
     std::unique_ptr<SwsContext, ScalerFree> scaler;
     std::optional<PaletteGraph> palette;
-    std::vector<std::uint8_t> padded;  // top-down BGR, encoded size
+    std::vector<std::uint8_t> padded;  // top-down BGR (BGRA with alpha), encoded size
+    bool alpha = false;                // the frames' alpha is kept (WebM, GIF)
+    int bytesPerPixel = 3;
     std::int64_t frames = 0;
     bool stopped = false;  // failed or finished
     bool headerWritten = false;
@@ -142,7 +145,9 @@ VideoEncoder::Impl::Impl(const std::string& p, std::int32_t w, std::int32_t h,
       height(h),
       encodedWidth(format == VideoFormat::Mp4 ? w + (w & 1) : w),
       encodedHeight(format == VideoFormat::Mp4 ? h + (h & 1) : h),
-      file(validated(p, w, h, settings.fps)) {
+      file(validated(p, w, h, settings.fps)),
+      alpha(settings.alpha && format != VideoFormat::Mp4),
+      bytesPerPixel(alpha ? 4 : 3) {
     open(settings);
 }
 
@@ -203,13 +208,16 @@ void VideoEncoder::Impl::open(const VideoSettings& settings) {
 
     const AVRational frameTime{1, settings.fps};
     if (format == VideoFormat::Gif)
-        palette.emplace(path, width, height, frameTime, settings.dither);
+        palette.emplace(path, width, height, frameTime, settings.dither, alpha);
+    // VP9 keeps an alpha plane beside the colours.
+    const AVPixelFormat encoded =
+        alpha && c.pixels == AV_PIX_FMT_YUV420P ? AV_PIX_FMT_YUVA420P : c.pixels;
 
     codec.reset(avcodec_alloc_context3(encoder));
     if (!codec) throw std::bad_alloc();
     codec->width = encodedWidth;
     codec->height = encodedHeight;
-    codec->pix_fmt = c.pixels;
+    codec->pix_fmt = encoded;
     codec->time_base = palette ? palette->TimeBase() : frameTime;
     codec->framerate = AVRational{settings.fps, 1};
     codec->sample_aspect_ratio = AVRational{1, 1};
@@ -265,17 +273,23 @@ void VideoEncoder::Impl::open(const VideoSettings& settings) {
     paletted.reset(av_frame_alloc());
     packet.reset(av_packet_alloc());
     if (!frame || !paletted || !packet) throw std::bad_alloc();
-    frame->format = palette ? AV_PIX_FMT_BGR24 : c.pixels;
+    const AVPixelFormat given = alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+    frame->format = palette ? given : encoded;
     frame->width = palette ? width : encodedWidth;
     frame->height = palette ? height : encodedHeight;
     check(av_frame_get_buffer(frame.get(), 0), "no frame memory");
     if (!palette) {
-        scaler.reset(sws_getContext(encodedWidth, encodedHeight, AV_PIX_FMT_BGR24, encodedWidth,
-                                    encodedHeight, c.pixels, SWS_BILINEAR | SWS_ACCURATE_RND,
-                                    nullptr, nullptr, nullptr));
-        if (!scaler) fail("no colour conversion to yuv420p");
-        padded.resize(std::size_t{3} * static_cast<std::size_t>(encodedWidth) *
+        scaler.reset(sws_getContext(encodedWidth, encodedHeight, given, encodedWidth, encodedHeight,
+                                    encoded, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr,
+                                    nullptr));
+        if (!scaler)
+            fail(alpha ? "no colour conversion to yuva420p" : "no colour conversion to yuv420p");
+        padded.resize(static_cast<std::size_t>(bytesPerPixel) *
+                      static_cast<std::size_t>(encodedWidth) *
                       static_cast<std::size_t>(encodedHeight));
+    } else if (alpha) {
+        padded.resize(std::size_t{4} * static_cast<std::size_t>(width) *
+                      static_cast<std::size_t>(height));
     }
 }
 
@@ -286,11 +300,31 @@ void VideoEncoder::Impl::encode(AVFrame* f) {
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return;
         check(ret, "the encoder failed");
         packet->stream_index = stream->index;
+        if (palette && alpha) restoreBackground();
         // Every frame stands for one frame time, the last one included.
         if (packet->duration == 0) packet->duration = 1;
         av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
         check(av_interleaved_write_frame(muxer.get(), packet.get()), "cannot write a frame");
     }
+}
+
+// A GIF frame is drawn over the one before: its transparent pixels would
+// show that frame. Each frame of a transparent GIF is therefore disposed of
+// to the (transparent) background before the next is drawn, the disposal
+// method in its graphic control extension.
+void VideoEncoder::Impl::restoreBackground() {
+    check(av_packet_make_writable(packet.get()), "no packet memory");
+    std::uint8_t* d = packet->data;
+    const auto size = static_cast<std::size_t>(packet->size);
+    // The first frame's packet starts with the file's header and its colour
+    // table; the extension comes next, before the picture's own data.
+    std::size_t at = 0;
+    if (size >= 13 && std::memcmp(d, "GIF", 3) == 0) {
+        at = 13;
+        if ((d[10] & 0x80) != 0) at += std::size_t{3} << ((d[10] & 7) + 1);
+    }
+    if (at + 3 < size && d[at] == 0x21 && d[at + 1] == 0xF9 && d[at + 2] == 0x04)
+        d[at + 3] = static_cast<std::uint8_t>((d[at + 3] & ~0x1C) | (2 << 2));
 }
 
 void VideoEncoder::Impl::drainPalette() {
@@ -301,16 +335,31 @@ void VideoEncoder::Impl::drainPalette() {
 }
 
 // Our bottom-up rows as top-down rows of the encoded size, an added column or
-// row repeating the last one.
-void VideoEncoder::Impl::fillPadded(const std::uint8_t* pixels) {
+// row repeating the last one; with alpha each pixel gets its alpha as a
+// fourth byte (255 where there is none).
+void VideoEncoder::Impl::fillPadded(const std::uint8_t* pixels, const std::uint8_t* alphaPixels) {
     const std::size_t row = std::size_t{3} * static_cast<std::size_t>(width);
-    const std::size_t paddedRow = std::size_t{3} * static_cast<std::size_t>(encodedWidth);
+    const auto bpp = static_cast<std::size_t>(bytesPerPixel);
+    const std::size_t paddedRow = bpp * static_cast<std::size_t>(encodedWidth);
     for (std::int32_t y = 0; y < encodedHeight; ++y) {
         const std::int32_t from = std::min(y, height - 1);
-        const std::uint8_t* src = pixels + static_cast<std::size_t>(height - 1 - from) * row;
+        const std::size_t rowStart = static_cast<std::size_t>(height - 1 - from) * row;
+        const std::uint8_t* src = pixels + rowStart;
         std::uint8_t* dst = padded.data() + static_cast<std::size_t>(y) * paddedRow;
-        std::memcpy(dst, src, row);
-        for (std::size_t x = row; x < paddedRow; x += 3) std::memcpy(dst + x, src + row - 3, 3);
+        if (!alpha) {
+            std::memcpy(dst, src, row);
+            for (std::size_t x = row; x < paddedRow; x += 3) std::memcpy(dst + x, src + row - 3, 3);
+            continue;
+        }
+        const std::uint8_t* a = alphaPixels != nullptr ? alphaPixels + rowStart : nullptr;
+        for (std::int32_t x = 0; x < encodedWidth; ++x) {
+            const std::size_t i = 3 * static_cast<std::size_t>(std::min(x, width - 1));
+            std::uint8_t* d = dst + 4 * static_cast<std::size_t>(x);
+            d[0] = src[i];
+            d[1] = src[i + 1];
+            d[2] = src[i + 2];
+            d[3] = a != nullptr ? a[i] : std::uint8_t{255};
+        }
     }
 }
 
@@ -329,13 +378,15 @@ VideoEncoder::VideoEncoder(const std::string& path, std::int32_t width, std::int
 
 VideoEncoder::~VideoEncoder() = default;
 
-void VideoEncoder::AddFrame(const std::uint8_t* pixels) {
+void VideoEncoder::AddFrame(const std::uint8_t* pixels) { AddFrame(pixels, nullptr); }
+
+void VideoEncoder::AddFrame(const std::uint8_t* pixels, const std::uint8_t* alpha) {
     Impl& d = *impl_;
     if (d.stopped) d.fail("the encoder takes no more frames");
     try {
         d.check(av_frame_make_writable(d.frame.get()), "no frame memory");
         d.frame->pts = d.frames;
-        if (d.palette) {
+        if (d.palette && !d.alpha) {
             const std::size_t row = std::size_t{3} * static_cast<std::size_t>(d.width);
             for (std::int32_t y = 0; y < d.height; ++y)
                 std::memcpy(
@@ -343,10 +394,19 @@ void VideoEncoder::AddFrame(const std::uint8_t* pixels) {
                     pixels + static_cast<std::size_t>(d.height - 1 - y) * row, row);
             d.palette->Push(d.frame.get());
             d.drainPalette();
+        } else if (d.palette) {
+            d.fillPadded(pixels, alpha);
+            const std::size_t row = std::size_t{4} * static_cast<std::size_t>(d.width);
+            for (std::int32_t y = 0; y < d.height; ++y)
+                std::memcpy(
+                    d.frame->data[0] + static_cast<std::ptrdiff_t>(y) * d.frame->linesize[0],
+                    d.padded.data() + static_cast<std::size_t>(y) * row, row);
+            d.palette->Push(d.frame.get());
+            d.drainPalette();
         } else {
-            d.fillPadded(pixels);
+            d.fillPadded(pixels, alpha);
             const std::uint8_t* src[1] = {d.padded.data()};
-            const int stride[1] = {3 * d.encodedWidth};
+            const int stride[1] = {d.bytesPerPixel * d.encodedWidth};
             sws_scale(d.scaler.get(), src, stride, 0, d.encodedHeight, d.frame->data,
                       d.frame->linesize);
             d.encode(d.frame.get());
@@ -386,6 +446,7 @@ void VideoEncoder::Finish(const std::function<void()>& checkpoint) {
 }
 
 std::int64_t VideoEncoder::Frames() const { return impl_->frames; }
+bool VideoEncoder::KeepsAlpha() const { return impl_->alpha; }
 VideoFormat VideoEncoder::Format() const { return impl_->format; }
 std::int32_t VideoEncoder::EncodedWidth() const { return impl_->encodedWidth; }
 std::int32_t VideoEncoder::EncodedHeight() const { return impl_->encodedHeight; }

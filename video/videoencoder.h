@@ -28,6 +28,11 @@ struct VideoSettings {
     int quality = 0;
     // How a GIF spreads each frame's colours over its palette.
     Dither dither = Dither::None;
+    // The frames come with their alpha (AddFrame's second argument): a WebM
+    // keeps it (VP9 with alpha, yuva420p), a GIF makes the pixels under
+    // kGifAlphaThreshold (palettegraph.h) transparent; an MP4 (H.264) has no alpha and shows
+    // the colours alone.
+    bool alpha = false;
 };
 
 class VideoEncoder {
@@ -45,6 +50,12 @@ public:
     // Appends a frame of width x height pixels, shown for 1 / fps seconds.
     // After a failure the encoder takes nothing more.
     void AddFrame(const std::uint8_t* pixels);
+    // The same with its alpha picture's pixels (laid out like `pixels`, each
+    // channel the alpha; null: opaque), kept where the settings ask for alpha
+    // and the format has it.
+    void AddFrame(const std::uint8_t* pixels, const std::uint8_t* alpha);
+    // Whether the file keeps the frames' alpha.
+    bool KeepsAlpha() const;
     // Encodes what is pending, completes the file and puts it under its
     // name. Throws Error when no frame was added or writing fails.
     // `checkpoint`, when given, is called between the steps of the work

@@ -30,6 +30,7 @@ public:
                   const SequenceSettings& settings);
 
     void AddFrame(const std::uint8_t* pixels) override;
+    void AddFrameWithAlpha(const std::uint8_t* pixels, const std::uint8_t* alpha) override;
     // Adds the backward run, if any, then completes the file (VideoEncoder::Finish).
     void Finish();
     // The same, calling `checkpoint` between the steps of completing the file
@@ -43,6 +44,7 @@ private:
     VideoEncoder encoder_;
     std::optional<FrameSpool> spool_;
     std::vector<std::uint8_t> frame_;
+    bool alpha_ = false;  // the spool keeps each frame's alpha after its colours
 };
 
 }  // namespace zeltra::video

@@ -10,7 +10,7 @@ std::unique_ptr<FrameSink> OpenVideoSink(const MorphJob& job) {
     const OutputSettings& s = job.settings;
     return std::make_unique<VideoSequence>(
         job.video, job.width, job.height,
-        SequenceSettings{VideoSettings{s.fps, s.quality, s.dither}, s.bounce});
+        SequenceSettings{VideoSettings{s.fps, s.quality, s.dither, job.HasAlpha()}, s.bounce});
 }
 
 }  // namespace zeltra::video

@@ -28,7 +28,15 @@ ProjectFiles::Decoded ProjectFiles::TakeStartPicture(const std::string& file) {
     Project staged;
     Decoded shown;
     try {
-        staged.SetStartImage(LoadPicture(file));
+        LoadedPicture loaded = LoadPictureWithAlpha(file);
+        staged.SetStartImage(std::move(loaded.picture));
+        // The alpha beside the picture, widened alike; the end picture is
+        // the start's copy, its alpha too.
+        if (loaded.alpha) {
+            NormalizeWidth(*loaded.alpha);
+            staged.EndAlpha = std::make_unique<MemoryStream>(*loaded.alpha);
+            staged.StartAlpha = std::make_unique<MemoryStream>(std::move(*loaded.alpha));
+        }
         shown.start = DecodePicture(*staged.StartBmp);
         shown.end = DecodePicture(*staged.EndBmp);
     } catch (const std::bad_alloc&) {
@@ -39,10 +47,15 @@ ProjectFiles::Decoded ProjectFiles::TakeStartPicture(const std::string& file) {
 }
 
 void ProjectFiles::TakeEndPicture(const std::string& file) {
-    ReplaceEndPicture(project_, LoadPicture(file), file);
+    LoadedPicture loaded = LoadPictureWithAlpha(file);
+    ReplaceEndPicture(
+        project_, std::move(loaded.picture), file,
+        loaded.alpha ? std::make_unique<MemoryStream>(std::move(*loaded.alpha)) : nullptr);
 }
 
-MemoryStream ProjectFiles::ReadPicture(const std::string& file) const { return LoadPicture(file); }
+LoadedPicture ProjectFiles::ReadPicture(const std::string& file) const {
+    return LoadPictureWithAlpha(file);
+}
 
 std::optional<QSize> ProjectFiles::ForeignSize(const MemoryStream& picture) const {
     const std::int32_t w = picture.ReadInt32At(kOffWidth);
@@ -51,11 +64,16 @@ std::optional<QSize> ProjectFiles::ForeignSize(const MemoryStream& picture) cons
     return QSize(w, h);
 }
 
-void ProjectFiles::TakeEndPicture(const std::string& file, MemoryStream picture,
+void ProjectFiles::TakeEndPicture(const std::string& file, LoadedPicture picture,
                                   std::optional<Fit> fit) {
-    if (fit && ForeignSize(picture))
-        picture = FitPicture(picture, project_.ImgWidth, project_.ImgHeight, *fit);
-    ReplaceEndPicture(project_, std::move(picture), file);
+    if (fit && ForeignSize(picture.picture)) {
+        picture.picture = FitPicture(picture.picture, project_.ImgWidth, project_.ImgHeight, *fit);
+        if (picture.alpha)
+            picture.alpha = FitPicture(*picture.alpha, project_.ImgWidth, project_.ImgHeight, *fit);
+    }
+    ReplaceEndPicture(
+        project_, std::move(picture.picture), file,
+        picture.alpha ? std::make_unique<MemoryStream>(std::move(*picture.alpha)) : nullptr);
 }
 
 void ProjectFiles::SaveEndPicture(const std::string& file) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editing/editorhost.h"
+#include "imageio/pictureload.h"
 #include "model/outputsettings.h"
 #include "model/project.h"
 #include "model/projectfile.h"
@@ -43,9 +44,10 @@ public:
     // project's (a width widened to the project's counts as the same), and
     // the end image made of it, brought to the project's size by `fit`
     // when it has another (one undoable step).
-    MemoryStream ReadPicture(const std::string& file) const;
+    // The picture comes with its transparency, fitted alike.
+    LoadedPicture ReadPicture(const std::string& file) const;
     std::optional<QSize> ForeignSize(const MemoryStream& picture) const;
-    void TakeEndPicture(const std::string& file, MemoryStream picture, std::optional<Fit> fit);
+    void TakeEndPicture(const std::string& file, LoadedPicture picture, std::optional<Fit> fit);
     // The end image as a BMP file (pads rows that a rotation left unaligned);
     // a warp it holds is saved then.
     void SaveEndPicture(const std::string& file);

@@ -37,7 +37,10 @@ void ProjectRunner::finished(Kind kind, BackgroundRun::Outcome outcome, const QS
     BackgroundRun* done = run_.release();
     done->setParent(this);
     done->deleteLater();
-    if (outcome != BackgroundRun::Outcome::Completed) warped_.reset();
+    if (outcome != BackgroundRun::Outcome::Completed) {
+        warped_.reset();
+        warpedAlpha_.reset();
+    }
     emit Stopped();
     emit Ended(kind, outcome, message);
 }
@@ -51,18 +54,23 @@ void ProjectRunner::Abandon() {
     run_->Abandon();
     run_.reset();
     warped_.reset();
+    warpedAlpha_.reset();
     emit Abandoned();
 }
 
 std::optional<MemoryStream> ProjectRunner::TakeWarped() { return std::exchange(warped_, {}); }
 
+std::unique_ptr<MemoryStream> ProjectRunner::TakeWarpedAlpha() { return std::move(warpedAlpha_); }
+
 void ProjectRunner::StartWarp(MorphJob job) {
     warped_.reset();
+    warpedAlpha_.reset();
     start(Kind::Warp, [this, job = std::move(job)](BackgroundRun& run) {
-        MemoryStream warped =
-            RunWarpJob(job, [&run](const JobProgress& at) { run.Progress(at.percent); });
+        WarpedPicture warped =
+            RunWarpJobWithAlpha(job, [&run](const JobProgress& at) { run.Progress(at.percent); });
         // Read on the window's thread only after the worker has ended.
-        warped_ = std::move(warped);
+        if (warped.alpha) warpedAlpha_ = std::make_unique<MemoryStream>(std::move(*warped.alpha));
+        warped_ = std::move(warped.picture);
     });
 }
 

@@ -46,6 +46,8 @@ public:
     std::int64_t FramesWritten() const { return framesWritten_; }
     // The picture a completed warp made, once; empty otherwise.
     std::optional<MemoryStream> TakeWarped();
+    // The warp's alpha picture, taken with it (null: opaque).
+    std::unique_ptr<MemoryStream> TakeWarpedAlpha();
 
 signals:
     void Started();
@@ -71,6 +73,7 @@ private:
     // Written by the worker, read once it has ended.
     std::int64_t framesWritten_ = 0;
     std::optional<MemoryStream> warped_;
+    std::unique_ptr<MemoryStream> warpedAlpha_;
 };
 
 }  // namespace zeltra

@@ -5,6 +5,7 @@
 
 #include "editing/undoablecommands.h"
 #include "engine/framefile.h"
+#include "jobs/alphanotes.h"
 #include "jobs/sequencerun.h"
 #include "model/atomicfile.h"
 #include "model/morphjob.h"
@@ -14,6 +15,19 @@
 #include "windows/userdialogs.h"
 
 namespace zeltra {
+
+namespace {
+
+// Said after a run of transparent pictures into outputs that cannot keep the
+// transparency (jobs/alphanotes): an MP4 video or BMP frames.
+QString alphaLost(const MorphJob& job) {
+    if (AlphaNotes(job).empty()) return {};
+    return QStringLiteral(
+        " – průhlednost nezapsána: video MP4 ani snímky BMP ji neuchovají "
+        "(snímky PNG, .webm a .gif ano)");
+}
+
+}  // namespace
 
 RunCommands::RunCommands(Project& project, ProjectWindowHost& frame, PairViews& views,
                          LineToggle& lines, ProjectRunner& runner, QWidget* window)
@@ -94,7 +108,8 @@ void RunCommands::RunMorph(const MorphRequest& request) {
         morphFrames_ = job.frames;
         morphToFiles_ = toFiles;
         morphDone_ = MorphDoneText(job.frames, toFiles ? request.prefix : QString(),
-                                   job.settings.frameFormat, video);
+                                   job.settings.frameFormat, video) +
+                     alphaLost(job);
         runner_.StartMorph(std::move(job));
     });
 }
@@ -123,8 +138,13 @@ void RunCommands::RunSequence(std::vector<MorphJob> steps, const MorphRequest& r
         if (toFiles) CheckCanCreate(FrameFileName(first.prefix, 1, first.settings.frameFormat));
         morphFrames_ = static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX));
         morphToFiles_ = toFiles;
+        MorphJob told = first;
+        for (const MorphJob& step : steps)
+            if (!told.HasAlpha() && step.HasAlpha())
+                told.startAlpha = step.startAlpha ? step.startAlpha : step.endAlpha;
         morphDone_ = MorphDoneText(morphFrames_, toFiles ? request.prefix : QString(),
-                                   first.settings.frameFormat, video);
+                                   first.settings.frameFormat, video) +
+                     alphaLost(told);
         runner_.StartSequence(std::move(steps));
     });
 }
@@ -153,7 +173,7 @@ void RunCommands::ended(ProjectRunner::Kind kind, BackgroundRun::Outcome outcome
             // The warp's picture becomes the end picture here, on the
             // window's thread, as one step to undo.
             if (std::optional<MemoryStream> warped = runner_.TakeWarped())
-                ApplyWarp(project_, std::move(*warped));
+                ApplyWarp(project_, std::move(*warped), runner_.TakeWarpedAlpha());
             views_.ReloadView(View::End);
             if (frame_.VectorsShown()) views_.DrawEndVectors();
             views_.FollowProject(true);  // the warp wrote the end image

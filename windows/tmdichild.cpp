@@ -191,9 +191,9 @@ void TMDIChild::takeStartImage(const std::string& file) {
 }
 
 bool TMDIChild::takeEndImage(const std::string& file) {
-    MemoryStream picture = files_.ReadPicture(file);
+    LoadedPicture picture = files_.ReadPicture(file);
     std::optional<Fit> fit;
-    if (const std::optional<QSize> size = files_.ForeignSize(picture)) {
+    if (const std::optional<QSize> size = files_.ForeignSize(picture.picture)) {
         fit = AskHowToFit(QFile::decodeName(file.c_str()), *size,
                           QSize(project_.ImgWidth, project_.ImgHeight), this);
         if (!fit) return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "engine/picturefit.h"
 #include "engine/warprun.h"
 #include "model/bmpimage.h"
+#include "model/pngencode.h"
 #include "model/project.h"
 #include "model/projectfile.h"
 #include "model/vectorfile.h"
@@ -318,4 +320,81 @@ TEST_F(Render, ShapeAndColourTimesAndEasesAreTheEngines) {
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(ToolFrame(k), eased[k - 1]) << k;
     EXPECT_NE(eased[0],
               EngineFrames(end, 3, Options(Edges::Black, Sampling::Nearest, Ease::Smooth))[0]);
+}
+
+namespace {
+
+// An alpha picture of the fixture's size: a disc on a transparent ground.
+std::vector<std::uint8_t> DiscAlpha(float cx, float cy, float r) {
+    std::vector<std::uint8_t> a = test::CoordinateBmp(16, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+            const std::uint8_t v = dx * dx + dy * dy < r * r ? 255 : 0;
+            std::fill_n(a.begin() + static_cast<std::ptrdiff_t>(54 + 3 * ((11 - y) * 16 + x)), 3,
+                        v);
+        }
+    return a;
+}
+
+}  // namespace
+
+// Transparent PNG pictures through the tool: PNG frames and a PNG warp carry
+// the engine's alpha, an MP4 and BMP frames are noted once, and a PNG whose
+// alpha is 255 everywhere gives the opaque picture's bytes.
+TEST_F(Render, TransparentPicturesKeepTheirAlpha) {
+    const auto startAlpha = DiscAlpha(7, 6, 5), endAlpha = DiscAlpha(9, 5, 4);
+    test::WriteFile(dir + "/s.png",
+                    EncodePngWithAlpha(start.data() + 54, startAlpha.data() + 54, 16, 12));
+    test::WriteFile(dir + "/e.png",
+                    EncodePngWithAlpha(end.data() + 54, endAlpha.data() + 54, 16, 12));
+    RadaVektoru* list = PairListOf(kPairs);
+    test::WriteFile(dir + "/v.vek", SerializePairs(list));
+    FreePairList(list);
+    const std::string pictures =
+        " --start " + In("s.png") + " --end " + In("e.png") + " --vectors " + In("v.vek");
+    fs::create_directories(dir + "/m");
+    ASSERT_EQ(Run("morph" + pictures +
+                  " --frames 2 --frame-format png --sampling bilinear "
+                  "--prefix " +
+                  In("m/f") + " --video " + In("v.mp4")),
+              0)
+        << err;
+    EXPECT_NE(err.find("zeltra-batch: note: The video " + dir +
+                       "/v.mp4 is an MP4 (H.264), which has no transparency"),
+              std::string::npos)
+        << err;
+    const EngineOptions o = Options(Edges::Black, Sampling::Bilinear, Ease::Linear);
+    const auto colours = EngineFrames(end, 2, o);
+    Project grey;
+    grey.SetImages(MemoryStream(startAlpha), MemoryStream(endAlpha), "end");
+    grey.Pairs = PairListOf(kPairs);
+    RunMorph(grey, 2, dir + "/g", {}, o);
+    for (int k = 1; k <= 2; ++k) {
+        const auto alpha = test::ReadFile(dir + "/g" + std::to_string(k) + ".bmp");
+        EXPECT_EQ(ToolFrame(k, ".png"),
+                  EncodePngWithAlpha(colours[static_cast<std::size_t>(k - 1)].data() + 54,
+                                     alpha.data() + 54, 16, 12))
+            << k;
+    }
+
+    ASSERT_EQ(Run("warp" + pictures + " --out " + In("w.png")), 0) << err;
+    Project warp;
+    warp.SetImages(MemoryStream(start), MemoryStream(end), "end");
+    warp.Pairs = PairListOf(kPairs);
+    RunWarp(warp, {});
+    grey.SetImages(MemoryStream(startAlpha), MemoryStream(endAlpha), "end");
+    RunWarp(grey, {});
+    EXPECT_EQ(test::ReadFile(dir + "/w.png"),
+              EncodePngWithAlpha(warp.EndBmp->Data() + 54, grey.EndBmp->Data() + 54, 16, 12));
+
+    // 255 everywhere: the frames of the opaque picture, and no note.
+    const std::vector<std::uint8_t> solid(startAlpha.size(), 255);
+    test::WriteFile(dir + "/s.png",
+                    EncodePngWithAlpha(start.data() + 54, solid.data() + 54, 16, 12));
+    test::WriteFile(dir + "/e.png", EncodePngWithAlpha(end.data() + 54, solid.data() + 54, 16, 12));
+    ASSERT_EQ(Run("morph" + pictures + " --frames 2 --prefix " + In("m/o")), 0) << err;
+    EXPECT_EQ(err.find("note"), std::string::npos) << err;
+    const auto opaque = EngineFrames(end, 2, {});
+    EXPECT_EQ(test::ReadFile(dir + "/m/o2.bmp"), opaque[1]);
 }

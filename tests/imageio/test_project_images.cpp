@@ -13,6 +13,7 @@
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
+#include "model/pngencode.h"
 #include "model/project.h"
 #include "tests/support/bmpvariants.h"
 #include "tests/support/testutil.h"
@@ -278,6 +279,79 @@ TEST_F(PictureFiles, ADroppedAlphaChannelIsNoted) {
     test::WriteFile(path, withAlpha);
     LoadPicture(path, &warning);
     EXPECT_EQ(warning, AlphaDroppedNote(path));
+}
+
+// A picture with transparency keeps it beside the same colours: PNG with an
+// alpha channel (8 and 16 bits), a palette with transparent entries, and
+// what Qt reads with alpha (a 32-bit BMP with an alpha mask). An alpha of 255 everywhere is no
+// alpha, and the program's own RGBA frames read back as written.
+TEST_F(PictureFiles, TransparencyIsKeptBesideTheColours) {
+    QImage q(7, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) q.setPixel(x, y, qRgba(40 * x, 80 * y, 200, x * 40 + y));
+    QImage palette(7, 3, QImage::Format_Indexed8);
+    palette.setColorTable({qRgba(10, 20, 30, 0), qRgba(200, 100, 50, 255), qRgba(5, 6, 7, 99)});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) palette.setPixel(x, y, static_cast<uint>((x + y) % 3));
+    // A 32-bit BMP with an alpha mask (a V4 header, bit fields).
+    test::RgbImage rgb{7, 3, {}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const QRgb c = q.pixel(x, y);
+            rgb.px.push_back({static_cast<std::uint8_t>(qRed(c)),
+                              static_cast<std::uint8_t>(qGreen(c)),
+                              static_cast<std::uint8_t>(qBlue(c))});
+        }
+    std::vector<std::uint8_t> bmp = test::WriteBmpVariant(rgb, {32, 108, false, false});
+    bmp[30] = 3;     // BI_BITFIELDS
+    bmp[69] = 0xFF;  // the alpha mask 0xFF000000
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+            bmp[bmp.size() - 84 + static_cast<std::size_t>(28 * (2 - y) + 4 * x + 3)] =
+                static_cast<std::uint8_t>(qAlpha(q.pixel(x, y)));
+    struct Case {
+        QImage image;
+        std::vector<std::uint8_t> file;
+    };
+    for (const Case& c : {Case{q, qtFile(q, "PNG")},
+                          Case{q, qtFile(q.convertToFormat(QImage::Format_RGBA64), "PNG")},
+                          Case{palette, qtFile(palette, "PNG")}, Case{q, bmp}}) {
+        SCOPED_TRACE(c.image.format());
+        const auto& file = c.file;
+        std::string warning = "old";
+        LoadedPicture loaded = LoadPictureBytesWithAlpha("a", file, kMaxPixels, &warning);
+        EXPECT_EQ(warning, "");
+        EXPECT_EQ(loaded.picture.Vector(), LoadPictureBytes("a", file).Vector());
+        ASSERT_TRUE(loaded.alpha.has_value());
+        ASSERT_EQ(loaded.alpha->Size(), loaded.picture.Size());
+        const QImage expected = c.image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const std::uint8_t* a = loaded.alpha->Data() + 54 + 24 * (2 - y) + 3 * x;
+                const int want = qAlpha(expected.pixel(x, y));
+                EXPECT_TRUE(a[0] == want && a[1] == want && a[2] == want) << x << "," << y;
+            }
+    }
+
+    QImage full = q;
+    full.fill(qRgba(10, 20, 30, 255));
+    const auto opaquePng = qtFile(full.convertToFormat(QImage::Format_RGB32), "PNG");
+    LoadedPicture allOpaque = LoadPictureBytesWithAlpha("f.png", qtFile(full, "PNG"));
+    EXPECT_FALSE(allOpaque.alpha.has_value());
+    EXPECT_EQ(allOpaque.picture.Vector(), LoadPictureBytes("o.png", opaquePng).Vector());
+    EXPECT_FALSE(LoadPictureBytesWithAlpha("o.png", opaquePng).alpha.has_value());
+
+    // An RGBA frame as the morph writes it, read back.
+    MemoryStream colours = MakeBmp(4, 2), alpha = MakeBmp(4, 2);
+    for (std::size_t i = 0; i < 24; ++i) {
+        colours.Data()[54 + i] = static_cast<std::uint8_t>(9 * i);
+        alpha.Data()[54 + i] = static_cast<std::uint8_t>(i / 3 * 30);
+    }
+    LoadedPicture back = LoadPictureBytesWithAlpha(
+        "frame.png", EncodePngWithAlpha(colours.Data() + 54, alpha.Data() + 54, 4, 2));
+    EXPECT_EQ(back.picture.Vector(), colours.Vector());
+    ASSERT_TRUE(back.alpha.has_value());
+    EXPECT_EQ(back.alpha->Vector(), alpha.Vector());
 }
 
 // A 16-bit PNG needs 8 bytes a pixel in Qt's reader; within the pixel limit

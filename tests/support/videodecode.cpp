@@ -43,7 +43,7 @@ void need(bool ok, const std::string& what, const std::string& path) {
 
 }  // namespace
 
-DecodedVideo DecodeVideo(const std::string& path) {
+DecodedVideo DecodeVideo(const std::string& path, bool alpha) {
     Input in;
     need(avformat_open_input(&in.f, path.c_str(), nullptr, nullptr) == 0, "open", path);
     need(avformat_find_stream_info(in.f, nullptr) >= 0, "stream info", path);
@@ -51,6 +51,10 @@ DecodedVideo DecodeVideo(const std::string& path) {
     const int index = av_find_best_stream(in.f, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     need(index >= 0 && codec != nullptr, "no video stream", path);
     const AVStream* stream = in.f->streams[index];
+    if (alpha && codec->id == AV_CODEC_ID_VP9) {
+        codec = avcodec_find_decoder_by_name("libvpx-vp9");
+        need(codec != nullptr, "no libvpx-vp9 decoder", path);
+    }
     Decoder dec;
     dec.c = avcodec_alloc_context3(codec);
     need(dec.c != nullptr && avcodec_parameters_to_context(dec.c, stream->codecpar) >= 0 &&
@@ -74,17 +78,30 @@ DecodedVideo DecodeVideo(const std::string& path) {
             const int ret = avcodec_receive_frame(dec.c, frame.f);
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return;
             need(ret >= 0, "decode", path);
-            scaler.s = sws_getCachedContext(
-                scaler.s, frame.f->width, frame.f->height,
-                static_cast<AVPixelFormat>(frame.f->format), frame.f->width, frame.f->height,
-                AV_PIX_FMT_BGR24, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+            scaler.s =
+                sws_getCachedContext(scaler.s, frame.f->width, frame.f->height,
+                                     static_cast<AVPixelFormat>(frame.f->format), frame.f->width,
+                                     frame.f->height, alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
+                                     SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
             need(scaler.s != nullptr, "conversion", path);
-            std::vector<std::uint8_t> bgr(3 * static_cast<std::size_t>(frame.f->width) *
-                                          static_cast<std::size_t>(frame.f->height));
-            std::uint8_t* dst[1] = {bgr.data()};
-            const int stride[1] = {3 * frame.f->width};
+            const int bpp = alpha ? 4 : 3;
+            const std::size_t count = static_cast<std::size_t>(frame.f->width) *
+                                      static_cast<std::size_t>(frame.f->height);
+            std::vector<std::uint8_t> pixels(static_cast<std::size_t>(bpp) * count);
+            std::uint8_t* dst[1] = {pixels.data()};
+            const int stride[1] = {bpp * frame.f->width};
             sws_scale(scaler.s, frame.f->data, frame.f->linesize, 0, frame.f->height, dst, stride);
-            out.frames.push_back(std::move(bgr));
+            if (alpha) {
+                std::vector<std::uint8_t> bgr(3 * count), a(count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::copy_n(pixels.data() + 4 * i, 3, bgr.data() + 3 * i);
+                    a[i] = pixels[4 * i + 3];
+                }
+                out.frames.push_back(std::move(bgr));
+                out.alphas.push_back(std::move(a));
+            } else {
+                out.frames.push_back(std::move(pixels));
+            }
             av_frame_unref(frame.f);
         }
     };

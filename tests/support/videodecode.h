@@ -15,10 +15,15 @@ struct DecodedVideo {
     double seconds = 0;            // the container's duration
     // Every decoded frame as top-down BGR rows of 3 * width bytes.
     std::vector<std::vector<std::uint8_t>> frames;
+    // With alpha asked for: each frame's alpha, top-down, width bytes a row
+    // (255 everywhere where the decoder gives none).
+    std::vector<std::vector<std::uint8_t>> alphas;
 };
 
 // Throws std::runtime_error when the file cannot be opened or decoded.
-DecodedVideo DecodeVideo(const std::string& path);
+// `alpha`: the frames' alpha as well; VP9 is then decoded by libvpx, which
+// reads the alpha stream that FFmpeg's own VP9 decoder passes over.
+DecodedVideo DecodeVideo(const std::string& path, bool alpha = false);
 
 // Top-down rows of a picture given as our bottom-up rows (3 * w bytes each).
 std::vector<std::uint8_t> TopDown(const std::uint8_t* bottomUp, int w, int h);

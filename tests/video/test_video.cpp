@@ -362,3 +362,70 @@ TEST_F(VideoFile, ALinkIsFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The left half opaque, the right half transparent, as an alpha picture's
+// pixels (bottom-up, each channel the alpha).
+Picture HalfOpaque(int w, int h) {
+    Picture a(3 * static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::fill_n(a.begin() + 3 * (y * w + x), 3, x < w / 2 ? 255 : 0);
+    return a;
+}
+
+// A .webm and a .gif keep the frames' alpha, also in the backward run of a
+// bounce; the colours stay where the picture is opaque.
+TEST_F(VideoFile, WebmAndGifKeepTheAlpha) {
+    const int W = 64, H = 48;
+    const Picture alpha = HalfOpaque(W, H);
+    for (const std::string name : {"a.webm", "a.gif"}) {
+        SCOPED_TRACE(name);
+        SequenceSettings settings;
+        settings.video.alpha = true;
+        settings.bounce = true;
+        VideoSequence seq(dir + "/" + name, W, H, settings);
+        for (int k = 0; k < 3; ++k)
+            seq.AddFrameWithAlpha(Gradient(W, H, 10 * k).data(), alpha.data());
+        seq.Finish();
+        const test::DecodedVideo v = test::DecodeVideo(dir + "/" + name, true);
+        ASSERT_EQ(v.alphas.size(), 5u);
+        for (const std::size_t i : {std::size_t{0}, std::size_t{4}}) {
+            const auto& a = v.alphas[i];
+            EXPECT_GT(a[24 * W + 8], 240) << i;
+            EXPECT_LT(a[24 * W + 56], 15) << i;
+            const Picture first = test::TopDown(Gradient(W, H, 0).data(), W, H);
+            EXPECT_GT(test::Psnr(v.frames[i], W, first, W, W / 2 - 4, H), 25.0) << i;
+        }
+    }
+}
+
+// Frames given without alpha to a video that keeps it are opaque, and a
+// transparent part of the next frame is transparent; an MP4 shows the colours
+// alone.
+TEST_F(VideoFile, MissingAlphaIsOpaqueAndAnMp4HasNone) {
+    const int W = 32, H = 16;
+    for (const std::string name : {"o.webm", "o.gif", "o.mp4"}) {
+        SCOPED_TRACE(name);
+        VideoSettings settings;
+        settings.alpha = true;
+        VideoEncoder enc(dir + "/" + name, W, H, settings);
+        EXPECT_EQ(enc.KeepsAlpha(), name != "o.mp4");
+        enc.AddFrame(Flat(W, H, 40, 120, 200).data(), nullptr);
+        enc.AddFrame(Flat(W, H, 40, 120, 200).data(), HalfOpaque(W, H).data());
+        enc.Finish();
+        const test::DecodedVideo v = test::DecodeVideo(dir + "/" + name, true);
+        ASSERT_EQ(v.alphas.size(), 2u);
+        EXPECT_GT(*std::min_element(v.alphas[0].begin(), v.alphas[0].end()), 240);
+        // Transparent after an opaque frame: nothing of it shows through.
+        if (name == "o.mp4") {
+            EXPECT_GT(v.alphas[1][8 * W + 28], 240);
+        } else {
+            EXPECT_LT(v.alphas[1][8 * W + 28], 15);
+            EXPECT_GT(v.alphas[1][8 * W + 4], 240);
+        }
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // missing picture, recent projects, dropped files and command-line files.
 
 #include <QDropEvent>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QStandardPaths>
@@ -269,6 +270,28 @@ private slots:
         QCOMPARE(c->Im_Poc_Obr->Picture().pixel(15, 5), qRgb(0, 255, 0));
         // Each is a step of its own.
         QCOMPARE(c->Model().history.UndoCount(), 3u);
+    }
+
+    // Dropped transparent pictures keep their alpha beside the colours, each
+    // as its picture's step: undoing the end picture takes its alpha too.
+    void droppedTransparentPicturesKeepTheirAlpha() {
+        TMDIChild* c = f.project();
+        QImage q(40, 20, QImage::Format_ARGB32);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) q.setPixel(x, y, qRgba(5 * x, 10 * y, 90, 6 * x));
+        const QString start = f.dir.filePath("s.png"), end = f.dir.filePath("e.png");
+        QVERIFY(q.save(start, "PNG"));
+        QVERIFY(q.mirrored(true, false).save(end, "PNG"));
+        drop(c, {start, end});
+        QVERIFY2(f.dialogs->errors.isEmpty(), qPrintable(f.dialogs->errors.join("\n")));
+        const auto alphaAt = [](const std::unique_ptr<MemoryStream>& a, int x, int y) {
+            return a->Data()[54 + 3 * ((19 - y) * 40 + x)];
+        };
+        QVERIFY(c->Model().StartAlpha && c->Model().EndAlpha);
+        QCOMPARE(int{alphaAt(c->Model().StartAlpha, 7, 3)}, 42);
+        QCOMPARE(int{alphaAt(c->Model().EndAlpha, 7, 3)}, 6 * 32);
+        c->Undo();
+        QCOMPARE(int{alphaAt(c->Model().EndAlpha, 7, 3)}, 42);
     }
 
     // Names whose bytes are not UTF-8 (and a UTF-8 name beside them) open

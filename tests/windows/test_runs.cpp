@@ -16,13 +16,16 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "engine/engineoptions.h"
 #include "engine/morph.h"
 #include "engine/warprun.h"
+#include "jobs/morphjobrun.h"
 #include "model/bmpimage.h"
+#include "model/morphjob.h"
 #include "model/projectfile.h"
 #include "tests/support/videodecode.h"
 #include "tests/windows/guifixture.h"
@@ -432,6 +435,68 @@ private slots:
             c->Undo();
         }
         QVERIFY(results[0] != results[1]);
+    }
+
+    // A warp of a transparent start picture: the end picture is replaced
+    // together with its alpha (the start's, warped on the same points) as one
+    // step; undo gives the end picture its own alpha back, redo the warp's.
+    void aWarpReplacesTheEndsAlphaAsOneStep() {
+        TMDIChild* c = f.project(16, 8);
+        PushPair(c->Model().Pairs, vektor({4, 1}, {4, 6}), vektor({9, 1}, {9, 6}));
+        const auto alphaPicture = [](int salt) {
+            auto a = std::make_unique<MemoryStream>(MakeBmp(16, 8));
+            for (std::size_t i = 0; i < 3 * 16 * 8; ++i)
+                a->Data()[54 + i] = static_cast<std::uint8_t>((i / 3 * 37 + salt) % 256);
+            return a;
+        };
+        c->Model().StartAlpha = alphaPicture(0);
+        c->Model().EndAlpha = alphaPicture(90);
+        const auto endBefore = c->Model().EndBmp->Vector();
+        const auto endAlphaBefore = c->Model().EndAlpha->Vector();
+        const WarpedPicture expected = RunWarpJobWithAlpha(MorphJobOf(c->Model()), {});
+        QVERIFY(expected.alpha.has_value());
+
+        c->WarpingClick();
+        waitForRun(c);
+        QVERIFY(f.dialogs->errors.isEmpty());
+        QVERIFY(c->Model().EndAlpha != nullptr);
+        QVERIFY(c->Model().EndBmp->Bytes().size() == expected.picture.Size());
+        QVERIFY(std::equal(expected.picture.Bytes().begin(), expected.picture.Bytes().end(),
+                           c->Model().EndBmp->Bytes().begin()));
+        QVERIFY(std::equal(expected.alpha->Bytes().begin(), expected.alpha->Bytes().end(),
+                           c->Model().EndAlpha->Bytes().begin(),
+                           c->Model().EndAlpha->Bytes().end()));
+        c->Undo();
+        QCOMPARE(c->Model().EndBmp->Vector(), endBefore);
+        QVERIFY(c->Model().EndAlpha != nullptr);
+        QCOMPARE(c->Model().EndAlpha->Vector(), endAlphaBefore);
+        c->Redo();
+        QVERIFY(std::equal(expected.alpha->Bytes().begin(), expected.alpha->Bytes().end(),
+                           c->Model().EndAlpha->Bytes().begin(),
+                           c->Model().EndAlpha->Bytes().end()));
+    }
+
+    // A morph of a transparent project: PNG frames keep the alpha quietly,
+    // BMP frames say once that they cannot.
+    void aMorphSaysWhenItsFramesCannotKeepTheAlpha() {
+        TMDIChild* c = f.project(16, 8);
+        PushPair(c->Model().Pairs, vektor({4, 1}, {4, 6}), vektor({9, 1}, {9, 6}));
+        c->Model().StartAlpha = std::make_unique<MemoryStream>(MakeBmp(16, 8));
+        const QString prefix = f.dir.filePath("t");
+        morphWith("2", prefix);
+        c->MorphingClick();
+        waitForRun(c);
+        QVERIFY(f.dialogs->errors.isEmpty());
+        QVERIFY2(f.form->StatusText().endsWith(
+                     QStringLiteral(" – průhlednost nezapsána: video MP4 ani snímky BMP ji "
+                                    "neuchovají (snímky PNG, .webm a .gif ano)")),
+                 qPrintable(f.form->StatusText()));
+        c->Model().Output.frameFormat = FrameFormat::Png;
+        morphWith("2", prefix);
+        c->MorphingClick();
+        waitForRun(c);
+        QVERIFY(!f.form->StatusText().contains(QStringLiteral("průhlednost")));
+        QVERIFY(QFile::exists(prefix + "2.png"));
     }
 
     void cancelledMorphLeavesWholeFramesOnlyAndSaysHowMany() {

@@ -44,13 +44,21 @@ void refuseShortForeign(std::span<const std::uint8_t> b, BmpInspection& r) {
         w = u16(b, 18);
         h = u16(b, 20);
         bits = u16(b, 24);
-    } else if (infoSize >= 40) {
+    } else if (infoSize >= 16) {
+        // Windows headers (40 bytes and more) and OS/2 2.x ones (16 to 64)
+        // begin alike; the shortest OS/2 2.x header ends before the
+        // compression, which is then none.
         w = static_cast<std::int32_t>(u32(b, kOffWidth));
         h = static_cast<std::int32_t>(u32(b, kOffHeight));
         if (h < 0) h = -h;  // top-down rows
         bits = u16(b, 28);
-        compression = u32(b, 30);
+        compression = infoSize >= 20 ? u32(b, 30) : 0;
     } else {
+        // No BMP has such a header; a converter may still read one and make
+        // up the pixels the file lacks.
+        r.kind = BmpInspection::Refused;
+        r.problem = "the file's header is damaged (its info header claims " +
+                    std::to_string(infoSize) + " bytes)";
         return;
     }
     if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {

@@ -460,6 +460,14 @@ TEST_F(PictureFiles, BadInputsAreConvertedOrRefusedAndChangeNothing) {
                      cut(WriteBmpVariant(PatternImage(5, 3, 24), {24, 12}), 20),
                      {},
                      load + "the file is truncated (20 bytes, a BMP header alone needs 26)"});
+    // An info header no BMP has (here 0 bytes), whose rows a converter
+    // would read past the file's end.
+    Bytes noInfo = WriteBmpVariant(PatternImage(5, 3, 24), {24, 12});
+    std::fill(noInfo.begin() + 14, noInfo.begin() + 18, std::uint8_t{0});
+    cases.push_back({"no info header",
+                     noInfo,
+                     {},
+                     load + "the file's header is damaged (its info header claims 0 bytes)"});
     // Compressed files that lack data: their decoders say so, and nothing
     // is made up for the missing part.
     const std::string damaged = load + "the file is truncated or damaged (";

@@ -34,13 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (InspectBmp(bytes).kind == BmpInspection::Canonical)
         ZELTRA_FUZZ_CHECK(m.Vector() == std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     // Kept with its alpha: the same colours, and an alpha picture of their
-    // layout. (Qt's BMP reader leaves the pixels that a cut OS/2 file lacks
-    // as it finds them in memory, so the colours are compared only where a
-    // second plain load gives the same.)
+    // layout.
     LoadedPicture kept = LoadPictureBytesWithAlpha("in.bmp", bytes, kFuzzMaxPixels);
-    ZELTRA_FUZZ_CHECK(kept.picture.Size() == m.Size());
-    if (LoadPictureBytes("in.bmp", bytes, kFuzzMaxPixels).Vector() == m.Vector())
-        ZELTRA_FUZZ_CHECK(kept.picture.Vector() == m.Vector());
+    ZELTRA_FUZZ_CHECK(kept.picture.Vector() == m.Vector());
     ZELTRA_FUZZ_CHECK(!kept.alpha || kept.alpha->Size() == m.Size());
     return 0;
 }

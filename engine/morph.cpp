@@ -19,6 +19,7 @@
 #include "engine/pagebuffer.h"
 #include "engine/passplan.h"
 #include "engine/plannedpass.h"
+#include "engine/premultiply.h"
 #include "engine/sampling.h"
 #include "engine/weighttable.h"
 #include "model/alphapicture.h"
@@ -188,6 +189,19 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
     const std::uint8_t* endAlpha =
         !alpha ? nullptr : (in.endAlpha != nullptr ? *in.endAlpha : opaque).Data();
     PageBuffer<std::uint8_t> endAlphaOnStart(points && alpha ? 3 * pixels : 0);
+    // With alpha the colours are mixed weighed by it (engine/premultiply.h):
+    // the passes read weighed copies, and each frame is divided by its alpha.
+    std::vector<std::uint8_t> startWeighed, endWeighed;
+    if (alpha) {
+        startWeighed.assign(kBmpHeaderSize + 3 * pixels, 0);
+        endWeighed.assign(kBmpHeaderSize + 3 * pixels, 0);
+        PremultiplyInto(start + kBmpHeaderSize, startAlpha + kBmpHeaderSize, 3 * pixels,
+                        startWeighed.data() + kBmpHeaderSize);
+        PremultiplyInto(end + kBmpHeaderSize, endAlpha + kBmpHeaderSize, 3 * pixels,
+                        endWeighed.data() + kBmpHeaderSize);
+        start = startWeighed.data();
+        end = endWeighed.data();
+    }
 
     PrepareLengthP(pairs, Pass::MorphMap);
     {
@@ -238,12 +252,11 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
             std::fill_n(alphaFrame->Data() + layout.pixelOffset, 3 * pixels, std::uint8_t{255});
 
         const PassPlan plan(pairs, Pass::MorphFrame, frameVectors.head, weights, W, H, options.isa);
-        // The alpha is no colour to match: it blends by the plain table of
-        // the frame's t, shared by its three channels.
+        // The alpha is no colour to match: it blends by its own rounded
+        // table of the frame's t, shared by its three channels.
         std::vector<std::uint8_t> alphaTable;
-        if (alphaPixels != nullptr && blended.stride != 0) alphaTable = BlendTable(place.colour);
-        const std::uint8_t* const alphaBlend =
-            alphaTable.empty() ? blended.bytes.data() : alphaTable.data();
+        if (alphaPixels != nullptr) alphaTable = AlphaBlendTable(place.colour);
+        const std::uint8_t* const alphaBlend = alphaTable.data();
         const auto blendRow = [W, H, plain, &options, endIndex = endPixel.data()](
                                   std::int32_t y, const souradnice* S, const std::uint8_t* a,
                                   const std::uint8_t* b, const std::uint8_t* bOnStart,
@@ -268,6 +281,7 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
                              endAlphaOnStartPixels, alphaBlend, 0, alphaOut);
             },
             passProgress(k));
+        if (alphaPixels != nullptr) Unpremultiply(framePixels, alphaPixels, 3 * pixels);
         leaveScratch(Pass::MorphFrame, frameVectors.head);
         target.Deliver(k, frame);
     }

@@ -1,6 +1,7 @@
 #include "engine/morphframe.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/fieldmapping.h"
 #include "model/vektor.h"
@@ -72,6 +73,18 @@ std::vector<std::uint8_t> BlendTable(FrameWeights w) {
         for (int b = 0; b < 256; ++b)
             table[static_cast<std::size_t>(a * 256 + b)] =
                 BlendByte(static_cast<std::uint8_t>(a), w.s, static_cast<std::uint8_t>(b), w.t);
+    return table;
+}
+
+std::vector<std::uint8_t> AlphaBlendTable(FrameWeights w) {
+    std::vector<std::uint8_t> table(256 * 256);
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) {
+            const double v =
+                static_cast<double>(a) * double{w.s} + static_cast<double>(b) * double{w.t};
+            table[static_cast<std::size_t>(a * 256 + b)] =
+                static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+        }
     return table;
 }
 

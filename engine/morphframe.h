@@ -55,6 +55,11 @@ void BuildFrameVectors(RadaVektoru* pairs, FrameWeights w, FrameVectorList& list
 std::uint8_t BlendByte(std::uint8_t a, float s, std::uint8_t b, float t);
 // BlendByte for every pair of bytes, index a * 256 + b.
 std::vector<std::uint8_t> BlendTable(FrameWeights w);
+// The alpha's table: round(a * s + b * t). The colours' truncation is what
+// the morph has always given them; the alpha, new, is rounded so that two
+// opaque pixels blend to an opaque one (255, not 254) and two transparent
+// ones to 0.
+std::vector<std::uint8_t> AlphaBlendTable(FrameWeights w);
 // The tables a frame blends with: without `match` BlendTable(w), shared by
 // the three channels (a stride of 0); with it one table per channel, kStride
 // apart, of the start and end bytes first matched to the frame's colours

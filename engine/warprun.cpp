@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/fieldmapping.h"
 #include "engine/passplan.h"
 #include "engine/plannedpass.h"
+#include "engine/premultiply.h"
 #include "engine/sampling.h"
 #include "engine/weighttable.h"
 #include "model/bmpimage.h"
@@ -73,6 +75,16 @@ void WarpPixels(const std::uint8_t* start, std::uint8_t* end, const std::uint8_t
             }
         }
     };
+    // A sampling that mixes pixels mixes the colours weighed by their alpha
+    // (engine/premultiply.h); the nearest pixel is copied as it is.
+    const bool weigh =
+        startAlpha != nullptr && endAlpha != nullptr && options.sampling != Sampling::Nearest;
+    const std::size_t bytes = 3 * static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
+    std::vector<std::uint8_t> weighed(weigh ? bytes : 0);
+    if (weigh) {
+        PremultiplyInto(start, startAlpha, bytes, weighed.data());
+        start = weighed.data();
+    }
     RunPlannedPass(
         plan, H, options.threads,
         [&](std::int32_t y, const souradnice* S) {
@@ -81,6 +93,7 @@ void WarpPixels(const std::uint8_t* start, std::uint8_t* end, const std::uint8_t
             if (startAlpha != nullptr && endAlpha != nullptr) warpRow(y, S, startAlpha, endAlpha);
         },
         progress);
+    if (weigh) Unpremultiply(end, endAlpha, bytes);
 }
 
 void RunWarp(Project& p, const ProgressFn& progress, const EngineOptions& options) {

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/morph.h"
 #include "engine/picturefit.h"
 #include "engine/warprun.h"
+#include "jobs/morphjobrun.h"
 #include "model/bmpimage.h"
 #include "model/pngencode.h"
 #include "model/project.h"
@@ -364,29 +366,30 @@ TEST_F(Render, TransparentPicturesKeepTheirAlpha) {
                        "/v.mp4 is an MP4 (H.264), which has no transparency"),
               std::string::npos)
         << err;
-    const EngineOptions o = Options(Edges::Black, Sampling::Bilinear, Ease::Linear);
-    const auto colours = EngineFrames(end, 2, o);
-    Project grey;
-    grey.SetImages(MemoryStream(startAlpha), MemoryStream(endAlpha), "end");
-    grey.Pairs = PairListOf(kPairs);
-    RunMorph(grey, 2, dir + "/g", {}, o);
-    for (int k = 1; k <= 2; ++k) {
-        const auto alpha = test::ReadFile(dir + "/g" + std::to_string(k) + ".bmp");
-        EXPECT_EQ(ToolFrame(k, ".png"),
-                  EncodePngWithAlpha(colours[static_cast<std::size_t>(k - 1)].data() + 54,
-                                     alpha.data() + 54, 16, 12))
+    // The frames and the warp the job gives for the same pictures.
+    MorphJob job;
+    job.start = std::make_shared<const MemoryStream>(std::vector<std::uint8_t>(start));
+    job.end = std::make_shared<const MemoryStream>(std::vector<std::uint8_t>(end));
+    job.startAlpha = std::make_shared<const MemoryStream>(std::vector<std::uint8_t>(startAlpha));
+    job.endAlpha = std::make_shared<const MemoryStream>(std::vector<std::uint8_t>(endAlpha));
+    job.width = 16;
+    job.height = 12;
+    job.pairs = kPairs;
+    job.frames = 2;
+    job.settings.sampling = Sampling::Bilinear;
+    job.settings.frameFormat = FrameFormat::Png;
+    job.prefix = dir + "/g";
+    ASSERT_EQ(RunMorphJob(job, {}), 2);
+    for (int k = 1; k <= 2; ++k)
+        EXPECT_EQ(ToolFrame(k, ".png"), test::ReadFile(dir + "/g" + std::to_string(k) + ".png"))
             << k;
-    }
 
     ASSERT_EQ(Run("warp" + pictures + " --out " + In("w.png")), 0) << err;
-    Project warp;
-    warp.SetImages(MemoryStream(start), MemoryStream(end), "end");
-    warp.Pairs = PairListOf(kPairs);
-    RunWarp(warp, {});
-    grey.SetImages(MemoryStream(startAlpha), MemoryStream(endAlpha), "end");
-    RunWarp(grey, {});
+    job.settings.sampling = Sampling::Nearest;
+    const WarpedPicture warped = RunWarpJobWithAlpha(job, {});
+    ASSERT_TRUE(warped.alpha.has_value());
     EXPECT_EQ(test::ReadFile(dir + "/w.png"),
-              EncodePngWithAlpha(warp.EndBmp->Data() + 54, grey.EndBmp->Data() + 54, 16, 12));
+              EncodePngWithAlpha(warped.picture.Data() + 54, warped.alpha->Data() + 54, 16, 12));
 
     // 255 everywhere: the frames of the opaque picture, and no note.
     const std::vector<std::uint8_t> solid(startAlpha.size(), 255);

@@ -1,12 +1,15 @@
 // Transparent pictures in the warp and the morph: the alpha is carried like a
-// colour channel, so a frame's alpha is exactly the morph of the alpha
-// pictures run as grey pictures, and the colours do not change for it.
+// colour channel, so a frame's alpha is the morph of the alpha pictures run
+// as grey pictures (rounded where the colours truncate), and the colours are
+// mixed weighed by it, so that what is opaque does not change and a fading
+// colour keeps its hue.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/colourmatch.h"
@@ -112,6 +115,28 @@ EngineOptions OptionsOf(const Case& c) {
     return o;
 }
 
+// Every byte of `a` within one of `b`'s.
+bool WithinOne(const std::vector<std::vector<std::uint8_t>>& a,
+               const std::vector<std::vector<std::uint8_t>>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t f = 0; f < a.size(); ++f) {
+        if (a[f].size() != b[f].size()) return false;
+        for (std::size_t i = 0; i < a[f].size(); ++i)
+            if (std::abs(int{a[f][i]} - int{b[f][i]}) > 1) return false;
+    }
+    return true;
+}
+
+// A uniform picture of one colour (blue, green, red).
+MemoryStream Uniform(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+    MemoryStream m = MakeBmp(W, H);
+    for (std::int32_t i = 0; i < W * H; ++i) {
+        std::uint8_t* p = m.Data() + kBmpHeaderSize + 3 * i;
+        p[0] = b, p[1] = g, p[2] = r;
+    }
+    return m;
+}
+
 TEST(Alpha, MorphFramesCarryTheAlphaAsTheMorphOfTheAlphaPictures) {
     const MemoryStream start = Colours(0), end = Colours(99);
     const MemoryStream startAlpha = Disc(14, 12, 9), endAlpha = Disc(16, 11, 10);
@@ -119,15 +144,48 @@ TEST(Alpha, MorphFramesCarryTheAlphaAsTheMorphOfTheAlphaPictures) {
         SCOPED_TRACE(static_cast<int>(c.sampling) * 2 + static_cast<int>(c.edges));
         const EngineOptions o = OptionsOf(c);
         const Capture both = Morph(start, end, &startAlpha, &endAlpha, o, true);
-        const Capture colours = Morph(start, end, nullptr, nullptr, o, false);
         const Capture alphaAsGrey = Morph(startAlpha, endAlpha, nullptr, nullptr, o, false);
         ASSERT_EQ(both.alphas.size(), 3u);
-        EXPECT_EQ(both.colours, colours.colours);
-        EXPECT_EQ(both.alphas, alphaAsGrey.colours);
+        EXPECT_TRUE(WithinOne(both.alphas, alphaAsGrey.colours));
         // Transparent and (nearly) opaque pixels both occur.
         const auto& middle = both.alphas[1];
         EXPECT_EQ(*std::min_element(middle.begin(), middle.end()), 0);
         EXPECT_GT(*std::max_element(middle.begin(), middle.end()), 200);
+        // Pictures opaque everywhere give the plain frames and opaque alpha
+        // where nothing is read from off them (with black edges what is off
+        // the picture is transparent).
+        if (c.edges != Edges::Extend) continue;
+        const MemoryStream opaque = OpaqueAlphaOf(start, W, H);
+        const Capture opaqueBoth = Morph(start, end, &opaque, &opaque, o, true);
+        EXPECT_EQ(opaqueBoth.colours, Morph(start, end, nullptr, nullptr, o, false).colours);
+        for (const auto& a : opaqueBoth.alphas)
+            EXPECT_EQ(a, std::vector<std::uint8_t>(3 * W * H, 255));
+    }
+}
+
+// Red fading out against a transparent black picture stays red while its
+// alpha falls; mixed as they stand, the colours would darken toward black.
+TEST(Alpha, AFadingColourKeepsItsHue) {
+    const MemoryStream red = Uniform(0, 0, 255), black = Uniform(0, 0, 0);
+    const MemoryStream opaque = OpaqueAlphaOf(red, W, H);
+    const MemoryStream clear = Uniform(0, 0, 0);
+    for (const Case& c : kCases) {
+        const Capture frames = Morph(red, black, &opaque, &clear, OptionsOf(c), true);
+        for (std::size_t f = 0; f < 3; ++f) {
+            SCOPED_TRACE(f);
+            // Frames k = 1..3 of 3: t = 0.25, 0.5, 0.75.
+            const int alpha = *std::max_element(frames.alphas[f].begin(), frames.alphas[f].end());
+            EXPECT_NEAR(alpha, 255.0 * (0.75 - 0.25 * static_cast<double>(f)), 1.0);
+            // Wherever anything is seen (off the picture is transparent
+            // with black edges).
+            for (std::int32_t i = 0; i < W * H; ++i) {
+                // Weighed colours are whole numbers: a faint pixel's colour
+                // comes back to within 255 / (2 alpha).
+                if (frames.alphas[f][3 * i] < 32) continue;
+                ASSERT_GE(frames.colours[f][3 * i + 2], 250) << i;
+                ASSERT_EQ(frames.colours[f][3 * i], 0) << i;
+            }
+        }
     }
 }
 
@@ -143,7 +201,7 @@ TEST(Alpha, ColourMatchingLeavesTheAlphaAlone) {
     EXPECT_NE(matched.colours,
               Morph(start, end, nullptr, nullptr, OptionsOf(kCases[3]), false).colours);
     EXPECT_EQ(matched.alphas,
-              Morph(startAlpha, endAlpha, nullptr, nullptr, OptionsOf(kCases[3]), false).colours);
+              Morph(start, end, &startAlpha, &endAlpha, OptionsOf(kCases[3]), true).alphas);
 }
 
 TEST(Alpha, APictureWithoutAlphaCountsAsOpaque) {
@@ -153,8 +211,9 @@ TEST(Alpha, APictureWithoutAlphaCountsAsOpaque) {
     for (const Case& c : kCases) {
         const EngineOptions o = OptionsOf(c);
         const Capture oneSided = Morph(start, end, nullptr, &endAlpha, o, true);
-        const Capture asGrey = Morph(opaque, endAlpha, nullptr, nullptr, o, false);
-        EXPECT_EQ(oneSided.alphas, asGrey.colours);
+        const Capture explicitlyOpaque = Morph(start, end, &opaque, &endAlpha, o, true);
+        EXPECT_EQ(oneSided.alphas, explicitlyOpaque.alphas);
+        EXPECT_EQ(oneSided.colours, explicitlyOpaque.colours);
         // A target that keeps alpha gets opaque frames of opaque pictures.
         const Capture none = Morph(start, end, nullptr, nullptr, o, true);
         ASSERT_EQ(none.alphas.size(), 3u);
@@ -174,9 +233,37 @@ TEST(Alpha, TheWarpCarriesTheStartAlphaOnTheSamePoints) {
                    startAlpha.Data() + kBmpHeaderSize, alpha.data(), W, H, a.Head(), o, {});
         WarpPixels(start.Data() + kBmpHeaderSize, plain.data(), W, H, b.Head(), o, {});
         WarpPixels(startAlpha.Data() + kBmpHeaderSize, grey.data(), W, H, d.Head(), o, {});
-        EXPECT_EQ(colours, plain);
         EXPECT_EQ(alpha, grey);
+        // The nearest pixel is copied as it is; a mixing sampling weighs the
+        // colours by their alpha (below).
+        if (c.sampling == Sampling::Nearest) {
+            EXPECT_EQ(colours, plain);
+        }
     }
+}
+
+// A red disc with a soft rim on transparent black, warped bilinearly: the rim
+// fades but stays red, with no dark edge from the black around it.
+TEST(Alpha, ABilinearWarpGivesNoDarkRim) {
+    const MemoryStream red = Uniform(0, 0, 255);
+    const MemoryStream disc = Disc(12, 12, 8);
+    MemoryStream colours = Uniform(0, 0, 0);
+    // Black where transparent, as many writers leave it.
+    for (std::int32_t i = 0; i < 3 * W * H; ++i)
+        colours.Data()[kBmpHeaderSize + i] =
+            disc.Data()[kBmpHeaderSize + i] == 0 ? 0 : red.Data()[kBmpHeaderSize + i];
+    std::vector<std::uint8_t> out(3 * W * H), alpha(3 * W * H);
+    PairList pairs(kPairs);
+    EngineOptions o = OptionsOf(kCases[2]);
+    WarpPixels(colours.Data() + kBmpHeaderSize, out.data(), disc.Data() + kBmpHeaderSize,
+               alpha.data(), W, H, pairs.Head(), o, {});
+    int rim = 0;
+    for (std::int32_t i = 0; i < W * H; ++i) {
+        if (alpha[3 * i] < 8) continue;
+        rim += alpha[3 * i] < 250;
+        EXPECT_GE(out[3 * i + 2], 240) << i;
+    }
+    EXPECT_GT(rim, 0);
 }
 
 }  // namespace

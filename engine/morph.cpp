@@ -273,15 +273,20 @@ void ComputeMorph(const MorphInput& in, std::int32_t N, std::int64_t first, std:
             [&blendRow, startPixels = start + kBmpHeaderSize, endPixels = end + kBmpHeaderSize,
              endOnStartPixels = endOnStart.data(), table = blended.bytes.data(),
              stride = blended.stride, out = framePixels, startAlpha, endAlpha,
-             endAlphaOnStartPixels = endAlphaOnStart.data(), alphaBlend,
-             alphaOut = alphaPixels](std::int32_t y, const souradnice* S) {
+             endAlphaOnStartPixels = endAlphaOnStart.data(), alphaBlend, alphaOut = alphaPixels, W,
+             H](std::int32_t y, const souradnice* S) {
                 blendRow(y, S, startPixels, endPixels, endOnStartPixels, table, stride, out);
-                if (alphaOut != nullptr)
+                if (alphaOut != nullptr) {
                     blendRow(y, S, startAlpha + kBmpHeaderSize, endAlpha + kBmpHeaderSize,
                              endAlphaOnStartPixels, alphaBlend, 0, alphaOut);
+                    // The row's weighed colours divided by its alpha while
+                    // they are at hand, on the row's own thread.
+                    const std::size_t row = 3 * static_cast<std::size_t>(W);
+                    const std::size_t at = static_cast<std::size_t>(H - 1 - y) * row;
+                    Unpremultiply(out + at, alphaOut + at, row);
+                }
             },
             passProgress(k));
-        if (alphaPixels != nullptr) Unpremultiply(framePixels, alphaPixels, 3 * pixels);
         leaveScratch(Pass::MorphFrame, frameVectors.head);
         target.Deliver(k, frame);
     }

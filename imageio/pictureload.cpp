@@ -178,6 +178,18 @@ void noteAlpha(const std::string& path, bool alpha, std::string* warning) {
     if (alpha) *warning = AlphaDroppedNote(path);
 }
 
+// A picture file's bytes, its head checked before the rest is read.
+std::vector<std::uint8_t> readPictureFile(const std::string& path) {
+    try {
+        return ReadWholeFile(path, kMaxPictureFileBytes,
+                             [&](std::span<const std::uint8_t> head, std::uint64_t) {
+                                 checkHead(path, head, kMaxPixels);
+                             });
+    } catch (const FileTooLarge&) {
+        throw PictureError(path, PictureFileTooLarge());
+    }
+}
+
 }  // namespace
 
 std::string AlphaDroppedNote(const std::string& path) {
@@ -189,15 +201,7 @@ std::string AlphaDroppedNote(const std::string& path) {
 MemoryStream LoadPicture(const std::string& path, std::string* warning) {
     bool alpha = false;
     MemoryStream bmp = namingMemory(path, [&] {
-        std::vector<std::uint8_t> bytes;
-        try {
-            bytes = ReadWholeFile(path, kMaxPictureFileBytes,
-                                  [&](std::span<const std::uint8_t> head, std::uint64_t) {
-                                      checkHead(path, head, kMaxPixels);
-                                  });
-        } catch (const FileTooLarge&) {
-            throw PictureError(path, PictureFileTooLarge());
-        }
+        std::vector<std::uint8_t> bytes = readPictureFile(path);
         return fromBytes(path, bytes, &bytes, kMaxPixels, alpha);
     });
     noteAlpha(path, alpha, warning);
@@ -241,15 +245,7 @@ LoadedPicture keepingAlpha(const std::string& path, std::string* warning,
 
 LoadedPicture LoadPictureWithAlpha(const std::string& path, std::string* warning) {
     return keepingAlpha(path, warning, [&](bool& alpha, MemoryStream* alphaPicture) {
-        std::vector<std::uint8_t> bytes;
-        try {
-            bytes = ReadWholeFile(path, kMaxPictureFileBytes,
-                                  [&](std::span<const std::uint8_t> head, std::uint64_t) {
-                                      checkHead(path, head, kMaxPixels);
-                                  });
-        } catch (const FileTooLarge&) {
-            throw PictureError(path, PictureFileTooLarge());
-        }
+        std::vector<std::uint8_t> bytes = readPictureFile(path);
         return fromBytes(path, bytes, &bytes, kMaxPixels, alpha, alphaPicture);
     });
 }

@@ -220,7 +220,7 @@ for w in "${COMPREPLY[@]}"; do echo "$w"; done | sort | tr '\n' ' ')sh";
         {"zeltra-batch warp --out ''", "b.bmp sub "},
         {"zeltra-batch morph --frames ''", ""},
         {"zeltra --h", "--help "},
-        {"zeltra ''", "a.vek b.bmp c.PNG d.zeltra sub "},
+        {"zeltra ''", "a.vek b.bmp c.PNG d.zeltra g.zeltraseq sub "},
         {"zeltra -- -", ""},
     };
     for (const Case& c : cases) {

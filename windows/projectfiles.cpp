@@ -6,8 +6,10 @@
 #include "editing/unsavedwarp.h"
 #include "engine/picturefit.h"
 #include "imageio/pictureload.h"
+#include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/error.h"
+#include "model/pngencode.h"
 #include "model/vectorfile.h"
 #include "windows/imageview.h"
 #include "windows/localpath.h"
@@ -77,7 +79,18 @@ void ProjectFiles::TakeEndPicture(const std::string& file, LoadedPicture picture
 }
 
 void ProjectFiles::SaveEndPicture(const std::string& file) {
-    SaveBmpBuffer(file, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight);
+    if (HasSuffix(file, "png")) {
+        // A PNG keeps the end picture's transparency, which a BMP cannot.
+        const std::uint8_t* pixels = project_.EndBmp->Data() + kBmpHeaderSize;
+        AtomicFile out(file);
+        out.Write(project_.EndAlpha
+                      ? EncodePngWithAlpha(pixels, project_.EndAlpha->Data() + kBmpHeaderSize,
+                                           project_.ImgWidth, project_.ImgHeight)
+                      : EncodePng(pixels, project_.ImgWidth, project_.ImgHeight));
+        out.Commit();
+    } else {
+        SaveBmpBuffer(file, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight);
+    }
     savedEnd_ = project_.history.State();
 }
 

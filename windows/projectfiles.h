@@ -48,8 +48,9 @@ public:
     LoadedPicture ReadPicture(const std::string& file) const;
     std::optional<QSize> ForeignSize(const MemoryStream& picture) const;
     void TakeEndPicture(const std::string& file, LoadedPicture picture, std::optional<Fit> fit);
-    // The end image as a BMP file (pads rows that a rotation left unaligned);
-    // a warp it holds is saved then.
+    // The end image as a BMP file (pads rows that a rotation left unaligned),
+    // or as a PNG file with its transparency when the name ends in .png; a
+    // warp it holds is saved then.
     void SaveEndPicture(const std::string& file);
     // The pairs to and from a vector file. Saving leaves them saved; loading
     // too unless there were unsaved pairs before. A failure part way through

@@ -68,7 +68,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // Every picture Zeltra reads is offered first; plain BMP files as well.
     OpenDialog.filters = {AllPicturesFilter(), QStringLiteral("Bitmap files (*.bmp)")};
     SaveDialog.kind = FileDialog::Save;
-    SaveDialog.filters = {QStringLiteral("Bitmap files (*.bmp)")};
+    SaveDialog.filters = {QStringLiteral("Bitmap files (*.bmp)"), QStringLiteral("PNG (*.png)")};
     SaveDialog.defaultSuffix = QStringLiteral("bmp");
     SaveDialog.askBeforeCreating = true;
     SaveDialogVek.kind = FileDialog::Save;

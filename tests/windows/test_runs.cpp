@@ -26,6 +26,7 @@
 #include "jobs/morphjobrun.h"
 #include "model/bmpimage.h"
 #include "model/morphjob.h"
+#include "model/pngencode.h"
 #include "model/projectfile.h"
 #include "tests/support/videodecode.h"
 #include "tests/windows/guifixture.h"
@@ -474,6 +475,15 @@ private slots:
         QVERIFY(std::equal(expected.alpha->Bytes().begin(), expected.alpha->Bytes().end(),
                            c->Model().EndAlpha->Bytes().begin(),
                            c->Model().EndAlpha->Bytes().end()));
+
+        // Saved as a PNG the warped end picture keeps its alpha.
+        const QString png = f.dir.filePath("end.png");
+        f.dialogs->paths.enqueue(png);
+        QVERIFY(c->SaveEndImage());
+        QVERIFY(f.dialogs->errors.isEmpty());
+        QCOMPARE(test::ReadFile(png.toStdString()),
+                 EncodePngWithAlpha(expected.picture.Data() + kBmpHeaderSize,
+                                    expected.alpha->Data() + kBmpHeaderSize, 16, 8));
     }
 
     // A morph of a transparent project: PNG frames keep the alpha quietly,

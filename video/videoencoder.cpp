@@ -75,11 +75,33 @@ std::string libraryText(int error) {
     return text;
 }
 
+// The largest side each encoder takes: libx264 and libvpx-vp9 refuse more
+// than 16384 (with a message about the settings or memory that tells the
+// user nothing), a GIF's screen has 16 bits a side.
+std::int32_t maxSideOf(VideoFormat format) { return format == VideoFormat::Gif ? 65535 : 16384; }
+
+const char* nameOf(VideoFormat format) {
+    switch (format) {
+        case VideoFormat::Mp4:
+            return "an .mp4 (H.264)";
+        case VideoFormat::WebM:
+            return "a .webm (VP9)";
+        case VideoFormat::Gif:
+            break;
+    }
+    return "a .gif";
+}
+
 // The path, once the picture size and the frame rate are known to be in range.
-const std::string& validated(const std::string& path, std::int32_t w, std::int32_t h, int fps) {
+const std::string& validated(const std::string& path, VideoFormat format, std::int32_t w,
+                             std::int32_t h, int fps) {
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
         throw Error("Cannot write video " + path + ": a picture of " + std::to_string(w) + " x " +
                     std::to_string(h) + " pixels is out of range");
+    if (w > maxSideOf(format) || h > maxSideOf(format))
+        throw Error("Cannot write video " + path + ": " + nameOf(format) +
+                    " takes pictures of at most " + std::to_string(maxSideOf(format)) +
+                    " pixels a side, not " + std::to_string(w) + " x " + std::to_string(h));
     if (fps < 1 || fps > kMaxFps)
         throw Error("Cannot write video " + path + ": a frame rate of " + std::to_string(fps) +
                     " frames per second is out of range (1 to " + std::to_string(kMaxFps) + ")");
@@ -145,7 +167,7 @@ VideoEncoder::Impl::Impl(const std::string& p, std::int32_t w, std::int32_t h,
       height(h),
       encodedWidth(format == VideoFormat::Mp4 ? w + (w & 1) : w),
       encodedHeight(format == VideoFormat::Mp4 ? h + (h & 1) : h),
-      file(validated(p, w, h, settings.fps)),
+      file(validated(p, format, w, h, settings.fps)),
       alpha(settings.alpha && format != VideoFormat::Mp4),
       bytesPerPixel(alpha ? 4 : 3) {
     open(settings);

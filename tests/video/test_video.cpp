@@ -285,6 +285,18 @@ TEST_F(VideoFile, FailuresNameTheFileAndLeaveNoFile) {
         {"v.avi", 64, 48, 25, "Cannot write video " + dir + "/v.avi: unknown video format"},
         {"v.mp4", 64, 48, 0, "Cannot write video " + dir + "/v.mp4: a frame rate of 0"},
         {"v.gif", 0, 48, 25, "Cannot write video " + dir + "/v.gif: a picture of 0 x 48"},
+        // Beyond what each encoder takes, said before anything is encoded.
+        {"v.webm", 16385, 8, 25,
+         "Cannot write video " + dir +
+             "/v.webm: a .webm (VP9) takes pictures of at most 16384 pixels a side, not 16385 "
+             "x 8"},
+        {"v.mp4", 8, 16385, 25,
+         "Cannot write video " + dir +
+             "/v.mp4: an .mp4 (H.264) takes pictures of at most 16384 pixels a side, not 8 x "
+             "16385"},
+        {"v.gif", 65536, 2, 25,
+         "Cannot write video " + dir +
+             "/v.gif: a .gif takes pictures of at most 65535 pixels a side, not 65536 x 2"},
     };
     for (const Case& c : cases) {
         const std::string got =

@@ -159,6 +159,39 @@ Picture MidFrame(const MorphPictures& morph) {
     return out;
 }
 
+Picture FoldMask(const Picture& under, const SourceMap& map, const std::vector<PairValues>& pairs) {
+    Picture out{MakeBmp(map.width, map.height), map.width, map.height};
+    const auto pixel = [&](std::int32_t x, std::int32_t y) {
+        return out.bmp.Data() + PixelOffset(x, y, out.width, out.height);
+    };
+    for (std::int32_t y = 0; y < map.height; ++y)
+        for (std::int32_t x = 0; x < map.width; ++x) {
+            const std::uint8_t* in =
+                under.bmp.Data() + PixelOffset(x, y, under.width, under.height);
+            std::uint8_t* px = pixel(x, y);
+            for (int c = 0; c < 3; ++c) px[c] = static_cast<std::uint8_t>(in[c] / 2);
+        }
+    for (const PairValues& v : pairs) {
+        const souradnice a = v.start.P, b = v.start.Q;
+        const int steps = 1 + static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y)));
+        for (int i = 0; i <= steps; ++i) {
+            const float f = static_cast<float>(i) / static_cast<float>(steps);
+            const auto x = static_cast<std::int32_t>(std::lround(a.x + (b.x - a.x) * f));
+            const auto y = static_cast<std::int32_t>(std::lround(a.y + (b.y - a.y) * f));
+            if (x < 0 || y < 0 || x >= map.width || y >= map.height) continue;
+            std::uint8_t* px = pixel(x, y);
+            px[0] = 0, px[1] = 255, px[2] = 0;
+        }
+    }
+    for (std::int32_t y = 0; y + 1 < map.height; ++y)
+        for (std::int32_t x = 0; x + 1 < map.width; ++x) {
+            if (!FoldsAt(map, x, y)) continue;
+            std::uint8_t* px = pixel(x, y);
+            px[0] = 0, px[1] = 0, px[2] = 255;
+        }
+    return out;
+}
+
 Quality Measure(const faces::FaceModel& model, const MorphPictures& morph,
                 const faces::FaceLandmarks& startFace, const faces::FaceLandmarks& endFace) {
     Quality q;

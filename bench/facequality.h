@@ -68,4 +68,9 @@ Quality Measure(const faces::FaceModel& model, const MorphPictures& morph,
 // The t = 1/2 frame, the two warped pictures dissolved as the engine blends.
 Picture MidFrame(const MorphPictures& morph);
 
+// Where `map` folds over, drawn over `under` (of the map's size), for
+// looking at: the picture at half its brightness, the folded pixels red, and
+// the start lines of `pairs` green.
+Picture FoldMask(const Picture& under, const SourceMap& map, const std::vector<PairValues>& pairs);
+
 }  // namespace zeltra::bench

@@ -14,7 +14,9 @@
 // (best the 512 x 512 astronaut): the portrait against its mirror image
 // turned, scaled, stretched and moved. For each pair it prints the measures
 // of facequality.h side by side; --out DIR also writes each pair's two
-// pictures and both t = 1/2 frames there as BMPs.
+// pictures and both t = 1/2 frames there as BMPs, and where the morph's map
+// onto the end picture folds over, drawn over the start picture with the
+// pairs' start lines (pairN-zeltra-end-folds.bmp).
 //
 //   zeltra-bench-faces [--picture FILE.bmp] [--repeat N]
 // --region face|head|neck|border A B P gives a region other parameters than
@@ -244,6 +246,8 @@ int Quality(const Picture& source, const std::string& out,
             WriteBmp(base + "-end.bmp", end);
             WriteBmp(base + "-zeltra-mid.bmp", bench::MidFrame(pairMorph));
             WriteBmp(base + "-mesh-mid.bmp", bench::MidFrame(meshMorph));
+            WriteBmp(base + "-zeltra-end-folds.bmp",
+                     bench::FoldMask(start, pairMorph.toEnd, suggestion.pairs));
         }
     }
     return 0;

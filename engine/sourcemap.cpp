@@ -52,19 +52,22 @@ double OutsideShare(const SourceMap& map) {
     return static_cast<double>(outside) / static_cast<double>(map.at.size());
 }
 
+bool FoldsAt(const SourceMap& map, std::int32_t x, std::int32_t y) {
+    const souradnice& p = map(x, y);
+    const souradnice& r = map(x + 1, y);
+    const souradnice& d = map(x, y + 1);
+    const double j =
+        (double{r.x} - p.x) * (double{d.y} - p.y) - (double{r.y} - p.y) * (double{d.x} - p.x);
+    // NaN counts as a fold: such a point reads nothing sensible.
+    return !(j > 0);
+}
+
 double FoldOverShare(const SourceMap& map) {
     if (map.width < 2 || map.height < 2) return 0.0;
     std::int64_t folds = 0;
     for (std::int32_t y = 0; y + 1 < map.height; ++y)
-        for (std::int32_t x = 0; x + 1 < map.width; ++x) {
-            const souradnice& p = map(x, y);
-            const souradnice& r = map(x + 1, y);
-            const souradnice& d = map(x, y + 1);
-            const double j = (double{r.x} - p.x) * (double{d.y} - p.y) -
-                             (double{r.y} - p.y) * (double{d.x} - p.x);
-            // NaN counts as a fold: such a point reads nothing sensible.
-            if (!(j > 0)) ++folds;
-        }
+        for (std::int32_t x = 0; x + 1 < map.width; ++x)
+            if (FoldsAt(map, x, y)) ++folds;
     return static_cast<double>(folds) /
            (static_cast<double>(map.width - 1) * static_cast<double>(map.height - 1));
 }

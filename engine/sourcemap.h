@@ -56,6 +56,9 @@ double OutsideShare(const SourceMap& map);
 // lower neighbours, is not positive (the last row and column are not
 // counted). An identity has none.
 double FoldOverShare(const SourceMap& map);
+// Whether the map folds over at pixel (x, y), as FoldOverShare counts it;
+// x + 1 and y + 1 must lie in the map.
+bool FoldsAt(const SourceMap& map, std::int32_t x, std::int32_t y);
 
 // The mean distance in pixels between each pixel and its point, over the
 // pixels for which `counted(x, y)` holds; 0 when none does.

@@ -133,11 +133,15 @@ private:
 
 // How many layers of its own pyramid the detector scans on `level` when
 // the coarser copy `coarser` (0: none, all of them) has been searched: those
-// that find the faces too small for the coarser copy, and one more.
+// that find the faces too small for the coarser copy. The last of them lies
+// within one of the detector's own steps above the coarser copy, as its own
+// layers lie one step apart, so no face size falls between them; a layer
+// more would scan the coarser copy's first layer again at a finer copy's
+// cost (a tenth of the search on a sharp photo).
 unsigned long LayersFor(const Level& level, const Level* coarser) {
     if (!coarser) return 0;
     const double ratio = level.Scale() / coarser->Scale();
-    return static_cast<unsigned long>(std::ceil(std::log(ratio) / std::log(kLayerStep) - 1e-9)) + 1;
+    return static_cast<unsigned long>(std::ceil(std::log(ratio) / std::log(kLayerStep) - 1e-9));
 }
 
 // The width of the largest face the detector finds scanning `layers`

@@ -22,7 +22,11 @@
 // --region face|head|neck|border A B P gives a region other parameters than
 // the suggestion's (repeatable), to try them.
 //
-//   zeltra-bench-faces --quality --picture FILE.bmp [--out DIR] [--region ...]
+// --with OTHER.bmp (repeatable) adds a pair of the portrait against another
+// person's portrait, scaled to cover the portrait's size and cropped.
+//
+//   zeltra-bench-faces --quality --picture FILE.bmp [--with OTHER.bmp] [--out DIR]
+//                      [--region ...]
 
 #include <algorithm>
 #include <cmath>
@@ -167,20 +171,43 @@ struct RegionOverride {
     faces::PairParams params;
 };
 
-int Quality(const Picture& source, const std::string& out,
+// A 24-bit BMP of the program's layout, read whole.
+Picture ReadPicture(const std::string& file) {
+    Picture p{MemoryStream(ReadWholeFile(file, std::uint64_t{1} << 30)), 0, 0};
+    const BmpInspection inspection = InspectBmp(p.bmp.Bytes());
+    if (inspection.kind != BmpInspection::Canonical)
+        throw Error(file + ": not a 24-bit BMP of the program's layout");
+    NormalizeWidth(p.bmp);
+    p.width = p.bmp.ReadInt32At(kOffWidth);
+    p.height = inspection.height;
+    return p;
+}
+
+// `in` scaled to cover w x h and cropped about its middle.
+Picture Covering(const Picture& in, std::int32_t w, std::int32_t h) {
+    const double scale =
+        std::max(static_cast<double>(w) / in.width, static_cast<double>(h) / in.height);
+    return Placed(in, scale, w, h,
+                  static_cast<std::int32_t>(std::lround((w - in.width * scale) / 2)),
+                  static_cast<std::int32_t>(std::lround((h - in.height * scale) / 2)));
+}
+
+int Quality(const Picture& source, const std::vector<std::string>& others, const std::string& out,
             const std::vector<RegionOverride>& overrides) {
     struct Variation {
-        const char* name;
+        std::string name;
         double degrees, sx, sy, dx, dy;
-        bool close;  // both pictures cropped close around the face
+        bool close;              // both pictures cropped close around the face
+        std::string other = {};  // another person's portrait, in place of the mirror image
     };
-    const Variation variations[] = {
+    std::vector<Variation> variations = {
         {"mirror turned 8 deg, scaled 1.15, moved", 8, 1.15, 1.15, 20, 12, false},
         {"mirror turned -5 deg, scaled 0.85, moved", -5, 0.85, 0.85, -30, 25, false},
         {"mirror stretched 0.88 x 1.12 (another face shape)", 0, 0.88, 1.12, 10, -10, false},
         {"mirror turned 5 deg, scaled 1.1, both cropped close to the face", 5, 1.1, 1.1, 6, 4,
          true},
     };
+    for (const std::string& file : others) variations.push_back({file, 0, 1, 1, 0, 0, false, file});
     // The close crop: for the 512 x 512 astronaut, its 160 x 160 square
     // around the face at (142, 46) (in the mirror image at (210, 46))
     // brought to 256 x 256.
@@ -204,7 +231,9 @@ int Quality(const Picture& source, const std::string& out,
         ++k;
         const Picture start =
             v.close ? close(source, 142) : Placed(source, 1, source.width, source.height, 0, 0);
-        const Picture varied = Varied(source, v.degrees, v.sx, v.sy, v.dx, v.dy);
+        const Picture varied = v.other.empty()
+                                   ? Varied(source, v.degrees, v.sx, v.sy, v.dx, v.dy)
+                                   : Covering(ReadPicture(v.other), source.width, source.height);
         const Picture end = v.close ? close(varied, 210) : varied;
         const faces::FacePicture s{start.bmp, start.width, start.height, "start"};
         const faces::FacePicture e{end.bmp, end.width, end.height, "end"};
@@ -221,7 +250,7 @@ int Quality(const Picture& source, const std::string& out,
             bench::MeshMorph(start, end, suggestion.start, suggestion.end);
         const bench::Quality z = bench::Measure(model, pairMorph, suggestion.start, suggestion.end);
         const bench::Quality m = bench::Measure(model, meshMorph, suggestion.start, suggestion.end);
-        std::printf("\npair %d: portrait against %s (%zu pairs)\n", k, v.name,
+        std::printf("\npair %d: portrait against %s (%zu pairs)\n", k, v.name.c_str(),
                     suggestion.pairs.size());
         std::printf("  %-58s %8s %8s\n", "measure", "Zeltra", "mesh");
         std::printf("  %-58s %8.2f %8.2f\n", "landmark error of the t = 0.5 frame, mean px",
@@ -246,6 +275,8 @@ int Quality(const Picture& source, const std::string& out,
             WriteBmp(base + "-end.bmp", end);
             WriteBmp(base + "-zeltra-mid.bmp", bench::MidFrame(pairMorph));
             WriteBmp(base + "-mesh-mid.bmp", bench::MidFrame(meshMorph));
+            WriteBmp(base + "-zeltra-warped.bmp", pairMorph.startOnEnd);
+            WriteBmp(base + "-mesh-warped.bmp", meshMorph.startOnEnd);
             WriteBmp(base + "-zeltra-end-folds.bmp",
                      bench::FoldMask(start, pairMorph.toEnd, suggestion.pairs));
         }
@@ -261,6 +292,7 @@ int main(int argc, char* argv[]) {
     int repeat = 5;
     bool quality = false;
     std::vector<RegionOverride> overrides;
+    std::vector<std::string> others;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quality") == 0) quality = true;
         if (std::strcmp(argv[i], "--region") == 0 && i + 4 < argc) {
@@ -280,19 +312,12 @@ int main(int argc, char* argv[]) {
         if (i + 1 >= argc) continue;
         if (std::strcmp(argv[i], "--picture") == 0) file = argv[i + 1];
         if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
+        if (std::strcmp(argv[i], "--with") == 0) others.push_back(argv[i + 1]);
         if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
     }
     try {
-        Picture source{MemoryStream(ReadWholeFile(file, std::uint64_t{1} << 30)), 0, 0};
-        const BmpInspection inspection = InspectBmp(source.bmp.Bytes());
-        if (inspection.kind != BmpInspection::Canonical) {
-            std::fprintf(stderr, "%s: not a 24-bit BMP of the program's layout\n", file.c_str());
-            return 1;
-        }
-        NormalizeWidth(source.bmp);
-        source.width = source.bmp.ReadInt32At(kOffWidth);
-        source.height = inspection.height;
-        if (quality) return Quality(source, out, overrides);
+        const Picture source = ReadPicture(file);
+        if (quality) return Quality(source, others, out, overrides);
 
         auto t0 = bench::Clock::now();
         double c0 = CpuMs();

@@ -162,12 +162,15 @@ PairParams BorderParams(float gap) {
 }
 
 PairParams RegionParams(FaceRegion region) {
-    // A = 1 and B = 4 keep each face line's pull to its own few pixels, so
-    // every feature lands where its landmarks go; P above 1 lets the long
-    // lines across the cheeks carry the skin between the features. The
-    // jaw's lines reach a little further out (B = 3.5): the face's movement
-    // then fades into the background's more gently, and the morph's map
-    // from the start onto the end picture folds over less beside the face.
+    // A = 1 and B = 3.25 keep each face line's pull to its own few pixels,
+    // so every feature lands where its landmarks go; P above 1 lets the long
+    // lines across the cheeks carry the skin between the features. A larger
+    // B pins the features no better (the landmarks found again on the
+    // frames move by less than the detector's own noise) but steps the
+    // weights more steeply at each whole pixel of distance, and the maps
+    // fold over between the features and beside the face where the two
+    // faces differ. The jaw's lines reach a little further out (B = 3.5):
+    // the face's movement then fades into the background's more gently.
     // The border's lines have A = 0: a pixel on the picture's edge is on one
     // of them (distance 0, an infinite weight), so the edge stays exactly
     // where it is and nothing next to it is read from off the picture; with
@@ -178,7 +181,7 @@ PairParams RegionParams(FaceRegion region) {
         case FaceRegion::Outline:
             return {1.0f, 3.5f, 1.2f};
         case FaceRegion::Face:
-            return {1.0f, 4.0f, 1.2f};
+            return {1.0f, 3.25f, 1.2f};
         case FaceRegion::Head:
         case FaceRegion::Neck:
             return {2.0f, 3.0f, 0.9f};

@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/pairlist.h"
+#include "engine/sourcemap.h"
 #include "faces/facepairs.h"
 #include "model/bmpimage.h"
 #include "tests/support/testutil.h"
@@ -50,6 +52,32 @@ Picture Enlarged(const Picture& in, std::int32_t factor) {
         for (std::int32_t x = 0; x < w; ++x)
             std::copy_n(in.bmp.Data() + PixelOffset(x / factor, y / factor, in.width, in.height), 3,
                         out.bmp.Data() + PixelOffset(x, y, w, h));
+    return out;
+}
+
+// `in` turned by `degrees` and scaled by `scale` about its middle, read
+// bilinearly, its edges extended: another face of another shape.
+Picture Turned(const Picture& in, double degrees, double scale) {
+    Picture out{MakeBmp(in.width, in.height), in.width, in.height};
+    const double a = degrees * 3.14159265358979323846 / 180, c = std::cos(a), sn = std::sin(a);
+    const double cx = (in.width - 1) / 2.0, cy = (in.height - 1) / 2.0;
+    const auto at = [&](std::int32_t x, std::int32_t y, int channel) {
+        x = std::clamp(x, 0, in.width - 1), y = std::clamp(y, 0, in.height - 1);
+        return static_cast<double>(in.bmp.Data()[PixelOffset(x, y, in.width, in.height) + channel]);
+    };
+    for (std::int32_t y = 0; y < in.height; ++y)
+        for (std::int32_t x = 0; x < in.width; ++x) {
+            const double sx = cx + (c * (x - cx) + sn * (y - cy)) / scale;
+            const double sy = cy + (-sn * (x - cx) + c * (y - cy)) / scale;
+            const auto x0 = static_cast<std::int32_t>(std::floor(sx));
+            const auto y0 = static_cast<std::int32_t>(std::floor(sy));
+            const double fx = sx - x0, fy = sy - y0;
+            for (int k = 0; k < 3; ++k)
+                out.bmp.Data()[PixelOffset(x, y, in.width, in.height) + k] =
+                    static_cast<std::uint8_t>(std::lround(
+                        (at(x0, y0, k) * (1 - fx) + at(x0 + 1, y0, k) * fx) * (1 - fy) +
+                        (at(x0, y0 + 1, k) * (1 - fx) + at(x0 + 1, y0 + 1, k) * fx) * fy));
+        }
     return out;
 }
 
@@ -157,6 +185,29 @@ TEST_F(FacePairsTest, PortraitAgainstItsMirrorImage) {
         }
         EXPECT_LE(nearest, 3.0f) << "pair " << k;
     }
+}
+
+// Between two faces of different shapes, the morph's maps hardly fold
+// over: where a map folds, the frames show a sliver of a picture twice
+// (a second pupil, a streak beside the jaw). Lines whose weight falls off
+// too steeply with distance fold them between the features and beside the
+// face (with the face lines' B at 4 instead of 3.25, the morph map here
+// folds on 12 pixels instead of 3).
+TEST_F(FacePairsTest, MapsBetweenTwoFacesHardlyFoldOver) {
+    const Picture start = Portrait();
+    const Picture end = Turned(Mirrored(start), 8, 1.15);
+    const FacePairSuggestion s =
+        SuggestFacePairs(model(), start.view("portrait.bmp"), end.view("other.bmp"));
+    PairList pairs(s.pairs);
+    const auto folds = [&](const SourceMap& map) {
+        int n = 0;
+        for (std::int32_t y = 0; y + 1 < map.height; ++y)
+            for (std::int32_t x = 0; x + 1 < map.width; ++x) n += FoldsAt(map, x, y) ? 1 : 0;
+        return n;
+    };
+    // Of 128 x 128 pixels.
+    EXPECT_LE(folds(FrameSourceMap(pairs.Head(), start.width, start.height, 0.5f)), 1);
+    EXPECT_LE(folds(MorphSourceMap(pairs.Head(), start.width, start.height)), 6);
 }
 
 TEST_F(FacePairsTest, SamePictureGivesEqualLinesAndProgressToTheEnd) {

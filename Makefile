@@ -40,14 +40,16 @@ sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/.ci/lsan.supp:print_suppr
 sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="$(CMAKE_FLAGS) -DZELTRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
-# The threaded engine and the morph job's writer threads under
-# ThreadSanitizer: their tests run whole warps and morphs on several threads;
-# any report fails.
+# The threaded engine, the morph job's writer threads and the face search's
+# threads under ThreadSanitizer: their tests run whole warps, morphs and
+# searches on several threads (of the face search's tests only that one:
+# dlib is slow under it); any report fails.
 tsan: export TSAN_OPTIONS = halt_on_error=1:second_deadlock_stack=1
 tsan: deps
 	@cmake -S . -B build-tsan -DZELTRA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target zeltra_engine_tests zeltra_jobs_tests
-	@cd build-tsan/tests && ./zeltra_engine_tests --gtest_brief=1 && ./zeltra_jobs_tests --gtest_brief=1
+	@cmake --build build-tsan -j $(JOBS) --target zeltra_engine_tests zeltra_jobs_tests zeltra_faces_tests
+	@cd build-tsan/tests && ./zeltra_engine_tests --gtest_brief=1 && ./zeltra_jobs_tests --gtest_brief=1 \
+	  && ./zeltra_faces_tests --gtest_brief=1 --gtest_filter='*SeveralThreads*'
 
 # An optimised build (GCC -O3 finds warnings that -O2 does not) and its tests.
 release: deps

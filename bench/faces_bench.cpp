@@ -3,7 +3,7 @@
 // layout; by default the test portrait) is scaled to 512 x 512 and 2048 x
 // 2048 (bilinear), and the suggestion between it and its mirror image is
 // timed: the median of --repeat N runs (default 5). Then the face search
-// (one picture, one thread) of the portrait placed unscaled on grey canvases
+// (one picture, on one thread and on all) of the portrait placed unscaled on grey canvases
 // of 1000 x 512 to 8000 x 6000 pixels, at half size, and scaled up to cover
 // 4000 x 3000 (a close photo), upright and upside down (no face: every copy
 // searched), and repeated unscaled upside down over 4000 x 3000 (no face,
@@ -35,6 +35,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/facequality.h"
@@ -143,21 +144,32 @@ void Placements(const faces::FaceModel& model, const Picture& source, int repeat
                 std::swap_ranges(data + y * row, data + (y + 1) * row,
                                  data + (p.height - 1 - y) * row);
         }
-        std::vector<double> times, cpu;
-        std::optional<faces::FaceLandmarks> face;
-        for (int r = 0; r < repeat; ++r) {
-            const auto t0 = bench::Clock::now();
-            const double c0 = CpuMs();
-            face = faces::FindLargestFace(model, {p.bmp, p.width, p.height, "placed"});
-            times.push_back(bench::MsSince(t0));
-            cpu.push_back(CpuMs() - c0);
+        // On one thread, then on as many as the processor runs.
+        double one = 0, all = 0, allCpu = 0;
+        std::optional<faces::FaceLandmarks> face, faceAll;
+        for (const unsigned threads : {1U, 0U}) {
+            std::vector<double> times, cpu;
+            for (int r = 0; r < repeat; ++r) {
+                const auto t0 = bench::Clock::now();
+                const double c0 = CpuMs();
+                (threads == 1 ? face : faceAll) = faces::FindLargestFace(
+                    model, {p.bmp, p.width, p.height, "placed"}, {}, threads);
+                times.push_back(bench::MsSince(t0));
+                cpu.push_back(CpuMs() - c0);
+            }
+            (threads == 1 ? one : all) = bench::Median(times);
+            if (threads == 0) allCpu = bench::Median(cpu);
         }
+        const bool same = face.has_value() == faceAll.has_value() &&
+                          (!face || face->box.Width() == faceAll->box.Width());
         std::printf(
-            "portrait x %.2f%s%s on %d x %d: %s, %.0f ms, CPU %.0f ms\n", c.scale,
-            c.mosaic ? " repeated" : "", c.upsideDown ? " upside down" : "", c.w, c.h,
+            "portrait x %.2f%s%s on %d x %d: %s, %.0f ms on one thread; %.0f ms on %u "
+            "(CPU %.0f ms)%s\n",
+            c.scale, c.mosaic ? " repeated" : "", c.upsideDown ? " upside down" : "", c.w, c.h,
             face ? ("face " + std::to_string(std::lround(face->box.Width())) + " px wide").c_str()
                  : "no face",
-            bench::Median(times), bench::Median(cpu));
+            one, all, std::max(1U, std::thread::hardware_concurrency()), allCpu,
+            same ? "" : " (NOT THE SAME FACE)");
     }
 }
 

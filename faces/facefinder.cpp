@@ -3,9 +3,15 @@
 #include <dlib/image_transforms/interpolation.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "faces/facemodelparts.h"
@@ -28,6 +34,10 @@ constexpr std::int32_t kSmallestSide = 24;
 // (LayersFor), and the tiles overlap by more than the largest face those
 // layers find, so that each such face lies whole in some tile.
 constexpr long kTileSide = 2048;
+
+// At most this many threads search the tiles of a copy at once: each holds
+// a tile and its features (some 40 MB).
+constexpr std::size_t kMostSearchThreads = 8;
 
 // The detector's own pyramid shrinks each layer by this factor.
 constexpr double kLayerStep = 6.0 / 5.0;
@@ -150,25 +160,89 @@ double LargestFaceOf(unsigned long layers) {
     return layers == 0 ? 0 : kDetectorFace * std::pow(kLayerStep, static_cast<double>(layers));
 }
 
+// A new detector, never run, scanning only the first `layers` layers of its
+// pyramid, made from the model's detector's weights. Called with the
+// detector's lock held.
+dlib::frontal_face_detector LimitedDetector(FaceModel::Parts& parts, unsigned long layers) {
+    using Scanner = dlib::frontal_face_detector::image_scanner_type;
+    Scanner scanner;
+    scanner.copy_configuration(parts.detector.get_scanner());
+    scanner.set_max_pyramid_levels(layers);
+    std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
+    for (unsigned long i = 0; i < parts.detector.num_detectors(); ++i)
+        weights.push_back(parts.detector.get_w(i));
+    return dlib::frontal_face_detector(scanner, parts.detector.get_overlap_tester(), weights);
+}
+
 // The detector scanning only `layers` layers of its pyramid (0: all of
 // them). Called with the detector's lock held.
 dlib::frontal_face_detector& DetectorFor(FaceModel::Parts& parts, unsigned long layers) {
     if (layers == 0) return parts.detector;
     auto found = parts.detectorByLayers.find(layers);
-    if (found == parts.detectorByLayers.end()) {
-        using Scanner = dlib::frontal_face_detector::image_scanner_type;
-        Scanner scanner;
-        scanner.copy_configuration(parts.detector.get_scanner());
-        scanner.set_max_pyramid_levels(layers);
-        std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
-        for (unsigned long i = 0; i < parts.detector.num_detectors(); ++i)
-            weights.push_back(parts.detector.get_w(i));
-        found = parts.detectorByLayers
-                    .emplace(layers, dlib::frontal_face_detector(
-                                         scanner, parts.detector.get_overlap_tester(), weights))
-                    .first;
-    }
+    if (found == parts.detectorByLayers.end())
+        found = parts.detectorByLayers.emplace(layers, LimitedDetector(parts, layers)).first;
     return found->second;
+}
+
+// Runs search(detector, i) for every i below `count`, on up to `threads`
+// threads, each with a detector of its own (a copy of `detector`, which
+// must never have run: a detector keeps the last picture's features), and
+// reports done(share of them finished) on the calling thread as they
+// finish. What done throws stops the rest (a search already running on a
+// tile is waited for) and is thrown on; so is what a search throws.
+void SearchInParallel(const dlib::frontal_face_detector& detector, std::size_t count,
+                      unsigned threads,
+                      const std::function<void(dlib::frontal_face_detector&, std::size_t)>& search,
+                      const std::function<void(double)>& done) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t finished = 0;
+    unsigned running = threads;
+    std::exception_ptr failure;
+    std::vector<std::thread> workers;
+    const auto joinAll = [&] {
+        for (std::thread& t : workers) t.join();
+    };
+    for (unsigned k = 0; k < threads; ++k)
+        workers.emplace_back([&, own = detector]() mutable {
+            while (!stop) {
+                const std::size_t i = next++;
+                if (i >= count) break;
+                try {
+                    search(own, i);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (!failure) failure = std::current_exception();
+                    stop = true;
+                }
+                const std::lock_guard<std::mutex> guard(lock);
+                ++finished;
+                changed.notify_one();
+            }
+            const std::lock_guard<std::mutex> guard(lock);
+            --running;
+            changed.notify_one();
+        });
+    try {
+        std::unique_lock<std::mutex> guard(lock);
+        std::size_t reported = 0;
+        while (running > 0) {
+            changed.wait(guard, [&] { return finished != reported || running == 0; });
+            if (finished == reported || failure) continue;
+            reported = finished;
+            guard.unlock();
+            done(static_cast<double>(reported) / static_cast<double>(count));
+            guard.lock();
+        }
+    } catch (...) {
+        stop = true;
+        joinAll();
+        throw;
+    }
+    joinAll();
+    if (failure) std::rethrow_exception(failure);
 }
 
 // The part of `full` from (x0, y0), w x h pixels, brought to the level.
@@ -200,7 +274,8 @@ double Overlap(const FaceBox& a, const FaceBox& b) {
 // The finds of one level, in the picture's pixels; `coarser` is the copy
 // searched before it (none for the first).
 std::vector<Find> Search(const FaceModel& model, const GrayPicture& full, const Level& level,
-                         const Level* coarser, const std::function<void(double)>& done) {
+                         const Level* coarser, unsigned threads,
+                         const std::function<void(double)>& done) {
     const double scale = level.Scale();
     const unsigned long layers = LayersFor(level, coarser);
     // The margin of a tile, in the copy's pixels: the largest face found
@@ -227,10 +302,14 @@ std::vector<Find> Search(const FaceModel& model, const GrayPicture& full, const 
     if (layers != 0)
         detail.emplace(full, std::max(1L, static_cast<long>(std::lround(kDetailBlock / scale))),
                        std::max(1L, static_cast<long>(std::lround(1 / scale))));
+    // The parts of the tiles to search: their detail is found at once, the
+    // search of each (most of the time) may run on a thread of its own.
+    struct Part {
+        long x0, y0, x1, y1;
+    };
+    std::vector<Part> parts;
     for (long ty = 0; ty < down.count; ++ty)
         for (long tx = 0; tx < across.count; ++tx) {
-            done(static_cast<double>(ty * across.count + tx) /
-                 static_cast<double>(across.count * down.count));
             long x0 = std::min(tx * across.step, w - across.side);
             long y0 = std::min(ty * down.step, h - down.side);
             long x1 = x0 + across.side, y1 = y0 + down.side;
@@ -243,41 +322,64 @@ std::vector<Find> Search(const FaceModel& model, const GrayPicture& full, const 
                 if (static_cast<double>(std::min(x1 - x0, y1 - y0)) * scale < kDetectorFace)
                     continue;
             }
-            GrayPicture search;
-            Tile(full, x0, y0, x1 - x0, y1 - y0, level, search);
-            std::vector<dlib::rect_detection> found;
-            {
-                FaceModel::Parts& parts = model.parts();
-                const std::lock_guard<std::mutex> lock(parts.detectorLock);
-                dlib::frontal_face_detector& detector = DetectorFor(parts, layers);
-                detector(search, found);
-            }
-            // A search pixel's centre lies at (x + 0.5) / scale - 0.5 in
-            // the tile.
-            const auto back = [scale](long v, long origin) {
-                return static_cast<float>((static_cast<double>(v) + 0.5) / scale - 0.5 +
-                                          static_cast<double>(origin));
-            };
-            for (const dlib::rect_detection& f : found) {
-                const Find find{{back(f.rect.left(), x0), back(f.rect.top(), y0),
-                                 back(f.rect.right(), x0), back(f.rect.bottom(), y0)},
-                                f.detection_confidence};
-                bool seen = false;
-                for (Find& other : finds)
-                    if (Overlap(other.box, find.box) > kSameFace) {
-                        if (find.score > other.score) other = find;
-                        seen = true;
-                    }
-                if (!seen) finds.push_back(find);
-            }
+            parts.push_back({x0, y0, x1, y1});
         }
+    std::vector<std::vector<dlib::rect_detection>> found(parts.size());
+    const auto searchPart = [&](dlib::frontal_face_detector& detector, std::size_t i) {
+        const Part& p = parts[i];
+        GrayPicture search;
+        Tile(full, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0, level, search);
+        detector(search, found[i]);
+    };
+    const unsigned parallel = static_cast<unsigned>(
+        std::min<std::size_t>({std::max(1U, threads), parts.size(), kMostSearchThreads}));
+    FaceModel::Parts& modelParts = model.parts();
+    if (parallel <= 1) {
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            done(static_cast<double>(i) / static_cast<double>(parts.size()));
+            const std::lock_guard<std::mutex> lock(modelParts.detectorLock);
+            searchPart(DetectorFor(modelParts, layers), i);
+        }
+    } else {
+        std::optional<dlib::frontal_face_detector> fresh;
+        {
+            const std::lock_guard<std::mutex> lock(modelParts.detectorLock);
+            fresh.emplace(LimitedDetector(modelParts, layers));
+        }
+        SearchInParallel(*fresh, parts.size(), parallel, searchPart, done);
+    }
+
+    // Merged in the tiles' order, whatever order they were searched in, so
+    // that any number of threads finds the same.
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        // A search pixel's centre lies at (x + 0.5) / scale - 0.5 in
+        // the tile.
+        const auto back = [scale](long v, long origin) {
+            return static_cast<float>((static_cast<double>(v) + 0.5) / scale - 0.5 +
+                                      static_cast<double>(origin));
+        };
+        const long x0 = parts[i].x0, y0 = parts[i].y0;
+        for (const dlib::rect_detection& f : found[i]) {
+            const Find find{{back(f.rect.left(), x0), back(f.rect.top(), y0),
+                             back(f.rect.right(), x0), back(f.rect.bottom(), y0)},
+                            f.detection_confidence};
+            bool seen = false;
+            for (Find& other : finds)
+                if (Overlap(other.box, find.box) > kSameFace) {
+                    if (find.score > other.score) other = find;
+                    seen = true;
+                }
+            if (!seen) finds.push_back(find);
+        }
+    }
     return finds;
 }
 
 }  // namespace
 
 std::vector<FaceBox> FindFaces(const FaceModel& model, const FacePicture& picture,
-                               const FaceProgressFn& progress) {
+                               const FaceProgressFn& progress, unsigned threads) {
+    if (threads == 0) threads = std::max(1U, std::thread::hardware_concurrency());
     const auto report = [&](int percent) {
         if (progress) progress(percent);
     };
@@ -305,7 +407,7 @@ std::vector<FaceBox> FindFaces(const FaceModel& model, const FacePicture& pictur
         const int from = k == 0 ? 10 : 90 + static_cast<int>(9 * (k - 1) / levels.size());
         const int to = k == 0 ? 90 : 90 + static_cast<int>(9 * k / levels.size());
         const std::vector<Find> found =
-            Search(model, full, levels[k], k == 0 ? nullptr : &levels[k - 1],
+            Search(model, full, levels[k], k == 0 ? nullptr : &levels[k - 1], threads,
                    [&](double share) { report(from + static_cast<int>((to - from) * share)); });
         // A face found again on a finer copy keeps its first box.
         for (const Find& f : found) {
@@ -355,8 +457,8 @@ FaceLandmarks PlaceLandmarks(const FaceModel& model, const FacePicture& picture,
 }
 
 std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FacePicture& picture,
-                                             const FaceProgressFn& progress) {
-    const std::vector<FaceBox> faces = FindFaces(model, picture, progress);
+                                             const FaceProgressFn& progress, unsigned threads) {
+    const std::vector<FaceBox> faces = FindFaces(model, picture, progress, threads);
     if (faces.empty()) return std::nullopt;
     return PlaceLandmarks(model, picture, faces[static_cast<std::size_t>(LargestFace(faces))]);
 }

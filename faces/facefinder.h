@@ -63,9 +63,12 @@ inline constexpr std::int32_t kSmallestFaceWidth = 40;
 
 // The boxes of the faces found, counted left to right (by their left
 // edges). Throws Error when the buffer is too short for its size;
-// `progress` goes from 0 to 100.
+// `progress` goes from 0 to 100, always called on the calling thread. The
+// tiles of a finer copy are searched on up to `threads` threads at once (0:
+// as many as the processor runs); the faces found are the same for any
+// number.
 std::vector<FaceBox> FindFaces(const FaceModel& model, const FacePicture& picture,
-                               const FaceProgressFn& progress = {});
+                               const FaceProgressFn& progress = {}, unsigned threads = 0);
 
 // The index in `faces` of the largest (the widest; the first of equals).
 // -1 for none.
@@ -78,6 +81,7 @@ FaceLandmarks PlaceLandmarks(const FaceModel& model, const FacePicture& picture,
 // The largest face found and its landmarks, or none (FindFaces, then
 // PlaceLandmarks).
 std::optional<FaceLandmarks> FindLargestFace(const FaceModel& model, const FacePicture& picture,
-                                             const FaceProgressFn& progress = {});
+                                             const FaceProgressFn& progress = {},
+                                             unsigned threads = 0);
 
 }  // namespace zeltra::faces

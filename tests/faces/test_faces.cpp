@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/pairlist.h"
 #include "engine/sourcemap.h"
@@ -431,6 +432,47 @@ TEST_F(FacePairsTest, SmallFaceOnALargeCanvasIsFound) {
                 << c.width << " x " << c.height << " landmark " << i;
         }
     }
+}
+
+TEST_F(FacePairsTest, SearchOnSeveralThreadsFindsTheSameAndReportsOnTheCaller) {
+    // Three faces on a wide canvas, each in a tile of its own on the copy
+    // that finds them, searched on one thread and on four.
+    Picture canvas = Grey(6000, 800);
+    for (const std::int32_t x : {300, 2600, 5000}) Put(Portrait(), canvas, x, 300);
+    const std::vector<FaceBox> one = FindFaces(model(), canvas.view("wide"), {}, 1);
+    ASSERT_EQ(one.size(), 3u);
+    std::vector<int> seen;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    const std::vector<FaceBox> four = FindFaces(
+        model(), canvas.view("wide"),
+        [&](int percent) {
+            seen.push_back(percent);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        },
+        4);
+    ASSERT_EQ(four.size(), one.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        EXPECT_EQ(four[i].left, one[i].left);
+        EXPECT_EQ(four[i].top, one[i].top);
+        EXPECT_EQ(four[i].right, one[i].right);
+        EXPECT_EQ(four[i].bottom, one[i].bottom);
+    }
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 100);
+
+    // Cancelled while the threads search: the throw comes out, once they
+    // have stopped.
+    struct Stop {};
+    EXPECT_THROW(FindFaces(
+                     model(), canvas.view("wide"),
+                     [](int percent) {
+                         if (percent > 90) throw Stop{};
+                     },
+                     4),
+                 Stop);
 }
 
 TEST_F(FacePairsTest, FaintFaceOnASmoothBackgroundIsFound) {

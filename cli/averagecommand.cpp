@@ -182,6 +182,7 @@ int RunAverageCommand(const CommandLine& args, int threads, const StageProgressF
         request.A = kNewPairA;
         request.B = kNewPairB;
         request.P = kNewPairP;
+        request.threads = static_cast<unsigned>(threads);
         const auto stage = [&progress](const char* label) {
             return [&progress, label](int percent) {
                 if (progress) progress(label, percent);

@@ -38,6 +38,7 @@ void SetColourRegions(std::vector<MorphJob*> jobs, ProgressBar& bar) {
         add(job->end.get(), job->endFile);
     }
     request.width = jobs.front()->width;
+    request.threads = static_cast<unsigned>(jobs.front()->threads);
     request.height = jobs.front()->height;
     request.loadProgress = BarStage(bar, "face model");
     std::vector<Landmarks> found;

@@ -39,14 +39,15 @@ std::function<void(int)> throwing(const std::function<bool(int)>& f) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
-zeltra_batch_suggest_face_pairs_v2(const zeltra::cli::FacePairsRequest& request, RadaVektoru*& head,
+zeltra_batch_suggest_face_pairs_v3(const zeltra::cli::FacePairsRequest& request, RadaVektoru*& head,
                                    int& added) {
     return zeltra::cli::ModuleCall([&] {
         const faces::FaceModel model(faces::DefaultFaceModelPath(), throwing(request.loadProgress));
         const faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(
             model, {*request.start, request.width, request.height, request.startName},
             {*request.end, request.width, request.height, request.endName},
-            throwing(request.findProgress), {request.startFace, request.endFace, {}, {}});
+            throwing(request.findProgress), {request.startFace, request.endFace, {}, {}},
+            request.threads);
         if (request.note) {
             if (suggestion.startFaces.size() > 1)
                 request.note(FacesNamed(suggestion.startFaces, suggestion.startTaken, "start",
@@ -60,7 +61,7 @@ zeltra_batch_suggest_face_pairs_v2(const zeltra::cli::FacePairsRequest& request,
 }
 
 extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
-zeltra_batch_face_lines_v1(const zeltra::cli::FaceLinesRequest& request,
+zeltra_batch_face_lines_v2(const zeltra::cli::FaceLinesRequest& request,
                            std::vector<std::vector<zeltra::PairValues>>& lines) {
     return zeltra::cli::ModuleCall([&] {
         const auto stop = [](const std::function<bool(int)>& f, int percent) {
@@ -77,7 +78,8 @@ zeltra_batch_face_lines_v1(const zeltra::cli::FaceLinesRequest& request,
                 [&](int percent) {
                     stop(request.findProgress,
                          static_cast<int>((100 * i + static_cast<std::size_t>(percent)) / n));
-                });
+                },
+                request.threads);
             if (!face) throw zeltra::Error("No face found in " + name);
             lines.push_back(faces::FaceLines(*face, {request.A, request.B, request.P}));
         }
@@ -85,14 +87,14 @@ zeltra_batch_face_lines_v1(const zeltra::cli::FaceLinesRequest& request,
 }
 
 extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
-zeltra_batch_find_landmarks_v1(const zeltra::cli::LandmarksRequest& request,
+zeltra_batch_find_landmarks_v2(const zeltra::cli::LandmarksRequest& request,
                                std::vector<zeltra::cli::Landmarks>& out) {
     return zeltra::cli::ModuleCall([&] {
         const faces::FaceModel model(faces::DefaultFaceModelPath(), throwing(request.loadProgress));
         out.clear();
         for (const zeltra::MemoryStream* picture : request.pictures) {
-            const std::optional<faces::FaceLandmarks> face =
-                faces::FindLargestFace(model, {*picture, request.width, request.height, "picture"});
+            const std::optional<faces::FaceLandmarks> face = faces::FindLargestFace(
+                model, {*picture, request.width, request.height, "picture"}, {}, request.threads);
             if (face)
                 out.emplace_back(std::vector<souradnice>(face->points.begin(), face->points.end()));
             else
@@ -102,7 +104,7 @@ zeltra_batch_find_landmarks_v1(const zeltra::cli::LandmarksRequest& request,
 }
 
 extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
-zeltra_batch_sequence_face_pairs_v1(const zeltra::cli::SequenceFacesRequest& request,
+zeltra_batch_sequence_face_pairs_v2(const zeltra::cli::SequenceFacesRequest& request,
                                     std::vector<std::vector<zeltra::PairValues>>& steps) {
     return zeltra::cli::ModuleCall([&] {
         const faces::FaceModel model(faces::DefaultFaceModelPath(), throwing(request.loadProgress));
@@ -110,6 +112,7 @@ zeltra_batch_sequence_face_pairs_v1(const zeltra::cli::SequenceFacesRequest& req
         for (std::size_t i = 0; i < request.pictures.size(); ++i)
             pictures.push_back(
                 {*request.pictures[i], request.width, request.height, request.names.at(i)});
-        steps = faces::SuggestSequencePairs(model, pictures, throwing(request.findProgress));
+        steps = faces::SuggestSequencePairs(model, pictures, throwing(request.findProgress),
+                                            request.threads);
     });
 }

@@ -18,8 +18,8 @@ std::function<bool(int)> BarStage(ProgressBar& bar, std::string label) {
     };
 }
 
-int SuggestFacePairsFor(const FacePictures& pictures, const CommandLine& args, ProgressBar& bar,
-                        const std::string& label, RadaVektoru*& head) {
+int SuggestFacePairsFor(const FacePictures& pictures, const CommandLine& args, int threads,
+                        ProgressBar& bar, const std::string& label, RadaVektoru*& head) {
     FacePairsRequest request;
     const FaceNumbers faces = ParseFaceNumbers(args, true);
     request.startFace = faces.start;
@@ -36,6 +36,7 @@ int SuggestFacePairsFor(const FacePictures& pictures, const CommandLine& args, P
     request.endName = pictures.endName;
     request.loadProgress = BarStage(bar, "face model" + label);
     request.findProgress = BarStage(bar, "faces" + label);
+    request.threads = static_cast<unsigned>(threads);
     const int added = SuggestFacePairsThroughModule(request, head);
     bar.Finish();
     return added;

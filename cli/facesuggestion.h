@@ -29,7 +29,7 @@ std::function<bool(int)> BarStage(ProgressBar& bar, std::string label);
 // Puts the pairs in front of `head`; returns how many. `label` follows the
 // bar's texts ("face model", "faces"). Throws as
 // SuggestFacePairsThroughModule does, Cancelled on a signal.
-int SuggestFacePairsFor(const FacePictures& pictures, const CommandLine& args, ProgressBar& bar,
-                        const std::string& label, RadaVektoru*& head);
+int SuggestFacePairsFor(const FacePictures& pictures, const CommandLine& args, int threads,
+                        ProgressBar& bar, const std::string& label, RadaVektoru*& head);
 
 }  // namespace zeltra::cli

@@ -188,13 +188,16 @@ void takeProject(zeltra::MorphJob& job, zeltra::Project& p, const Inputs& in) {
 }
 
 // Puts the pairs suggested from the faces of the project's pictures in front
-// of its list, each with its region's parameters.
-int suggestFacePairs(zeltra::Project& p, const Inputs& in, const CommandLine& args,
+// of its list, each with its region's parameters; the faces searched on up to
+// `threads` threads (0: all cores).
+int suggestFacePairs(zeltra::Project& p, const Inputs& in, const CommandLine& args, int threads,
                      ProgressBar& bar) {
     return zeltra::cli::SuggestFacePairsFor(
-        {p.StartBmp.get(), p.EndBmp.get(), p.ImgWidth, p.ImgHeight, in.start, in.end}, args, bar,
-        "", p.Pairs);
+        {p.StartBmp.get(), p.EndBmp.get(), p.ImgWidth, p.ImgHeight, in.start, in.end}, args,
+        threads, bar, "", p.Pairs);
 }
+
+int parseThreads(const CommandLine& args);
 
 std::vector<zeltra::cli::NamedInput> inputFiles(const CommandLine& args, const Inputs& in);
 
@@ -208,7 +211,7 @@ int runPairs(const CommandLine& args, ProgressBar& bar) {
     zeltra::cli::RefuseOutputOverInput(out, inputFiles(args, in));
     zeltra::Project p;
     loadProject(p, in);
-    suggestFacePairs(p, in, args, bar);
+    suggestFacePairs(p, in, args, parseThreads(args), bar);
     zeltra::cli::StopIfInterrupted();
     zeltra::SaveVectorFile(out, p.Pairs);
     return 0;
@@ -313,7 +316,7 @@ int runMorph(const CommandLine& args, const Inputs& in, zeltra::MorphJob job, Pr
     zeltra::Project p;
     loadProject(p, in);
     if (args.IsSet("auto-faces"))
-        suggestFacePairs(p, in, args, bar);
+        suggestFacePairs(p, in, args, job.threads, bar);
     else
         requireProjectPairs(p, in);
     {
@@ -553,7 +556,9 @@ int main(int argc, char* argv[]) {
             zeltra::Project p;
             const Inputs in = inputsOf(parser);
             loadProject(p, in);
-            std::fputs(zeltra::cli::QualityReport(p, in.start, in.end).c_str(), stdout);
+            std::fputs(
+                zeltra::cli::QualityReport(p, in.start, in.end, {}, parseThreads(parser)).c_str(),
+                stdout);
             return 0;
         }
         throw UsageError{"unknown command \"" + command +

@@ -64,6 +64,8 @@ struct FacePairsRequest {
     // Told, in a line of words, which face was taken where a picture has
     // several.
     std::function<void(const std::string&)> note;
+    // The face search's threads (0: as many as the processor runs).
+    unsigned threads = 0;
 };
 
 // The face lines of each of several pictures of width x height pixels (the
@@ -80,6 +82,8 @@ struct FaceLinesRequest {
     float P = 0.0f;
     std::function<bool(int)> loadProgress;
     std::function<bool(int)> findProgress;
+    // The face search's threads (0: as many as the processor runs).
+    unsigned threads = 0;
 };
 
 // What each module exports, by the names below. Each name carries a version
@@ -94,10 +98,10 @@ using SuggestFacePairsFn = ModuleStatus (*)(const FacePairsRequest& request, Rad
                                             int& added);
 inline constexpr const char* kOpenVideoSymbol = "zeltra_batch_open_video_v4";
 inline constexpr const char* kLoadPictureSymbol = "zeltra_batch_load_picture_v3";
-inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_face_pairs_v2";
+inline constexpr const char* kSuggestFacePairsSymbol = "zeltra_batch_suggest_face_pairs_v3";
 using FaceLinesFn = ModuleStatus (*)(const FaceLinesRequest& request,
                                      std::vector<std::vector<PairValues>>& lines);
-inline constexpr const char* kFaceLinesSymbol = "zeltra_batch_face_lines_v1";
+inline constexpr const char* kFaceLinesSymbol = "zeltra_batch_face_lines_v2";
 
 // Inside a module: runs `step`, turning what it throws into a status.
 // Throwing ModuleStop (from a wrapped callback) gives Cancelled.
@@ -132,10 +136,12 @@ struct SequenceFacesRequest {
     std::int32_t height = 0;
     std::function<bool(int)> loadProgress;
     std::function<bool(int)> findProgress;
+    // The face search's threads (0: as many as the processor runs).
+    unsigned threads = 0;
 };
 using SequenceFacePairsFn = ModuleStatus (*)(const SequenceFacesRequest& request,
                                              std::vector<std::vector<PairValues>>& steps);
-inline constexpr const char* kSequenceFacePairsSymbol = "zeltra_batch_sequence_face_pairs_v1";
+inline constexpr const char* kSequenceFacePairsSymbol = "zeltra_batch_sequence_face_pairs_v2";
 
 // The 68 landmarks of the largest face of each picture (width x height
 // pixels, the project's buffers), none where a picture has no face.
@@ -144,11 +150,13 @@ struct LandmarksRequest {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::function<bool(int)> loadProgress;  // the landmark model
+    // The face search's threads (0: as many as the processor runs).
+    unsigned threads = 0;
 };
 using Landmarks = std::optional<std::vector<souradnice>>;
 using FindLandmarksFn = ModuleStatus (*)(const LandmarksRequest& request,
                                          std::vector<Landmarks>& out);
-inline constexpr const char* kFindLandmarksSymbol = "zeltra_batch_find_landmarks_v1";
+inline constexpr const char* kFindLandmarksSymbol = "zeltra_batch_find_landmarks_v2";
 
 // The job's video through the video module, as the job's FrameSink (library
 // messages quieted). Throws Error("Cannot write video <path>: ...") when the

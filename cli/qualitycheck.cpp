@@ -20,7 +20,7 @@ std::string Format(const char* format, double a, double b) {
 }  // namespace
 
 std::string QualityReport(Project& p, const std::string& startName, const std::string& endName,
-                          const std::function<void(int)>& landmarksProgress) {
+                          const std::function<void(int)>& landmarksProgress, int threads) {
     const PairQuality q = MeasurePairQuality(p);
     std::string report = "pairs: " + std::to_string(q.pairs) + "\n";
     report += Format(
@@ -41,6 +41,7 @@ std::string QualityReport(Project& p, const std::string& startName, const std::s
     request.pictures = {p.StartBmp.get(), p.EndBmp.get(), &rendered.middle, &rendered.warped};
     request.width = p.ImgWidth;
     request.height = p.ImgHeight;
+    request.threads = static_cast<unsigned>(threads);
     if (landmarksProgress)
         request.loadProgress = [&landmarksProgress](int percent) {
             landmarksProgress(percent);

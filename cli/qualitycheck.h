@@ -20,8 +20,9 @@ namespace zeltra::cli {
 
 // The report, one measure a line, for a project with both pictures and at
 // least one pair (Error otherwise). `startName` and `endName` name the
-// pictures in it. `landmarksProgress` goes with the landmark model's load.
+// pictures in it. `landmarksProgress` goes with the landmark model's load;
+// the faces are searched on up to `threads` threads (0: all cores).
 std::string QualityReport(Project& p, const std::string& startName, const std::string& endName,
-                          const std::function<void(int)>& landmarksProgress = {});
+                          const std::function<void(int)>& landmarksProgress = {}, int threads = 0);
 
 }  // namespace zeltra::cli

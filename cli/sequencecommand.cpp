@@ -153,6 +153,7 @@ void facePairs(std::vector<MorphJob>& steps, ProgressBar& bar) {
     request.height = steps.front().height;
     request.loadProgress = BarStage(bar, "face model");
     request.findProgress = BarStage(bar, "faces");
+    request.threads = static_cast<unsigned>(steps.front().threads);
     std::vector<std::vector<PairValues>> pairs = SequenceFacePairsThroughModule(request);
     bar.Finish();
     // In the list's order, as the morph's pairs from faces stand in front of

@@ -269,15 +269,15 @@ std::vector<PairValues> FaceLines(const FaceLandmarks& face, PairParams params) 
 
 FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& start,
                                     const FacePicture& end, const FaceProgressFn& progress,
-                                    FaceChoice choice) {
+                                    FaceChoice choice, unsigned threads) {
     const auto part = [&progress](int from) -> FaceProgressFn {
         if (!progress) return {};
         return [&progress, from](int percent) { progress(from + percent / 2); };
     };
     FacePairSuggestion suggestion;
     // The landmarks take a few milliseconds; the search is the bar's.
-    suggestion.startFaces = FindFaces(model, start, part(0));
-    suggestion.endFaces = FindFaces(model, end, part(50));
+    suggestion.startFaces = FindFaces(model, start, part(0), threads);
+    suggestion.endFaces = FindFaces(model, end, part(50), threads);
     if (suggestion.startFaces.empty() && suggestion.endFaces.empty())
         throw NoFaceFound(NoFaceFound::Both,
                           "No face found in either picture (" + start.name + ", " + end.name + ")");
@@ -322,15 +322,19 @@ FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& s
 
 std::vector<std::vector<PairValues>> SuggestSequencePairs(const FaceModel& model,
                                                           const std::vector<FacePicture>& pictures,
-                                                          const FaceProgressFn& progress) {
+                                                          const FaceProgressFn& progress,
+                                                          unsigned threads) {
     std::vector<FaceLandmarks> faces;
     const std::size_t n = pictures.size();
     for (std::size_t i = 0; i < n; ++i) {
         const FacePicture& picture = pictures[i];
-        const std::vector<FaceBox> found = FindFaces(model, picture, [&](int percent) {
-            if (progress)
-                progress(static_cast<int>((100 * i + static_cast<std::size_t>(percent)) / n));
-        });
+        const std::vector<FaceBox> found = FindFaces(
+            model, picture,
+            [&](int percent) {
+                if (progress)
+                    progress(static_cast<int>((100 * i + static_cast<std::size_t>(percent)) / n));
+            },
+            threads);
         if (found.empty())
             throw NoFaceFound(NoFaceFound::Start, "No face found in the picture " + picture.name);
         faces.push_back(

@@ -133,17 +133,16 @@ RegionPairs PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& 
 // carries nothing in a warp), so that every face has all of them.
 std::vector<PairValues> FaceLines(const FaceLandmarks& face, PairParams params);
 
-// Finds the faces of each picture (of the same size), takes the chosen one
-// of each (the largest unless told otherwise) and suggests the pairs
-// between them. Progress: 0-50 the start picture, 50-100 the end picture.
-// Throws NoFaceFound naming the picture(s) without a face ("No face found
-// in the start picture <name>", "... in the end picture <name>", "No face
-// found in either picture (<start>, <end>)"), Error for a face number
-// beyond those found ("No face 3 in the start picture <name>: 2 found") and
-// for a buffer too short for its size.
+// Finds the faces of each picture (of the same size; on up to `threads`
+// threads, as FindFaces), takes the chosen one of each (the largest unless
+// told otherwise) and suggests the pairs between them. Progress: 0-50 the start picture, 50-100 the
+// end picture. Throws NoFaceFound naming the picture(s) without a face ("No face found in the start
+// picture <name>", "... in the end picture <name>", "No face found in either picture (<start>,
+// <end>)"), Error for a face number beyond those found ("No face 3 in the start picture <name>: 2
+// found") and for a buffer too short for its size.
 FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& start,
                                     const FacePicture& end, const FaceProgressFn& progress = {},
-                                    FaceChoice choice = {});
+                                    FaceChoice choice = {}, unsigned threads = 0);
 
 // The pairs of every step of a sequence through `pictures` (of one size):
 // each picture's largest face found once, step i's pairs (between pictures i
@@ -152,7 +151,8 @@ FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& s
 // found in the picture <name>").
 std::vector<std::vector<PairValues>> SuggestSequencePairs(const FaceModel& model,
                                                           const std::vector<FacePicture>& pictures,
-                                                          const FaceProgressFn& progress = {});
+                                                          const FaceProgressFn& progress = {},
+                                                          unsigned threads = 0);
 
 // Puts the pairs at the head of the list, the first of `pairs` first, so
 // that it ends up last; returns how many. The list's owner frees them.

@@ -16,7 +16,10 @@
 // of facequality.h side by side; --out DIR also writes each pair's two
 // pictures and both t = 1/2 frames there as BMPs, and where the morph's map
 // onto the end picture folds over, drawn over the start picture with the
-// pairs' start lines (pairN-zeltra-end-folds.bmp).
+// pairs' start lines (pairN-zeltra-end-folds.bmp), and the start picture
+// warped onto the end lines by both (pairN-zeltra-warped.bmp,
+// pairN-mesh-warped.bmp) with where the line pairs' warp folds over
+// (pairN-zeltra-warp-folds.bmp).
 //
 //   zeltra-bench-faces [--picture FILE.bmp] [--repeat N]
 // --region face|head|neck|border A B P gives a region other parameters than
@@ -291,6 +294,20 @@ int Quality(const Picture& source, const std::vector<std::string>& others, const
             WriteBmp(base + "-mesh-warped.bmp", meshMorph.startOnEnd);
             WriteBmp(base + "-zeltra-end-folds.bmp",
                      bench::FoldMask(start, pairMorph.toEnd, suggestion.pairs));
+            // The start picture warped onto the end lines, the end lines
+            // over it and where that warp folds over.
+            WriteBmp(base + "-zeltra-warped.bmp", pairMorph.startOnEnd);
+            WriteBmp(base + "-mesh-warped.bmp", meshMorph.startOnEnd);
+            RadaVektoru* list = nullptr;
+            std::vector<PairValues> endLines = suggestion.pairs;
+            for (PairValues& pair : endLines) {
+                pair.ApplyTo(*PushPair(list, pair.start, pair.end));
+                std::swap(pair.start, pair.end);
+            }
+            WriteBmp(base + "-zeltra-warp-folds.bmp",
+                     bench::FoldMask(pairMorph.startOnEnd,
+                                     WarpSourceMap(list, start.width, start.height), endLines));
+            FreePairList(list);
         }
     }
     return 0;

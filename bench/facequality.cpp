@@ -27,14 +27,53 @@ std::vector<souradnice> MeanOf(const faces::FaceLandmarks& a, const faces::FaceL
     return mean;
 }
 
+// `in` moved right by dx and down by dy whole pixels, its edges extended.
+Picture Shifted(const Picture& in, std::int32_t dx, std::int32_t dy) {
+    Picture out{MakeBmp(in.width, in.height), in.width, in.height};
+    for (std::int32_t y = 0; y < in.height; ++y)
+        for (std::int32_t x = 0; x < in.width; ++x) {
+            const std::int32_t sx = std::clamp(x - dx, 0, in.width - 1);
+            const std::int32_t sy = std::clamp(y - dy, 0, in.height - 1);
+            std::copy_n(in.bmp.Data() + PixelOffset(sx, sy, in.width, in.height), 3,
+                        out.bmp.Data() + PixelOffset(x, y, in.width, in.height));
+        }
+    return out;
+}
+
+// The landmarks found on the picture, or their mean over the picture moved
+// by 0 and 3 pixels each way (each moved back): the detector's box snaps to
+// its cells, so a face moved a little gets landmarks off by up to a pixel;
+// the mean of four such finds is nearer the face's own. Missing where no
+// face is found on any of them.
+std::optional<std::vector<souradnice>> Found(const faces::FaceModel& model, const Picture& picture,
+                                             bool averaged) {
+    std::vector<souradnice> sum(faces::FaceLandmarks::kCount);
+    int finds = 0;
+    for (const std::int32_t dy : {0, 3})
+        for (const std::int32_t dx : {0, 3}) {
+            if (!averaged && (dx != 0 || dy != 0)) continue;
+            const Picture moved = Shifted(picture, dx, dy);
+            const std::optional<faces::FaceLandmarks> found =
+                faces::FindLargestFace(model, {moved.bmp, moved.width, moved.height, "frame"});
+            if (!found) continue;
+            ++finds;
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                sum[i] = {sum[i].x + found->points[i].x - static_cast<float>(dx),
+                          sum[i].y + found->points[i].y - static_cast<float>(dy)};
+        }
+    if (finds == 0) return std::nullopt;
+    for (souradnice& p : sum)
+        p = {p.x / static_cast<float>(finds), p.y / static_cast<float>(finds)};
+    return sum;
+}
+
 double LandmarkError(const faces::FaceModel& model, const Picture& picture,
-                     const std::vector<souradnice>& expected) {
-    const std::optional<faces::FaceLandmarks> found =
-        faces::FindLargestFace(model, {picture.bmp, picture.width, picture.height, "frame"});
+                     const std::vector<souradnice>& expected, bool averaged = false) {
+    const std::optional<std::vector<souradnice>> found = Found(model, picture, averaged);
     if (!found) return std::numeric_limits<double>::quiet_NaN();
     double sum = 0;
     for (std::size_t i = 0; i < expected.size(); ++i)
-        sum += std::hypot(found->points[i].x - expected[i].x, found->points[i].y - expected[i].y);
+        sum += std::hypot((*found)[i].x - expected[i].x, (*found)[i].y - expected[i].y);
     return sum / static_cast<double>(expected.size());
 }
 
@@ -196,8 +235,11 @@ Quality Measure(const faces::FaceModel& model, const MorphPictures& morph,
                 const faces::FaceLandmarks& startFace, const faces::FaceLandmarks& endFace) {
     Quality q;
     const std::vector<souradnice> mean = MeanOf(startFace, endFace);
-    q.midError = LandmarkError(model, MidFrame(morph), mean);
+    const Picture mid = MidFrame(morph);
+    q.midError = LandmarkError(model, mid, mean);
     q.fullError = LandmarkError(model, morph.startOnEnd, PointsOf(endFace));
+    q.midErrorAveraged = LandmarkError(model, mid, mean, true);
+    q.fullErrorAveraged = LandmarkError(model, morph.startOnEnd, PointsOf(endFace), true);
 
     const std::int32_t w = morph.startMid.width, h = morph.startMid.height;
     const Plane a = BandPass(morph.startMid), b = BandPass(morph.endMid);

@@ -52,8 +52,12 @@ MorphPictures MeshMorph(const Picture& start, const Picture& end,
 // One column of the table. A landmark error is NaN where no face was found
 // on the picture made.
 struct Quality {
-    double midError = 0;     // t = 1/2 frame's landmarks against the mean landmarks, mean px
-    double fullError = 0;    // start warped onto the end shape against the end's landmarks, px
+    double midError = 0;   // t = 1/2 frame's landmarks against the mean landmarks, mean px
+    double fullError = 0;  // start warped onto the end shape against the end's landmarks, px
+    // The same, the landmarks the mean of four finds on the picture moved by
+    // 0 and 3 pixels each way (less of the detector's own noise).
+    double midErrorAveraged = 0;
+    double fullErrorAveraged = 0;
     double correlation = 0;  // band-passed start and end on the mid shape, inside the face
     double outside = 0;      // share of the frame read from off the start picture
     double background = 0;   // start -> mid movement far from the face, mean px

@@ -272,6 +272,10 @@ int Quality(const Picture& source, const std::vector<std::string>& others, const
                     z.midError, m.midError);
         std::printf("  %-58s %8.2f %8.2f\n", "landmark error of the full warp, mean px",
                     z.fullError, m.fullError);
+        std::printf("  %-58s %8.2f %8.2f\n", "  the same, found on the frame moved 4 ways",
+                    z.midErrorAveraged, m.midErrorAveraged);
+        std::printf("  %-58s %8.2f %8.2f\n", "  the same, found on the warp moved 4 ways",
+                    z.fullErrorAveraged, m.fullErrorAveraged);
         std::printf("  %-58s %8.3f %8.3f\n", "edge correlation inside the face at mid shape",
                     z.correlation, m.correlation);
         std::printf("  %-58s %7.3f%% %7.3f%%\n", "pixels start -> mid takes from outside",

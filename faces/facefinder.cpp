@@ -199,33 +199,45 @@ void SearchInParallel(const dlib::frontal_face_detector& detector, std::size_t c
     std::mutex lock;
     std::condition_variable changed;
     std::size_t finished = 0;
-    unsigned running = threads;
+    unsigned running = 0;
     std::exception_ptr failure;
     std::vector<std::thread> workers;
     const auto joinAll = [&] {
         for (std::thread& t : workers) t.join();
     };
-    for (unsigned k = 0; k < threads; ++k)
-        workers.emplace_back([&, own = detector]() mutable {
-            while (!stop) {
-                const std::size_t i = next++;
-                if (i >= count) break;
-                try {
-                    search(own, i);
-                } catch (...) {
-                    const std::lock_guard<std::mutex> guard(lock);
-                    if (!failure) failure = std::current_exception();
-                    stop = true;
-                }
+    const auto work = [&](dlib::frontal_face_detector own) {
+        while (!stop) {
+            const std::size_t i = next++;
+            if (i >= count) break;
+            try {
+                search(own, i);
+            } catch (...) {
                 const std::lock_guard<std::mutex> guard(lock);
-                ++finished;
-                changed.notify_one();
+                if (!failure) failure = std::current_exception();
+                stop = true;
             }
             const std::lock_guard<std::mutex> guard(lock);
-            --running;
+            ++finished;
             changed.notify_one();
-        });
+        }
+        const std::lock_guard<std::mutex> guard(lock);
+        --running;
+        changed.notify_one();
+    };
     try {
+        for (unsigned k = 0; k < threads; ++k) {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                ++running;
+            }
+            try {
+                workers.emplace_back(work, detector);
+            } catch (...) {
+                const std::lock_guard<std::mutex> guard(lock);
+                --running;
+                throw;
+            }
+        }
         std::unique_lock<std::mutex> guard(lock);
         std::size_t reported = 0;
         while (running > 0) {
@@ -331,8 +343,11 @@ std::vector<Find> Search(const FaceModel& model, const GrayPicture& full, const 
         Tile(full, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0, level, search);
         detector(search, found[i]);
     };
-    const unsigned parallel = static_cast<unsigned>(
-        std::min<std::size_t>({std::max(1U, threads), parts.size(), kMostSearchThreads}));
+    // (The first copy, searched with all the detector's layers, is one tile.)
+    const unsigned parallel = layers == 0
+                                  ? 1U
+                                  : static_cast<unsigned>(std::min<std::size_t>(
+                                        {std::max(1U, threads), parts.size(), kMostSearchThreads}));
     FaceModel::Parts& modelParts = model.parts();
     if (parallel <= 1) {
         for (std::size_t i = 0; i < parts.size(); ++i) {

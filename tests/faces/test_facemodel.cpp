@@ -293,7 +293,9 @@ TEST_F(LandmarkModelFile, CountsBeyondTheFileAndBrokenNumbersAreRefused) {
 }
 
 // Memory that runs out while the real model is read is said to be that,
-// not that the file is no model.
+// not that the file is no model. (It needs a process of its own, as ctest
+// gives every test: threads that other tests ran leave malloc arenas behind
+// whose reserved space the model could be read into.)
 TEST(FaceModelMemory, TheRealModelWithoutMemoryForItSaysSo) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";

@@ -135,11 +135,13 @@ std::vector<PairValues> FaceLines(const FaceLandmarks& face, PairParams params);
 
 // Finds the faces of each picture (of the same size; on up to `threads`
 // threads, as FindFaces), takes the chosen one of each (the largest unless
-// told otherwise) and suggests the pairs between them. Progress: 0-50 the start picture, 50-100 the
-// end picture. Throws NoFaceFound naming the picture(s) without a face ("No face found in the start
-// picture <name>", "... in the end picture <name>", "No face found in either picture (<start>,
-// <end>)"), Error for a face number beyond those found ("No face 3 in the start picture <name>: 2
-// found") and for a buffer too short for its size.
+// told otherwise) and suggests the pairs between them. Progress: 0-50 the
+// start picture, 50-100 the end picture. Throws NoFaceFound naming the
+// picture(s) without a face ("No face found in the start picture <name>",
+// "... in the end picture <name>", "No face found in either picture
+// (<start>, <end>)"), Error for a face number beyond those found ("No face 3
+// in the start picture <name>: 2 found") and for a buffer too short for its
+// size.
 FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& start,
                                     const FacePicture& end, const FaceProgressFn& progress = {},
                                     FaceChoice choice = {}, unsigned threads = 0);

@@ -252,7 +252,15 @@ int Quality(const Picture& source, const std::vector<std::string>& others, const
         const Picture end = v.close ? close(varied, 210) : varied;
         const faces::FacePicture s{start.bmp, start.width, start.height, "start"};
         const faces::FacePicture e{end.bmp, end.width, end.height, "end"};
-        faces::FacePairSuggestion suggestion = faces::SuggestFacePairs(model, s, e);
+        faces::FacePairSuggestion suggestion;
+        try {
+            suggestion = faces::SuggestFacePairs(model, s, e);
+        } catch (const faces::NoFaceFound& failure) {
+            // (The close crop is cut for the astronaut; another portrait's
+            // face may lie elsewhere.)
+            std::printf("\npair %d: portrait against %s: %s\n", k, v.name.c_str(), failure.what());
+            continue;
+        }
         for (std::size_t i = 0; i < suggestion.pairs.size(); ++i)
             for (const RegionOverride& o : overrides)
                 if (suggestion.regions[i] == o.region) {

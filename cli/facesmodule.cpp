@@ -4,6 +4,7 @@
 // leaves it; a progress callback that says stop ends it with Cancelled.
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "cli/modules.h"
@@ -26,6 +27,22 @@ std::string FacesNamed(const std::vector<faces::FaceBox>& found, int taken, cons
                 ") " + std::to_string(std::lround(b.Width())) + " px wide";
     }
     return text + "; taking " + std::to_string(taken + 1) + " (--face N takes another)";
+}
+
+// "The end face is 2.5 times as wide as the start face: ..." for faces of
+// such different widths that the morph suffers (faces::kUnevenFaces); empty
+// otherwise.
+std::string UnevenFaces(double startWidth, double endWidth) {
+    if (!(startWidth > 0) || !(endWidth > 0)) return {};
+    const bool endWider = endWidth > startWidth;
+    const double ratio = endWider ? endWidth / startWidth : startWidth / endWidth;
+    if (ratio < faces::kUnevenFaces) return {};
+    char times[32];
+    std::snprintf(times, sizeof times, "%.1f", ratio);
+    return std::string("The ") + (endWider ? "end" : "start") + " face is " + times +
+           " times as wide as the " + (endWider ? "start" : "end") +
+           " face: the frames may fold over inside the face; crop the pictures so that the "
+           "faces are of about one size";
 }
 
 // A tool-side progress callback as the face layer's: false from it stops.
@@ -55,6 +72,9 @@ zeltra_batch_suggest_face_pairs_v3(const zeltra::cli::FacePairsRequest& request,
             if (suggestion.endFaces.size() > 1)
                 request.note(
                     FacesNamed(suggestion.endFaces, suggestion.endTaken, "end", request.endName));
+            const std::string uneven =
+                UnevenFaces(faces::FaceWidth(suggestion.start), faces::FaceWidth(suggestion.end));
+            if (!uneven.empty()) request.note(uneven);
         }
         added = faces::AddSuggestedPairs(suggestion.pairs, head);
     });

@@ -348,6 +348,8 @@ std::vector<std::vector<PairValues>> SuggestSequencePairs(const FaceModel& model
     return steps;
 }
 
+double FaceWidth(const FaceLandmarks& face) { return FaceFrame(face).width; }
+
 int AddSuggestedPairs(const std::vector<PairValues>& pairs, RadaVektoru*& head) {
     for (const PairValues& values : pairs)
         values.ApplyTo(*PushPair(head, values.start, values.end));

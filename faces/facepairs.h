@@ -156,6 +156,15 @@ std::vector<std::vector<PairValues>> SuggestSequencePairs(const FaceModel& model
                                                           const FaceProgressFn& progress = {},
                                                           unsigned threads = 0);
 
+// A face's width from ear to ear (its jaw's first and last landmarks), in
+// pixels. From kUnevenFaces times as wide on, the wider of two faces morphs
+// poorly into the other by the suggested pairs: a pair's map keeps a point's
+// distance from its line in pixels, so between the lines of faces of such
+// different sizes the features' scale is not carried, and the frames fold
+// over inside the face.
+double FaceWidth(const FaceLandmarks& face);
+inline constexpr double kUnevenFaces = 1.5;
+
 // Puts the pairs at the head of the list, the first of `pairs` first, so
 // that it ends up last; returns how many. The list's owner frees them.
 int AddSuggestedPairs(const std::vector<PairValues>& pairs, RadaVektoru*& head);

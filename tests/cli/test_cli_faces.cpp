@@ -179,8 +179,12 @@ TEST_F(BatchFaces, SeveralFacesAreNamedAndOneIsChosen) {
     EXPECT_NE(err.find("Faces in the end picture " + dir + "/" + named), std::string::npos) << err;
     EXPECT_NE(err.find("; taking 2 (--face N takes another)"), std::string::npos) << err;
     ASSERT_EQ(Run("pairs --faces -q --face 2" + pictures + " --out " + In("second.vek")), 0) << err;
+    const std::string uneven = "times as wide as the start face: the frames may fold over";
+    EXPECT_EQ(err.find(uneven), std::string::npos) << err;
     ASSERT_EQ(Run("pairs --faces -q --face 1,2" + pictures + " --out " + In("mixed.vek")), 0)
         << err;
+    // The one face twice as wide as the other: the morph will suffer.
+    EXPECT_NE(err.find("The end face is 2.0 " + uneven), std::string::npos) << err;
     const auto largest = test::ReadFile(dir + "/largest.vek");
     EXPECT_EQ(test::ReadFile(dir + "/second.vek"), largest);
     EXPECT_NE(test::ReadFile(dir + "/mixed.vek"), largest);

@@ -40,36 +40,40 @@ Picture Shifted(const Picture& in, std::int32_t dx, std::int32_t dy) {
     return out;
 }
 
-// The landmarks found on the picture, or their mean over the picture moved
+using Landmarks = std::optional<std::vector<souradnice>>;
+
+// The landmarks found on the picture, and their mean over the picture moved
 // by 0 and 3 pixels each way (each moved back): the detector's box snaps to
 // its cells, so a face moved a little gets landmarks off by up to a pixel;
 // the mean of four such finds is nearer the face's own. Missing where no
-// face is found on any of them.
-std::optional<std::vector<souradnice>> Found(const faces::FaceModel& model, const Picture& picture,
-                                             bool averaged) {
+// face is found (on any of them).
+struct Finds {
+    Landmarks once, mean;
+};
+Finds Found(const faces::FaceModel& model, const Picture& picture) {
+    Finds finds;
     std::vector<souradnice> sum(faces::FaceLandmarks::kCount);
-    int finds = 0;
+    int count = 0;
     for (const std::int32_t dy : {0, 3})
         for (const std::int32_t dx : {0, 3}) {
-            if (!averaged && (dx != 0 || dy != 0)) continue;
             const Picture moved = Shifted(picture, dx, dy);
             const std::optional<faces::FaceLandmarks> found =
                 faces::FindLargestFace(model, {moved.bmp, moved.width, moved.height, "frame"});
             if (!found) continue;
-            ++finds;
+            ++count;
+            if (dx == 0 && dy == 0) finds.once.emplace(found->points.begin(), found->points.end());
             for (std::size_t i = 0; i < sum.size(); ++i)
                 sum[i] = {sum[i].x + found->points[i].x - static_cast<float>(dx),
                           sum[i].y + found->points[i].y - static_cast<float>(dy)};
         }
-    if (finds == 0) return std::nullopt;
+    if (count == 0) return finds;
     for (souradnice& p : sum)
-        p = {p.x / static_cast<float>(finds), p.y / static_cast<float>(finds)};
-    return sum;
+        p = {p.x / static_cast<float>(count), p.y / static_cast<float>(count)};
+    finds.mean = std::move(sum);
+    return finds;
 }
 
-double LandmarkError(const faces::FaceModel& model, const Picture& picture,
-                     const std::vector<souradnice>& expected, bool averaged = false) {
-    const std::optional<std::vector<souradnice>> found = Found(model, picture, averaged);
+double LandmarkError(const Landmarks& found, const std::vector<souradnice>& expected) {
     if (!found) return std::numeric_limits<double>::quiet_NaN();
     double sum = 0;
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -235,11 +239,11 @@ Quality Measure(const faces::FaceModel& model, const MorphPictures& morph,
                 const faces::FaceLandmarks& startFace, const faces::FaceLandmarks& endFace) {
     Quality q;
     const std::vector<souradnice> mean = MeanOf(startFace, endFace);
-    const Picture mid = MidFrame(morph);
-    q.midError = LandmarkError(model, mid, mean);
-    q.fullError = LandmarkError(model, morph.startOnEnd, PointsOf(endFace));
-    q.midErrorAveraged = LandmarkError(model, mid, mean, true);
-    q.fullErrorAveraged = LandmarkError(model, morph.startOnEnd, PointsOf(endFace), true);
+    const Finds mid = Found(model, MidFrame(morph)), full = Found(model, morph.startOnEnd);
+    q.midError = LandmarkError(mid.once, mean);
+    q.fullError = LandmarkError(full.once, PointsOf(endFace));
+    q.midErrorAveraged = LandmarkError(mid.mean, mean);
+    q.fullErrorAveraged = LandmarkError(full.mean, PointsOf(endFace));
 
     const std::int32_t w = morph.startMid.width, h = morph.startMid.height;
     const Plane a = BandPass(morph.startMid), b = BandPass(morph.endMid);

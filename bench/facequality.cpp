@@ -171,7 +171,8 @@ MorphPictures PairMorph(const Picture& start, const Picture& end,
     const Picture endOnStart = Sampled(end, m.toEnd);
     m.startMid = Sampled(start, m.frameToStart);
     m.endMid = Sampled(endOnStart, m.frameToStart);
-    m.startOnEnd = Sampled(start, WarpSourceMap(list, start.width, start.height));
+    m.endToStart = WarpSourceMap(list, start.width, start.height);
+    m.startOnEnd = Sampled(start, m.endToStart);
     FreePairList(list);
     return m;
 }
@@ -189,7 +190,8 @@ MorphPictures MeshMorph(const Picture& start, const Picture& end,
     m.startMid = Sampled(start, m.frameToStart);
     m.toEnd = MeshSourceMap(mid, e, triangles, w, h);
     m.endMid = Sampled(end, m.toEnd);
-    m.startOnEnd = Sampled(start, MeshSourceMap(e, s, triangles, w, h));
+    m.endToStart = MeshSourceMap(e, s, triangles, w, h);
+    m.startOnEnd = Sampled(start, m.endToStart);
     return m;
 }
 

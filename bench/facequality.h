@@ -39,6 +39,7 @@ struct MorphPictures {
     Picture startMid;
     Picture endMid;
     Picture startOnEnd;
+    SourceMap endToStart;  // where startOnEnd reads the start picture
 };
 
 // The automatic morph by line pairs, as the engine renders it with bilinear

@@ -302,24 +302,16 @@ int Quality(const Picture& source, const std::vector<std::string>& others, const
             WriteBmp(base + "-end.bmp", end);
             WriteBmp(base + "-zeltra-mid.bmp", bench::MidFrame(pairMorph));
             WriteBmp(base + "-mesh-mid.bmp", bench::MidFrame(meshMorph));
-            WriteBmp(base + "-zeltra-warped.bmp", pairMorph.startOnEnd);
-            WriteBmp(base + "-mesh-warped.bmp", meshMorph.startOnEnd);
             WriteBmp(base + "-zeltra-end-folds.bmp",
                      bench::FoldMask(start, pairMorph.toEnd, suggestion.pairs));
             // The start picture warped onto the end lines, the end lines
             // over it and where that warp folds over.
             WriteBmp(base + "-zeltra-warped.bmp", pairMorph.startOnEnd);
             WriteBmp(base + "-mesh-warped.bmp", meshMorph.startOnEnd);
-            RadaVektoru* list = nullptr;
             std::vector<PairValues> endLines = suggestion.pairs;
-            for (PairValues& pair : endLines) {
-                pair.ApplyTo(*PushPair(list, pair.start, pair.end));
-                std::swap(pair.start, pair.end);
-            }
+            for (PairValues& pair : endLines) std::swap(pair.start, pair.end);
             WriteBmp(base + "-zeltra-warp-folds.bmp",
-                     bench::FoldMask(pairMorph.startOnEnd,
-                                     WarpSourceMap(list, start.width, start.height), endLines));
-            FreePairList(list);
+                     bench::FoldMask(pairMorph.startOnEnd, pairMorph.endToStart, endLines));
         }
     }
     return 0;

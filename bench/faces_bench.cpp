@@ -25,8 +25,9 @@
 // --region face|head|neck|border A B P gives a region other parameters than
 // the suggestion's (repeatable), to try them.
 //
-// --with OTHER.bmp (repeatable) adds a pair of the portrait against another
-// person's portrait, scaled to cover the portrait's size and cropped.
+// --with OTHER.bmp (repeatable) adds two pairs of the portrait against
+// another person's portrait: scaled to cover the portrait's size and
+// cropped, and laid by its face onto the portrait's face (--fit faces).
 //
 //   zeltra-bench-faces --quality --picture FILE.bmp [--with OTHER.bmp] [--out DIR]
 //                      [--region ...]
@@ -43,6 +44,8 @@
 
 #include "bench/facequality.h"
 #include "bench/timing.h"
+#include "engine/pictureplacement.h"
+#include "faces/facealignment.h"
 #include "faces/facepairs.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
@@ -207,6 +210,23 @@ Picture Covering(const Picture& in, std::int32_t w, std::int32_t h) {
                   static_cast<std::int32_t>(std::lround((h - in.height * scale) / 2)));
 }
 
+// `in` laid by its face onto the face of `onto`, at its size, as --fit faces
+// lays it; `in` unchanged where either has no face.
+Picture LaidByFace(const faces::FaceModel& model, const Picture& onto, const Picture& in) {
+    try {
+        const faces::FaceFit fit =
+            faces::FitByFaces(model, {onto.bmp, onto.width, onto.height, "start"},
+                              {in.bmp, in.width, in.height, "other"});
+        Picture p;
+        p.bmp = PlacePicture(in.bmp, onto.width, onto.height, fit.startToEnd);
+        p.width = onto.width;
+        p.height = onto.height;
+        return p;
+    } catch (const faces::NoFaceFound&) {
+        return in;
+    }
+}
+
 int Quality(const Picture& source, const std::vector<std::string>& others, const std::string& out,
             const std::vector<RegionOverride>& overrides) {
     struct Variation {
@@ -214,6 +234,7 @@ int Quality(const Picture& source, const std::vector<std::string>& others, const
         double degrees, sx, sy, dx, dy;
         bool close;              // both pictures cropped close around the face
         std::string other = {};  // another person's portrait, in place of the mirror image
+        bool byFaces = false;    // that portrait laid by its face onto the start face
     };
     std::vector<Variation> variations = {
         {"mirror turned 8 deg, scaled 1.15, moved", 8, 1.15, 1.15, 20, 12, false},
@@ -222,7 +243,12 @@ int Quality(const Picture& source, const std::vector<std::string>& others, const
         {"mirror turned 5 deg, scaled 1.1, both cropped close to the face", 5, 1.1, 1.1, 6, 4,
          true},
     };
-    for (const std::string& file : others) variations.push_back({file, 0, 1, 1, 0, 0, false, file});
+    // Each other portrait both ways: cover-fitted, and laid by its face
+    // (--fit faces).
+    for (const std::string& file : others) {
+        variations.push_back({file + ", covering", 0, 1, 1, 0, 0, false, file});
+        variations.push_back({file + ", laid by its face", 0, 1, 1, 0, 0, false, file, true});
+    }
     // The close crop: for the 512 x 512 astronaut, its 160 x 160 square
     // around the face at (142, 46) (in the mirror image at (210, 46))
     // brought to 256 x 256.
@@ -246,8 +272,9 @@ int Quality(const Picture& source, const std::vector<std::string>& others, const
         ++k;
         const Picture start =
             v.close ? close(source, 142) : Placed(source, 1, source.width, source.height, 0, 0);
-        const Picture varied = v.other.empty()
-                                   ? Varied(source, v.degrees, v.sx, v.sy, v.dx, v.dy)
+        const Picture varied = v.other.empty() ? Varied(source, v.degrees, v.sx, v.sy, v.dx, v.dy)
+                               : v.byFaces
+                                   ? LaidByFace(model, start, ReadPicture(v.other))
                                    : Covering(ReadPicture(v.other), source.width, source.height);
         const Picture end = v.close ? close(varied, 210) : varied;
         const faces::FacePicture s{start.bmp, start.width, start.height, "start"};

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -73,18 +74,23 @@ std::vector<double> weightsOf(const CommandLine& args, std::size_t pictures) {
 
 // Picture i at the first picture's size: as it is (once widened), fitted
 // when --fit says how, refused otherwise.
-MemoryStream atSize(MemoryStream picture, const std::string& name, std::int32_t width,
-                    std::int32_t height, const std::string& firstName,
-                    const std::optional<Fit>& fit) {
+MemoryStream atSize(MemoryStream picture, const std::string& name, const MemoryStream& first,
+                    const std::string& firstName, const std::optional<Fit>& fit,
+                    const FaceFitContext& byFaces) {
+    const std::int32_t width = first.ReadInt32At(kOffWidth);
+    const std::int32_t height = first.ReadInt32At(kOffHeight);
     const std::int32_t w = picture.ReadInt32At(kOffWidth);
     const std::int32_t h = picture.ReadInt32At(kOffHeight);
-    if ((w + 3) / 4 * 4 != width || h != height) {
+    if (fit == Fit::Faces) {
+        picture = FitToStartSize(std::move(picture), first, name, fit, &byFaces);
+    } else if ((w + 3) / 4 * 4 != width || h != height) {
         if (!fit)
             throw Error("Cannot average " + name + ": it is " + std::to_string(w) + " x " +
                         std::to_string(h) + " pixels, the first picture " + firstName + " " +
                         std::to_string(width) + " x " + std::to_string(height) +
                         ". Give --fit cover (scale and crop), --fit contain (scale and pad with "
-                        "black) or --fit stretch to bring it to the first picture's size");
+                        "black), --fit stretch or --fit faces (laid by its face onto the first "
+                        "picture's) to bring it to the first picture's size");
         picture = FitPicture(picture, width, height, *fit);
     }
     NormalizeWidth(picture);
@@ -154,23 +160,37 @@ int RunAverageCommand(const CommandLine& args, int threads, const StageProgressF
 
     std::vector<MemoryStream> pictures;
     pictures.reserve(names.size());
-    std::int32_t width = 0, height = 0;
+    // Each picture laid by its face onto the first picture's face.
+    FaceFitContext byFaces;
+    byFaces.startName = names[0];
+    byFaces.threads = static_cast<unsigned>(threads);
+    const auto stage = [&progress](const char* label) {
+        return [&progress, label](int percent) {
+            if (progress) progress(label, percent);
+            return true;
+        };
+    };
+    byFaces.loadProgress = stage("face model");
+    byFaces.findProgress = stage("faces to fit");
+    byFaces.note = [](const std::string& text) {
+        std::fprintf(stderr, "zeltra-batch: %s\n", text.c_str());
+    };
     for (std::size_t i = 0; i < names.size(); ++i) {
         try {
             MemoryStream picture = LoadInputPicture(names[i]);
-            if (i == 0) {
+            if (i == 0)
                 NormalizeWidth(picture);
-                width = picture.ReadInt32At(kOffWidth);
-                height = picture.ReadInt32At(kOffHeight);
-            } else {
-                picture = atSize(std::move(picture), names[i], width, height, names[0], fit);
-            }
+            else
+                picture =
+                    atSize(std::move(picture), names[i], pictures.front(), names[0], fit, byFaces);
             pictures.push_back(std::move(picture));
         } catch (const std::bad_alloc&) {
             throw PictureError(names[i], "out of memory");
         }
         if (progress) progress("pictures", static_cast<int>(100 * (i + 1) / names.size()));
     }
+    const std::int32_t width = pictures.front().ReadInt32At(kOffWidth);
+    const std::int32_t height = pictures.front().ReadInt32At(kOffHeight);
 
     std::vector<std::vector<PairValues>> lines;
     if (faces) {
@@ -183,12 +203,6 @@ int RunAverageCommand(const CommandLine& args, int threads, const StageProgressF
         request.B = kNewPairB;
         request.P = kNewPairP;
         request.threads = static_cast<unsigned>(threads);
-        const auto stage = [&progress](const char* label) {
-            return [&progress, label](int percent) {
-                if (progress) progress(label, percent);
-                return true;
-            };
-        };
         request.loadProgress = stage("face model");
         request.findProgress = stage("faces");
         lines = FaceLinesThroughModule(request);

@@ -125,15 +125,22 @@ std::string CommandLine::HelpText(
         if (!o.valueName.empty()) left += " <" + o.valueName + ">" + (o.list ? " ..." : "");
         rows.emplace_back(std::move(left), o.description);
     }
+    // An option too long for the column stands on a line of its own, its
+    // text below it, so that one long option does not squeeze every text.
+    constexpr std::size_t kMaxColumn = 32;
     std::size_t width = 0;
-    for (const auto& r : rows) width = std::max(width, r.first.size());
-    for (const auto& a : arguments) width = std::max(width, a.first.size());
+    for (const auto& r : rows)
+        if (r.first.size() <= kMaxColumn) width = std::max(width, r.first.size());
+    for (const auto& a : arguments)
+        if (a.first.size() <= kMaxColumn) width = std::max(width, a.first.size());
     // Texts wrap at word breaks to stay within 80 columns, continued under
     // their first line.
     const std::size_t indent = width + 4;
     const std::size_t room = indent < 60 ? 79 - indent : 20;
     auto column = [&](const std::pair<std::string, std::string>& r) {
-        std::string out = "  " + r.first + std::string(width - r.first.size() + 2, ' ');
+        std::string out = r.first.size() > width
+                              ? "  " + r.first + "\n" + std::string(indent, ' ')
+                              : "  " + r.first + std::string(width - r.first.size() + 2, ' ');
         std::string_view rest = r.second;
         while (rest.size() > room) {
             std::size_t cut = rest.rfind(' ', room);

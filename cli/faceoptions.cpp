@@ -6,7 +6,8 @@ namespace zeltra::cli {
 
 void AddFaceOptions(CommandLine& parser) {
     parser.Add({{"face"},
-                "pairs --faces, morph --auto-faces: the face to take, counted left to right from "
+                "pairs --faces, morph --auto-faces, --fit faces: the face to take, counted left to "
+                "right from "
                 "1 (N in both pictures, N,M: N in the start picture, M in the end picture; "
                 "default: the largest of each).",
                 "N[,M]"});
@@ -14,7 +15,9 @@ void AddFaceOptions(CommandLine& parser) {
 
 FaceNumbers ParseFaceNumbers(const CommandLine& args, bool facesAsked) {
     if (!args.IsSet("face")) return {};
-    if (!facesAsked) throw UsageError{"--face needs the pairs from faces (--faces, --auto-faces)"};
+    if (!facesAsked && !(args.IsSet("fit") && args.Value("fit") == "faces"))
+        throw UsageError{
+            "--face needs the pairs from faces (--faces, --auto-faces) or --fit faces"};
     const std::string text = args.Value("face");
     const std::size_t comma = text.find(',');
     FaceNumbers n;

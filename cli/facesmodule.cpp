@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/modules.h"
+#include "faces/facealignment.h"
 #include "faces/facepairs.h"
 
 namespace {
@@ -41,8 +42,8 @@ std::string UnevenFaces(double startWidth, double endWidth) {
     std::snprintf(times, sizeof times, "%.1f", ratio);
     return std::string("The ") + (endWider ? "end" : "start") + " face is " + times +
            " times as wide as the " + (endWider ? "start" : "end") +
-           " face: the frames may fold over inside the face; crop the pictures so that the "
-           "faces are of about one size";
+           " face: the frames may fold over inside the face; --fit faces lays the end picture "
+           "by its face onto the start picture's face";
 }
 
 // A tool-side progress callback as the face layer's: false from it stops.
@@ -77,6 +78,28 @@ zeltra_batch_suggest_face_pairs_v3(const zeltra::cli::FacePairsRequest& request,
             if (!uneven.empty()) request.note(uneven);
         }
         added = faces::AddSuggestedPairs(suggestion.pairs, head);
+    });
+}
+
+extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
+zeltra_batch_fit_by_faces_v1(const zeltra::cli::FaceFitRequest& request,
+                             zeltra::Similarity& startToEnd) {
+    return zeltra::cli::ModuleCall([&] {
+        const faces::FaceModel model(faces::DefaultFaceModelPath(), throwing(request.loadProgress));
+        const faces::FaceFit fit = faces::FitByFaces(
+            model, {*request.start, request.startWidth, request.startHeight, request.startName},
+            {*request.end, request.endWidth, request.endHeight, request.endName},
+            throwing(request.findProgress), {request.startFace, request.endFace, {}, {}},
+            request.threads);
+        if (request.note) {
+            if (fit.faces.startFaces.size() > 1)
+                request.note(FacesNamed(fit.faces.startFaces, fit.faces.startTaken, "start",
+                                        request.startName));
+            if (fit.faces.endFaces.size() > 1)
+                request.note(
+                    FacesNamed(fit.faces.endFaces, fit.faces.endTaken, "end", request.endName));
+        }
+        startToEnd = fit.startToEnd;
     });
 }
 

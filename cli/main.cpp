@@ -113,7 +113,27 @@ Inputs inputsOf(const CommandLine& args) {
     return in;
 }
 
-void loadProject(zeltra::Project& p, const Inputs& in) {
+// --fit faces: the faces chosen by --face, found on `threads` threads with
+// progress on the bar.
+zeltra::cli::FaceFitContext faceFitContext(const CommandLine& args, const Inputs& in, int threads,
+                                           ProgressBar& bar) {
+    zeltra::cli::FaceFitContext context;
+    const zeltra::cli::FaceNumbers faces = zeltra::cli::ParseFaceNumbers(args, true);
+    context.startName = in.start;
+    context.startFace = faces.start;
+    context.endFace = faces.end;
+    context.threads = static_cast<unsigned>(threads);
+    context.loadProgress = zeltra::cli::BarStage(bar, "face model");
+    context.findProgress = zeltra::cli::BarStage(bar, "faces to fit");
+    context.note = [&bar](const std::string& text) {
+        bar.Finish();
+        std::fprintf(stderr, "zeltra-batch: %s\n", text.c_str());
+    };
+    return context;
+}
+
+void loadProject(zeltra::Project& p, const Inputs& in, const CommandLine& args, int threads,
+                 ProgressBar& bar) {
     // Memory that runs out while an image is taken in is told with its name.
     const auto naming = [](const std::string& file, const auto& step) {
         try {
@@ -148,8 +168,12 @@ void loadProject(zeltra::Project& p, const Inputs& in) {
             widened(startAlpha);
         });
         naming(in.end, [&] {
+            const zeltra::cli::FaceFitContext byFaces = in.fit == zeltra::Fit::Faces
+                                                            ? faceFitContext(args, in, threads, bar)
+                                                            : zeltra::cli::FaceFitContext{};
             endImage = zeltra::cli::FitToStartSize(zeltra::cli::LoadInputPicture(in.end, endAlpha),
-                                                   endAlpha, startImage, in.end, in.fit);
+                                                   endAlpha, startImage, in.end, in.fit, &byFaces);
+            bar.Finish();
             zeltra::NormalizeWidth(endImage);
             widened(endAlpha);
         });
@@ -210,8 +234,9 @@ int runPairs(const CommandLine& args, ProgressBar& bar) {
     in.fit = zeltra::cli::ParseFit(args);
     zeltra::cli::RefuseOutputOverInput(out, inputFiles(args, in));
     zeltra::Project p;
-    loadProject(p, in);
-    suggestFacePairs(p, in, args, parseThreads(args), bar);
+    const int threads = parseThreads(args);
+    loadProject(p, in, args, threads, bar);
+    suggestFacePairs(p, in, args, threads, bar);
     zeltra::cli::StopIfInterrupted();
     zeltra::SaveVectorFile(out, p.Pairs);
     return 0;
@@ -279,7 +304,7 @@ int runWarp(const CommandLine& args, const Inputs& in, int threads, ProgressBar&
     zeltra::CheckCanCreate(out);
     zeltra::cli::RefuseOutputOverInput(out, inputFiles(args, in));
     zeltra::Project p;
-    loadProject(p, in);
+    loadProject(p, in, args, threads, bar);
     requireProjectPairs(p, in);
     zeltra::MorphJob job;
     takeProject(job, p, in);
@@ -314,7 +339,7 @@ int runMorph(const CommandLine& args, const Inputs& in, zeltra::MorphJob job, Pr
                                        inputFiles(args, in), stopIfInterrupted);
     if (!job.video.empty()) zeltra::cli::RefuseOutputOverInput(job.video, inputFiles(args, in));
     zeltra::Project p;
-    loadProject(p, in);
+    loadProject(p, in, args, job.threads, bar);
     if (args.IsSet("auto-faces"))
         suggestFacePairs(p, in, args, job.threads, bar);
     else
@@ -555,10 +580,10 @@ int main(int argc, char* argv[]) {
             requireOptions(parser, command, {"start", "end", "vectors"}, {});
             zeltra::Project p;
             const Inputs in = inputsOf(parser);
-            loadProject(p, in);
-            std::fputs(
-                zeltra::cli::QualityReport(p, in.start, in.end, {}, parseThreads(parser)).c_str(),
-                stdout);
+            const int threads = parseThreads(parser);
+            loadProject(p, in, parser, threads, bar);
+            std::fputs(zeltra::cli::QualityReport(p, in.start, in.end, {}, threads).c_str(),
+                       stdout);
             return 0;
         }
         throw UsageError{"unknown command \"" + command +

@@ -191,6 +191,15 @@ std::vector<std::vector<PairValues>> SequenceFacePairsThroughModule(
     return steps;
 }
 
+Similarity FitByFacesThroughModule(const FaceFitRequest& request) {
+    const auto fit =
+        faceFunction<FitByFacesFn>(kFitByFacesSymbol, "Cannot lay " + request.endName +
+                                                          " by its face onto " + request.startName);
+    Similarity startToEnd;
+    callFaceModule(fit, request, startToEnd);
+    return startToEnd;
+}
+
 std::vector<Landmarks> FindLandmarksThroughModule(const LandmarksRequest& request,
                                                   const std::string& context) {
     const auto find = faceFunction<FindLandmarksFn>(kFindLandmarksSymbol, context);

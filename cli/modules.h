@@ -19,6 +19,7 @@
 #include "model/outputsettings.h"
 #include "model/projectedits.h"
 #include "model/radavektoru.h"
+#include "model/similarity.h"
 #include "model/souradnice.h"
 
 namespace zeltra::cli {
@@ -158,6 +159,28 @@ using FindLandmarksFn = ModuleStatus (*)(const LandmarksRequest& request,
                                          std::vector<Landmarks>& out);
 inline constexpr const char* kFindLandmarksSymbol = "zeltra_batch_find_landmarks_v2";
 
+// The end picture laid by its face onto the start picture's face
+// (faces::FitByFaces); the pictures (canonical BMP buffers) keep their own
+// sizes. Faces chosen, progress and notes as in FacePairsRequest.
+struct FaceFitRequest {
+    const MemoryStream* start = nullptr;
+    std::int32_t startWidth = 0;
+    std::int32_t startHeight = 0;
+    const MemoryStream* end = nullptr;
+    std::int32_t endWidth = 0;
+    std::int32_t endHeight = 0;
+    std::string startName;
+    std::string endName;
+    int startFace = 0;
+    int endFace = 0;
+    std::function<bool(int)> loadProgress;
+    std::function<bool(int)> findProgress;
+    std::function<void(const std::string&)> note;
+    unsigned threads = 0;
+};
+using FitByFacesFn = ModuleStatus (*)(const FaceFitRequest& request, Similarity& startToEnd);
+inline constexpr const char* kFitByFacesSymbol = "zeltra_batch_fit_by_faces_v1";
+
 // The job's video through the video module, as the job's FrameSink (library
 // messages quieted). Throws Error("Cannot write video <path>: ...") when the
 // module cannot be loaded, and what the encoder refuses as Error.
@@ -190,6 +213,11 @@ std::vector<std::vector<PairValues>> FaceLinesThroughModule(const FaceLinesReque
 // SuggestFacePairsThroughModule does.
 std::vector<std::vector<PairValues>> SequenceFacePairsThroughModule(
     const SequenceFacesRequest& request);
+
+// The map from the start picture's pixels to the end picture's that lays
+// the end face onto the start face, through the face module. Throws as
+// SuggestFacePairsThroughModule does.
+Similarity FitByFacesThroughModule(const FaceFitRequest& request);
 
 // The landmarks of each picture through the face module, in the order of
 // the request's pictures. Throws Error as SuggestFacePairsThroughModule

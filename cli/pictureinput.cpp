@@ -7,6 +7,7 @@
 
 #include "cli/modules.h"
 #include "engine/picturefit.h"
+#include "engine/pictureplacement.h"
 #include "model/atomicfile.h"
 #include "model/bmpimage.h"
 #include "model/bytereader.h"
@@ -78,10 +79,49 @@ MemoryStream LoadInputPicture(const std::string& path, std::optional<MemoryStrea
     return loadInput(path, &alpha);
 }
 
+namespace {
+
+// The map that lays `picture`'s face onto the face of `start`.
+Similarity faceFit(const MemoryStream& picture, const MemoryStream& start, const std::string& name,
+                   const FaceFitContext& context) {
+    FaceFitRequest request;
+    request.start = &start;
+    request.startWidth = start.ReadInt32At(kOffWidth);
+    request.startHeight = start.ReadInt32At(kOffHeight);
+    request.end = &picture;
+    request.endWidth = picture.ReadInt32At(kOffWidth);
+    request.endHeight = picture.ReadInt32At(kOffHeight);
+    request.startName = context.startName;
+    request.endName = name;
+    request.startFace = context.startFace;
+    request.endFace = context.endFace;
+    request.threads = context.threads;
+    request.loadProgress = context.loadProgress;
+    request.findProgress = context.findProgress;
+    request.note = context.note;
+    return FitByFacesThroughModule(request);
+}
+
+}  // namespace
+
 MemoryStream FitToStartSize(MemoryStream picture, const MemoryStream& start,
-                            const std::string& name, std::optional<Fit> fit) {
+                            const std::string& name, std::optional<Fit> fit,
+                            const FaceFitContext* byFaces) {
+    std::optional<MemoryStream> none;
+    return FitToStartSize(std::move(picture), none, start, name, fit, byFaces);
+}
+
+MemoryStream FitToStartSize(MemoryStream picture, std::optional<MemoryStream>& alpha,
+                            const MemoryStream& start, const std::string& name,
+                            std::optional<Fit> fit, const FaceFitContext* byFaces) {
     const std::int32_t w = start.ReadInt32At(kOffWidth);
     const std::int32_t h = start.ReadInt32At(kOffHeight);
+    if (fit == Fit::Faces) {
+        if (byFaces == nullptr) throw Error("Cannot fit " + name + " by the faces here");
+        const Similarity map = faceFit(picture, start, name, *byFaces);
+        if (alpha) alpha = PlacePicture(*alpha, w, h, map);
+        return PlacePicture(picture, w, h, map);
+    }
     const std::int32_t ew = picture.ReadInt32At(kOffWidth);
     const std::int32_t eh = picture.ReadInt32At(kOffHeight);
     // Widening to a multiple of 4 is no difference in size.
@@ -91,15 +131,10 @@ MemoryStream FitToStartSize(MemoryStream picture, const MemoryStream& start,
                     " x " + std::to_string(eh) + " pixels, the start picture " + std::to_string(w) +
                     " x " + std::to_string(h) +
                     ". Give --fit cover (scale and crop), --fit contain (scale and pad "
-                    "with black) or --fit stretch to bring it to the start picture's size");
+                    "with black), --fit stretch or --fit faces (laid by its face onto the start "
+                    "picture's) to bring it to the start picture's size");
+    if (alpha) alpha = FitPicture(*alpha, w, h, *fit);
     return FitPicture(picture, w, h, *fit);
-}
-
-MemoryStream FitToStartSize(MemoryStream picture, std::optional<MemoryStream>& alpha,
-                            const MemoryStream& start, const std::string& name,
-                            std::optional<Fit> fit) {
-    if (alpha) alpha = FitToStartSize(std::move(*alpha), start, name, fit);
-    return FitToStartSize(std::move(picture), start, name, fit);
 }
 
 }  // namespace zeltra::cli

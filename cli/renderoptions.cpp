@@ -54,7 +54,8 @@ void AddRenderOptions(CommandLine& line) {
          true},
         {{"fit"},
          "An end picture of another size: scaled to cover and cropped, scaled to fit and "
-         "padded, or stretched.",
+         "padded, stretched, or (faces, at any size) laid by its face onto the start "
+         "picture's face: scaled, turned and moved, its edge pixels extended.",
          FitNames()},
         {{"edges"},
          "Points mapped off the picture: black, or the nearest edge pixel (default black).",

@@ -105,7 +105,8 @@ std::vector<StepInput> stepsOf(const CommandLine& args) {
 // their transparency (null: opaque) fitted alike.
 class Pictures {
 public:
-    explicit Pictures(std::optional<Fit> fit) : fit_(fit) {}
+    Pictures(std::optional<Fit> fit, FaceFitContext byFaces)
+        : fit_(fit), byFaces_(std::move(byFaces)) {}
     std::shared_ptr<const MemoryStream> Get(const std::string& path) { return load(path).picture; }
     std::shared_ptr<const MemoryStream> Alpha(const std::string& path) { return load(path).alpha; }
 
@@ -122,8 +123,10 @@ private:
         std::optional<MemoryStream> alpha;
         try {
             picture = LoadInputPicture(path, alpha);
-            if (!loaded_.empty())
-                picture = FitToStartSize(std::move(picture), alpha, first(), path, fit_);
+            if (loaded_.empty())
+                byFaces_.startName = path;
+            else
+                picture = FitToStartSize(std::move(picture), alpha, first(), path, fit_, &byFaces_);
             NormalizeWidth(picture);
             if (alpha) NormalizeWidth(*alpha);
         } catch (const std::bad_alloc&) {
@@ -136,6 +139,8 @@ private:
     }
     const MemoryStream& first() const { return *loaded_.front().picture; }
     std::optional<Fit> fit_;
+    // Each picture laid by its face onto the first picture's face.
+    FaceFitContext byFaces_;
     std::vector<Loaded> loaded_;
 };
 
@@ -229,7 +234,15 @@ int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
                           outputs.settings.frameFormat, named, stopIfInterrupted);
     if (!outputs.video.empty()) RefuseOutputOverInput(outputs.video, named);
 
-    Pictures pictures(ParseFit(args));
+    FaceFitContext byFaces;
+    byFaces.threads = static_cast<unsigned>(threads);
+    byFaces.loadProgress = BarStage(bar, "face model");
+    byFaces.findProgress = BarStage(bar, "faces to fit");
+    byFaces.note = [&bar](const std::string& text) {
+        bar.Finish();
+        std::fprintf(stderr, "zeltra-batch: %s\n", text.c_str());
+    };
+    Pictures pictures(ParseFit(args), std::move(byFaces));
     for (std::size_t i = 0; i < steps.size(); ++i) {
         MorphJob& step = steps[i];
         step.start = pictures.Get(inputs[i].start);

@@ -154,6 +154,7 @@ std::vector<std::uint8_t> ResamplePixels(const std::uint8_t* pixels, std::int32_
 
 MemoryStream FitPicture(const MemoryStream& picture, std::int32_t width, std::int32_t height,
                         Fit fit) {
+    if (fit == Fit::Faces) throw Error("A picture is fitted by the faces only once they are found");
     const std::int32_t sw = picture.ReadInt32At(kOffWidth);
     const std::int32_t sh = picture.ReadInt32At(kOffHeight);
     const std::size_t stride =

@@ -34,7 +34,8 @@ std::vector<std::uint8_t> ResamplePixels(const std::uint8_t* pixels, std::int32_
 // rows padded to 4 bytes, as LoadPicture returns it) brought to width x
 // height pixels by `fit`, as a canonical BMP buffer of that size. A picture
 // of that size already comes back as it is. Throws Error for a buffer too
-// small for its header's size.
+// small for its header's size, and for Fit::Faces (which needs the faces
+// found: the face layer's FitByFaces and PlacePicture).
 MemoryStream FitPicture(const MemoryStream& picture, std::int32_t width, std::int32_t height,
                         Fit fit);
 

@@ -267,9 +267,9 @@ std::vector<PairValues> FaceLines(const FaceLandmarks& face, PairParams params) 
     return lines;
 }
 
-FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& start,
-                                    const FacePicture& end, const FaceProgressFn& progress,
-                                    FaceChoice choice, unsigned threads) {
+FacePairSuggestion ChooseFaces(const FaceModel& model, const FacePicture& start,
+                               const FacePicture& end, const FaceProgressFn& progress,
+                               FaceChoice choice, unsigned threads) {
     const auto part = [&progress](int from) -> FaceProgressFn {
         if (!progress) return {};
         return [&progress, from](int percent) { progress(from + percent / 2); };
@@ -313,6 +313,13 @@ FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& s
         model, start, suggestion.startFaces[static_cast<std::size_t>(suggestion.startTaken)]);
     suggestion.end = PlaceLandmarks(
         model, end, suggestion.endFaces[static_cast<std::size_t>(suggestion.endTaken)]);
+    return suggestion;
+}
+
+FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& start,
+                                    const FacePicture& end, const FaceProgressFn& progress,
+                                    FaceChoice choice, unsigned threads) {
+    FacePairSuggestion suggestion = ChooseFaces(model, start, end, progress, choice, threads);
     RegionPairs pairs =
         PairsFromLandmarks(suggestion.start, suggestion.end, start.width, start.height);
     suggestion.pairs = std::move(pairs.pairs);

@@ -133,6 +133,14 @@ RegionPairs PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& 
 // carries nothing in a warp), so that every face has all of them.
 std::vector<PairValues> FaceLines(const FaceLandmarks& face, PairParams params);
 
+// Finds the faces of each picture (on up to `threads` threads, as FindFaces)
+// and takes the chosen one of each, as SuggestFacePairs does, without the
+// pairs (left empty); the pictures may differ in size. Throws as
+// SuggestFacePairs does.
+FacePairSuggestion ChooseFaces(const FaceModel& model, const FacePicture& start,
+                               const FacePicture& end, const FaceProgressFn& progress = {},
+                               FaceChoice choice = {}, unsigned threads = 0);
+
 // Finds the faces of each picture (of the same size; on up to `threads`
 // threads, as FindFaces), takes the chosen one of each (the largest unless
 // told otherwise) and suggests the pairs between them. Progress: 0-50 the

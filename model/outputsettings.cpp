@@ -16,8 +16,10 @@ constexpr Names<Sampling, 2> kSampling{
 constexpr Names<Ease, 2> kEase{{{Ease::Linear, "linear"}, {Ease::Smooth, "smooth"}}};
 constexpr Names<FrameFormat, 2> kFrameFormat{
     {{FrameFormat::Bmp, "bmp"}, {FrameFormat::Png, "png"}}};
-constexpr Names<Fit, 3> kFit{
-    {{Fit::Cover, "cover"}, {Fit::Contain, "contain"}, {Fit::Stretch, "stretch"}}};
+constexpr Names<Fit, 4> kFit{{{Fit::Cover, "cover"},
+                              {Fit::Contain, "contain"},
+                              {Fit::Stretch, "stretch"},
+                              {Fit::Faces, "faces"}}};
 constexpr Names<Dither, 3> kDither{
     {{Dither::None, "none"}, {Dither::Bayer, "bayer"}, {Dither::Sierra, "sierra"}}};
 

@@ -18,8 +18,10 @@ enum class Sampling { Nearest, Bilinear };
 enum class Ease { Linear, Smooth };
 // The files a morph's frames are written as.
 enum class FrameFormat { Bmp, Png };
-// How a picture of another size is brought to the project's size.
-enum class Fit { Cover, Contain, Stretch };
+// How a picture of another size is brought to the project's size; by the
+// faces, it is laid by its face onto the other picture's face (scaled,
+// turned and moved), whatever its size: that needs the faces found first.
+enum class Fit { Cover, Contain, Stretch, Faces };
 // How a GIF's colours are spread over its palette.
 enum class Dither { None, Bayer, Sierra };
 

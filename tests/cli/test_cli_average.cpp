@@ -105,7 +105,8 @@ TEST_F(BatchAverage, TheAverageIsTheEnginesWithTheSameOptions) {
     EXPECT_EQ(err, "zeltra-batch: Cannot average " + dir +
                        "/small.bmp: it is 14 x 11 pixels, the first picture " + dir + "/a.bmp " +
                        "28 x 22. Give --fit cover (scale and crop), --fit contain (scale and pad "
-                       "with black) or --fit stretch to bring it to the first picture's size\n");
+                       "with black), --fit stretch or --fit faces (laid by its face onto the "
+                       "first picture's) to bring it to the first picture's size\n");
     EXPECT_FALSE(fs::exists(dir + "/avg.bmp"));
     ASSERT_EQ(Run(args + " --fit stretch"), 0) << err;
 

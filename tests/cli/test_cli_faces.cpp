@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/morph.h"
+#include "engine/pictureplacement.h"
+#include "faces/facealignment.h"
 #include "faces/facepairs.h"
 #include "model/bmpimage.h"
 #include "model/faceoutline.h"
@@ -205,6 +208,69 @@ TEST_F(BatchFaces, SeveralFacesAreNamedAndOneIsChosen) {
     EXPECT_EQ(Run("pairs --faces -q --face 3" + pictures + " --out " + In("none.vek")), 1);
     EXPECT_EQ(err, "zeltra-batch: No face 3 in the start picture " + dir + "/two.bmp: 2 found\n");
     EXPECT_FALSE(fs::exists(dir + "/none.vek"));
+}
+
+TEST_F(BatchFaces, FitByFacesLaysTheEndFaceOnTheStartFace) {
+    // The portrait twice as large (each pixel a 2 x 2 block) off the middle
+    // of a grey canvas of another size.
+    const std::int32_t w = 360, h = 300;
+    MemoryStream canvas = MakeBmp(w, h);
+    std::fill(canvas.Data() + kBmpHeaderSize, canvas.Data() + canvas.Size(), 128);
+    for (std::int32_t y = 0; y < 2 * height; ++y)
+        for (std::int32_t x = 0; x < 2 * width; ++x)
+            std::copy_n(portrait.data() + PixelOffset(x / 2, y / 2, width, height), 3,
+                        canvas.Data() + PixelOffset(70 + x, 30 + y, w, h));
+    const std::vector<std::uint8_t> big(canvas.Data(), canvas.Data() + canvas.Size());
+    test::WriteFile(dir + "/big.bmp", big);
+    const std::string pictures = " --start " + In("face.bmp") + " --end " + In("big.bmp");
+
+    // Laid by its face, the end face lies on the start face: the face's
+    // lines hardly move from start to end.
+    ASSERT_EQ(Run("pairs --faces -q --fit faces" + pictures + " --out " + In("p.vek")), 0) << err;
+    RadaVektoru* head = nullptr;
+    ASSERT_GT(LoadVectorFile(dir + "/p.vek", head), 0);
+    float moved = 0;
+    for (const RadaVektoru* r = head; r != nullptr; r = r->Next)
+        for (const auto& [s, e] :
+             {std::pair{r->StartVec.P, r->EndVec.P}, {r->StartVec.Q, r->EndVec.Q}})
+            moved = std::max(moved, std::hypot(s.x - e.x, s.y - e.y));
+    FreePairList(head);
+    EXPECT_LT(moved, 4.0f);
+
+    // The morph's frame at the end (its lines and its colours the end's)
+    // shows the end picture as laid: the face layer's map, placed by the
+    // engine.
+    ASSERT_EQ(Run("morph -q --vectors " + In("p.vek") + " --fit faces" + pictures +
+                  " --shape-t 1 --colour-t 1 --prefix " + In("f")),
+              0)
+        << err;
+    const faces::FaceModel model(faces::DefaultFaceModelPath());
+    const MemoryStream start(portrait);
+    const faces::FaceFit fit =
+        faces::FitByFaces(model, {start, width, height, "s"}, {canvas, w, h, "e"});
+    // (The morph reads the end picture by its lines' map, which at t = 1
+    // puts a point within a rounding of itself: a few pixels along sharp
+    // edges may come from their neighbours.)
+    const std::vector<std::uint8_t> frame = test::ReadFile(dir + "/f1.bmp");
+    const std::vector<std::uint8_t> laid =
+        PlacePicture(canvas, width, height, fit.startToEnd).Vector();
+    ASSERT_EQ(frame.size(), laid.size());
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < frame.size(); ++i) same += frame[i] == laid[i] ? 1 : 0;
+    EXPECT_GT(same, frame.size() * 9 / 10);
+
+    // Of another size, the end picture needs a fit; without a face in it,
+    // fitting by the faces names it and writes nothing.
+    EXPECT_EQ(Run("pairs --faces -q" + pictures + " --out " + In("nofit.vek")), 1);
+    EXPECT_NE(err.find("--fit faces (laid by its face onto the start picture's)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(Run("pairs --faces -q --fit faces --start " + In("face.bmp") + " --end " +
+                  In("grey.bmp") + " --out " + In("grey.vek")),
+              1);
+    EXPECT_EQ(err, "zeltra-batch: No face found in the end picture " + dir + "/grey.bmp\n");
+    EXPECT_FALSE(fs::exists(dir + "/nofit.vek"));
+    EXPECT_FALSE(fs::exists(dir + "/grey.vek"));
 }
 
 TEST_F(BatchFaces, UsageErrors) {

@@ -106,7 +106,7 @@ TEST_F(Render, UnknownValuesAndMisplacedOptionsAreUsageErrors) {
         {morph + " --sampling cubic", "--sampling takes nearest|bilinear, not \"cubic\""},
         {morph + " --ease fast", "--ease takes linear|smooth, not \"fast\""},
         {morph + " --frame-format tiff", "--frame-format takes bmp|png, not \"tiff\""},
-        {morph + " --fit crop", "--fit takes cover|contain|stretch, not \"crop\""},
+        {morph + " --fit crop", "--fit takes cover|contain|stretch|faces, not \"crop\""},
         {morph + " --dither floyd", "--dither takes none|bayer|sierra, not \"floyd\""},
         {morph + " --video " + In("v.mp4") + " --quality 0",
          "--quality needs a whole number from 1 to 51, not \"0\""},
@@ -258,7 +258,8 @@ TEST_F(Render, AnEndPictureOfAnotherSizeNeedsFit) {
     EXPECT_EQ(err, "zeltra-batch: Cannot use " + dir +
                        "/small.bmp as the end picture: it is 10 x 7 pixels, the start picture 16 "
                        "x 12. Give --fit cover (scale and crop), --fit contain (scale and pad "
-                       "with black) or --fit stretch to bring it to the start picture's size\n");
+                       "with black), --fit stretch or --fit faces (laid by its face onto the "
+                       "start picture's) to bring it to the start picture's size\n");
     EXPECT_FALSE(fs::exists(dir + "/m/f1.bmp"));
     for (Fit fit : {Fit::Cover, Fit::Contain, Fit::Stretch}) {
         ASSERT_EQ(Run("morph" + in + " --fit " + std::string(NameOf(fit))), 0) << err;

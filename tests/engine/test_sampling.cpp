@@ -5,6 +5,8 @@
 #include <png.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "engine/morphframe.h"
 #include "engine/morphpreview.h"
 #include "engine/picturefit.h"
+#include "engine/pictureplacement.h"
 #include "engine/sampling.h"
 #include "engine/warprun.h"
 #include "model/bmpimage.h"
@@ -399,4 +402,73 @@ TEST(PictureFit, ATallPictureStretchedFlatNeedsLittleMemory) {
         EXPECT_EQ(px[1], 150);
         EXPECT_EQ(px[2], 250);
     }
+}
+
+namespace {
+
+// The three bytes of pixel (x, y), counted from the top-left pixel.
+std::array<std::uint8_t, 3> Pixel(const MemoryStream& m, std::int32_t x, std::int32_t y) {
+    const std::int32_t w = m.ReadInt32At(kOffWidth), h = m.ReadInt32At(kOffHeight);
+    const std::size_t stride = (3 * static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
+    const std::uint8_t* p = m.Data() + kBmpHeaderSize +
+                            stride * static_cast<std::size_t>(h - 1 - y) +
+                            3 * static_cast<std::size_t>(x);
+    return {p[0], p[1], p[2]};
+}
+
+}  // namespace
+
+// Laying a picture on another canvas by a scale, a turn and a shift: whole
+// pixels land on whole pixels exactly, the edge pixel fills what lies past
+// the picture, and shrinking resamples as fitting does.
+TEST(PicturePlacement, MovesTurnsAndShrinksThePictureAsTheMapSays) {
+    const MemoryStream source = Noise(13, 9);
+    // The same map and size: the same pixels.
+    const MemoryStream same = PlacePicture(source, 13, 9, {});
+    for (std::int32_t y = 0; y < 9; ++y)
+        for (std::int32_t x = 0; x < 13; ++x)
+            ASSERT_EQ(Pixel(same, x, y), Pixel(source, x, y)) << x << "," << y;
+
+    // Shifted by (3, -2) on a wider canvas: pixel (x, y) shows the picture's
+    // (x + 3, y - 2), the nearest edge pixel where that is off the picture.
+    const MemoryStream shifted = PlacePicture(source, 20, 12, {1, 0, 3, -2});
+    EXPECT_EQ(InspectBmp(shifted.Bytes()).kind, BmpInspection::Canonical);
+    for (std::int32_t y = 0; y < 12; ++y)
+        for (std::int32_t x = 0; x < 20; ++x)
+            ASSERT_EQ(Pixel(shifted, x, y),
+                      Pixel(source, std::clamp(x + 3, 0, 12), std::clamp(y - 2, 0, 8)))
+                << x << "," << y;
+
+    // A quarter turn: canvas pixel (x, y) shows the picture's (y, 8 - x),
+    // so the canvas is 9 x 13 and the picture's top row its right column.
+    const MemoryStream turned = PlacePicture(source, 9, 13, {0, -1, 0, 8});
+    for (std::int32_t y = 0; y < 13; ++y)
+        for (std::int32_t x = 0; x < 9; ++x)
+            ASSERT_EQ(Pixel(turned, x, y), Pixel(source, y, 8 - x)) << x << "," << y;
+
+    // Half the size: pixel x shows the middle of the picture's 2x and
+    // 2x + 1, as fitting the picture to half its size gives it.
+    MemoryStream big = Noise(40, 24);
+    EXPECT_EQ(PlacePicture(big, 20, 12, {2, 0, 0.5, 0.5}).Vector(),
+              FitPicture(big, 20, 12, Fit::Stretch).Vector());
+    // A flat colour stays that colour however it is laid.
+    MemoryStream flat = MakeBmp(11, 7);
+    std::memset(flat.Data() + kBmpHeaderSize, 77, flat.Size() - kBmpHeaderSize);
+    const MemoryStream laid = PlacePicture(flat, 30, 20, {0.3, 0.9, -40, 7});
+    for (std::int32_t y = 0; y < 20; ++y)
+        for (std::int32_t x = 0; x < 30; ++x)
+            ASSERT_EQ(Pixel(laid, x, y), (std::array<std::uint8_t, 3>{77, 77, 77}));
+}
+
+TEST(PicturePlacement, RefusesWhatCannotBeLaid) {
+    const MemoryStream source = Noise(8, 8);
+    const double nan = std::nan("");
+    const Similarity refused[] = {
+        {nan, 0, 0, 0}, {1, 0, nan, 0}, {0, 0, 0, 0}, {1e308, 1e308, 0, 0}};
+    for (const Similarity& m : refused) EXPECT_THROW(PlacePicture(source, 8, 8, m), Error);
+    EXPECT_THROW(PlacePicture(source, 0, 8, {}), Error);
+    MemoryStream cut(std::vector<std::uint8_t>(source.Data(), source.Data() + 100));
+    EXPECT_THROW(PlacePicture(cut, 8, 8, {}), Error);
+    // Fitting by the faces needs the faces: FitPicture alone refuses it.
+    EXPECT_THROW(FitPicture(source, 4, 4, Fit::Faces), Error);
 }

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "engine/pairlist.h"
+#include "engine/pictureplacement.h"
 #include "engine/sourcemap.h"
+#include "faces/facealignment.h"
 #include "faces/facepairs.h"
 #include "model/bmpimage.h"
 #include "tests/support/testutil.h"
@@ -617,6 +619,66 @@ TEST(FaceModelTest, EnvironmentNamesTheModel) {
     ::unsetenv(kFaceModelEnv);
     EXPECT_NE(DefaultFaceModelPath().find("shape_predictor_68_face_landmarks.dat"),
               std::string::npos);
+}
+
+}  // namespace
+}  // namespace zeltra::faces
+
+namespace zeltra::faces {
+namespace {
+
+TEST(FaceAlignmentTest, FindsTheScaleTurnAndShiftBetweenTwoFaces) {
+    // Landmarks on a spiral, and the same laid by a known scale, turn and
+    // shift: the alignment is that map.
+    FaceLandmarks onto, face;
+    const Similarity known{1.7 * std::cos(0.3), 1.7 * std::sin(0.3), 41.5, -12.25};
+    for (int i = 0; i < FaceLandmarks::kCount; ++i) {
+        const double r = 10 + i, angle = 0.4 * i;
+        onto.points[static_cast<std::size_t>(i)] = {static_cast<float>(60 + r * std::cos(angle)),
+                                                    static_cast<float>(50 + r * std::sin(angle))};
+        double x = 0, y = 0;
+        known.Map(onto.points[static_cast<std::size_t>(i)].x,
+                  onto.points[static_cast<std::size_t>(i)].y, x, y);
+        face.points[static_cast<std::size_t>(i)] = {static_cast<float>(x), static_cast<float>(y)};
+    }
+    const Similarity found = FaceAlignment(onto, face);
+    EXPECT_NEAR(found.a, known.a, 1e-5);
+    EXPECT_NEAR(found.b, known.b, 1e-5);
+    EXPECT_NEAR(found.dx, known.dx, 1e-3);
+    EXPECT_NEAR(found.dy, known.dy, 1e-3);
+    // A face whose landmarks all lie on one point has no scale to take.
+    FaceLandmarks point;
+    point.points.fill({5, 5});
+    EXPECT_THROW(FaceAlignment(point, face), Error);
+}
+
+TEST_F(FacePairsTest, FitByFacesLaysTheEndFaceOnTheStartFace) {
+    // The portrait twice as large, turned 10 degrees, off the middle of a
+    // larger grey canvas: laid by its face, its landmarks are found again
+    // where the start's are.
+    const Picture start = Portrait();
+    Picture end = Grey(320, 300);
+    Put(Turned(Enlarged(start, 2), 10, 1.0), end, 50, 20);
+    const FaceFit fit = FitByFaces(model(), start.view("start"), end.view("end"));
+    EXPECT_NEAR(fit.startToEnd.Scale(), 2.0, 0.1);
+    EXPECT_NEAR(std::atan2(fit.startToEnd.b, fit.startToEnd.a) * 180 / 3.14159265358979323846, 10,
+                2);
+    const Picture laid{PlacePicture(end.bmp, start.width, start.height, fit.startToEnd),
+                       start.width, start.height};
+    const std::optional<FaceLandmarks> again = FindLargestFace(model(), laid.view("laid"));
+    ASSERT_TRUE(again);
+    double miss = 0;
+    for (std::size_t i = 0; i < FaceLandmarks::kCount; ++i)
+        miss += Distance(again->points[i], fit.faces.start.points[i]);
+    EXPECT_LT(miss / FaceLandmarks::kCount, 1.5);
+    // Without a face in the end picture it is named.
+    try {
+        FitByFaces(model(), start.view("start"), Grey(200, 100).view("grey.bmp"));
+        ADD_FAILURE() << "no face, yet laid";
+    } catch (const NoFaceFound& e) {
+        EXPECT_EQ(e.picture, NoFaceFound::End);
+        EXPECT_STREQ(e.what(), "No face found in the end picture grey.bmp");
+    }
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ for w in "${COMPREPLY[@]}"; do echo "$w"; done | sort | tr '\n' ' ')sh";
         {"zeltra-batch mo", "morph "},
         {"zeltra-batch -q --threads 4 s", "sequence "},
         {"zeltra-batch morph --sam", "--sampling "},
-        {"zeltra-batch morph --fit ''", "contain cover stretch "},
+        {"zeltra-batch morph --fit ''", "contain cover faces stretch "},
         {"zeltra-batch morph --frame-format ''", "bmp png "},
         {"zeltra-batch morph --start ''", "b.bmp c.PNG sub "},
         {"zeltra-batch morph --vectors ''", "a.vek sub "},

@@ -73,12 +73,26 @@ void RecordWarp(Project& project, MemoryStream endBefore) {
     project.history.Do(project, EndPictureReplacement(edit_names::kWarp, std::move(warped)));
 }
 
-void ApplyWarp(Project& project, MemoryStream warped, std::unique_ptr<MemoryStream> alpha) {
+namespace {
+
+// A new end picture made from the project's own, under the same file name.
+void replaceEnd(Project& project, const char* name, MemoryStream picture,
+                std::unique_ptr<MemoryStream> alpha) {
     Pictures replacement;
-    replacement.end = std::make_unique<MemoryStream>(std::move(warped));
+    replacement.end = std::make_unique<MemoryStream>(std::move(picture));
     replacement.endAlpha = std::move(alpha);
     replacement.endFile = project.EndFile;
-    project.history.Do(project, EndPictureReplacement(edit_names::kWarp, std::move(replacement)));
+    project.history.Do(project, EndPictureReplacement(name, std::move(replacement)));
+}
+
+}  // namespace
+
+void ApplyWarp(Project& project, MemoryStream warped, std::unique_ptr<MemoryStream> alpha) {
+    replaceEnd(project, edit_names::kWarp, std::move(warped), std::move(alpha));
+}
+
+void AlignEndPicture(Project& project, MemoryStream aligned, std::unique_ptr<MemoryStream> alpha) {
+    replaceEnd(project, edit_names::kAlignEnd, std::move(aligned), std::move(alpha));
 }
 
 void ReplacePictures(Project& project, Project&& staged, const std::string& file) {

@@ -54,4 +54,11 @@ void ReplacePictures(Project& project, Project&& staged, const std::string& file
 void ReplaceEndPicture(Project& project, MemoryStream loaded, const std::string& file,
                        std::unique_ptr<MemoryStream> alpha = nullptr);
 
+// Makes `aligned` (the end picture laid by its face onto the start
+// picture's face, at the project's size) the end picture, as one step that
+// can be undone; it keeps its file's name. `alpha`: its alpha picture (null:
+// opaque).
+void AlignEndPicture(Project& project, MemoryStream aligned,
+                     std::unique_ptr<MemoryStream> alpha = nullptr);
+
 }  // namespace zeltra

@@ -35,6 +35,7 @@ inline constexpr const char* kFlipVertically = "převrácení vertikálně";
 inline constexpr const char* kWarp = "warping";
 inline constexpr const char* kLoadStart = "načtení počátečního obrázku";
 inline constexpr const char* kLoadEnd = "načtení koncového obrázku";
+inline constexpr const char* kAlignEnd = "zarovnání koncového obrázku podle obličejů";
 }  // namespace edit_names
 
 // Everything a pair holds but its link.

@@ -1,11 +1,16 @@
 #include "windows/facesuggester.h"
 
+#include <QLocale>
+#include <algorithm>
 #include <mutex>
 
 #ifdef ZELTRA_HAVE_FACES
+#include "engine/pictureplacement.h"
+#include "faces/facealignment.h"
 #include "faces/facemodel.h"
 #include "faces/facepairs.h"
 #endif
+#include "model/bmpimage.h"
 #include "model/faceoutline.h"
 #include "model/radavektoru.h"
 
@@ -19,22 +24,40 @@ namespace {
 std::mutex modelMutex;
 std::shared_ptr<const faces::FaceModel> loadedModel;
 
-QString noFaceText(faces::NoFaceFound::Picture picture) {
+// Where no face was found, and `outcome` ("Páry nebyly přidány.").
+QString noFaceText(faces::NoFaceFound::Picture picture, const QString& outcome) {
     switch (picture) {
         case faces::NoFaceFound::Start:
-            return QStringLiteral(
-                "Na počátečním obrázku nebyl nalezen žádný obličej. Páry "
-                "nebyly přidány.");
+            return QStringLiteral("Na počátečním obrázku nebyl nalezen žádný obličej. ") + outcome;
         case faces::NoFaceFound::End:
-            return QStringLiteral(
-                "Na koncovém obrázku nebyl nalezen žádný obličej. Páry "
-                "nebyly přidány.");
+            return QStringLiteral("Na koncovém obrázku nebyl nalezen žádný obličej. ") + outcome;
         case faces::NoFaceFound::Both:
             break;
     }
-    return QStringLiteral("Na žádném z obrázků nebyl nalezen obličej. Páry nebyly přidány.");
+    return QStringLiteral("Na žádném z obrázků nebyl nalezen obličej. ") + outcome;
 }
+
+// For faces of very different sizes (faces::kUnevenFaces) the advice to lay
+// the end picture by its face first; empty otherwise.
+QString unevenText(const faces::FacePairSuggestion& found) {
+    const double s = faces::FaceWidth(found.start), e = faces::FaceWidth(found.end);
+    if (!(s > 0) || !(e > 0)) return {};
+    const double ratio = std::max(s, e) / std::min(s, e);
+    if (ratio < faces::kUnevenFaces) return {};
+    return QStringLiteral(
+               "Obličeje se liší velikostí (%1×): snímky se mohou uvnitř obličeje přehnout; "
+               "zarovnejte nejdřív koncový obrázek podle obličejů.")
+        .arg(QLocale(QLocale::Czech).toString(ratio, 'f', 1));
+}
+
+const QString kNoPairs = QStringLiteral("Páry nebyly přidány.");
 #endif
+
+[[maybe_unused]] QString noFacesText() {
+    return QStringLiteral(
+        "Tato verze programu neumí hledat obličeje (sestavena bez "
+        "knihovny dlib).");
+}
 
 }  // namespace
 
@@ -88,61 +111,99 @@ void FaceSuggester::Abandon() {
     run_.reset();
 }
 
-void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, std::int32_t width,
-                          std::int32_t height, std::optional<QRectF> startShown,
-                          std::optional<QRectF> endShown) {
-#ifdef ZELTRA_HAVE_FACES
+void FaceSuggester::begin(std::function<void(BackgroundRun&)> job, std::function<void()> done) {
     auto run = std::make_unique<BackgroundRun>();
     connect(run.get(), &BackgroundRun::Delivered, this, [this](int percent, const MemoryStream*) {
         if (percent >= 0) emit Progress(percent);
     });
     connect(run.get(), &BackgroundRun::Ended, this,
-            [this](BackgroundRun::Outcome outcome, const QString& message) {
-                BackgroundRun* done = run_.release();
-                done->setParent(this);
-                done->deleteLater();
+            [this, done = std::move(done)](BackgroundRun::Outcome outcome, const QString& message) {
+                BackgroundRun* ended = run_.release();
+                ended->setParent(this);
+                ended->deleteLater();
                 if (outcome == BackgroundRun::Outcome::Completed && failure_.isEmpty())
-                    emit Suggested(result_);
+                    done();
                 else if (outcome == BackgroundRun::Outcome::Failed || !failure_.isEmpty())
                     emit Failed(failure_.isEmpty() ? message : failure_);
                 result_.clear();
+                note_.clear();
+                fitted_ = {};
                 failure_.clear();
             });
     result_.clear();
+    note_.clear();
+    fitted_ = {};
     failure_.clear();
-    // The worker reads copies: the window stays free to change its own.
-    run->Start([this, s = start, e = end, width, height, startShown, endShown](BackgroundRun& r) {
-        // The model's load is the first half of the bar when it is needed.
-        const auto model = SharedFaceModel([&r](int percent) { r.Progress(percent / 2); });
-        const auto box = [](const std::optional<QRectF>& shown) -> std::optional<faces::FaceBox> {
-            if (!shown) return std::nullopt;
-            return faces::FaceBox{
-                static_cast<float>(shown->left()), static_cast<float>(shown->top()),
-                static_cast<float>(shown->right()), static_cast<float>(shown->bottom())};
-        };
-        faces::FaceChoice choice;
-        choice.startShown = box(startShown);
-        choice.endShown = box(endShown);
-        try {
-            const faces::FacePairSuggestion found = faces::SuggestFacePairs(
-                *model, faces::FacePicture{s, width, height, "start"},
-                faces::FacePicture{e, width, height, "end"},
-                [&r](int percent) { r.Progress(50 + percent / 2); }, choice);
-            // In the order AddSuggestedPairs gives them: the list's head first.
-            RadaVektoru* list = nullptr;
-            faces::AddSuggestedPairs(found.pairs, list);
-            result_ = AllPairValues(list);
-            FreePairList(list);
-        } catch (const faces::NoFaceFound& none) {
-            failure_ = noFaceText(none.picture);
-        }
-    });
+    run->Start(std::move(job));
     run_ = std::move(run);
+}
+
+void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, std::int32_t width,
+                          std::int32_t height, std::optional<QRectF> startShown,
+                          std::optional<QRectF> endShown) {
+#ifdef ZELTRA_HAVE_FACES
+    // The worker reads copies: the window stays free to change its own.
+    begin(
+        [this, s = start, e = end, width, height, startShown, endShown](BackgroundRun& r) {
+            // The model's load is the first half of the bar when it is needed.
+            const auto model = SharedFaceModel([&r](int percent) { r.Progress(percent / 2); });
+            const auto box =
+                [](const std::optional<QRectF>& shown) -> std::optional<faces::FaceBox> {
+                if (!shown) return std::nullopt;
+                return faces::FaceBox{
+                    static_cast<float>(shown->left()), static_cast<float>(shown->top()),
+                    static_cast<float>(shown->right()), static_cast<float>(shown->bottom())};
+            };
+            faces::FaceChoice choice;
+            choice.startShown = box(startShown);
+            choice.endShown = box(endShown);
+            try {
+                const faces::FacePairSuggestion found = faces::SuggestFacePairs(
+                    *model, faces::FacePicture{s, width, height, "start"},
+                    faces::FacePicture{e, width, height, "end"},
+                    [&r](int percent) { r.Progress(50 + percent / 2); }, choice);
+                // In the order AddSuggestedPairs gives them: the list's head
+                // first.
+                RadaVektoru* list = nullptr;
+                faces::AddSuggestedPairs(found.pairs, list);
+                result_ = AllPairValues(list);
+                FreePairList(list);
+                note_ = unevenText(found);
+            } catch (const faces::NoFaceFound& none) {
+                failure_ = noFaceText(none.picture, kNoPairs);
+            }
+        },
+        [this] { emit Suggested(result_, note_); });
 #else
     (void)start, (void)end, (void)width, (void)height, (void)startShown, (void)endShown;
-    emit Failed(
-        QStringLiteral("Tato verze programu neumí hledat obličeje (sestavena bez "
-                       "knihovny dlib)."));
+    emit Failed(noFacesText());
+#endif
+}
+
+void FaceSuggester::StartFit(const MemoryStream& start, std::int32_t width, std::int32_t height,
+                             MemoryStream end, std::optional<MemoryStream> endAlpha) {
+#ifdef ZELTRA_HAVE_FACES
+    begin(
+        [this, s = start, e = std::move(end), a = std::move(endAlpha), width,
+         height](BackgroundRun& r) {
+            const auto model = SharedFaceModel([&r](int percent) { r.Progress(percent / 2); });
+            try {
+                const faces::FaceFit fit =
+                    faces::FitByFaces(*model, faces::FacePicture{s, width, height, "start"},
+                                      faces::FacePicture{e, e.ReadInt32At(kOffWidth),
+                                                         e.ReadInt32At(kOffHeight), "end"},
+                                      [&r](int percent) { r.Progress(50 + percent / 2); });
+                fitted_.picture = PlacePicture(e, width, height, fit.startToEnd);
+                if (a) fitted_.alpha = PlacePicture(*a, width, height, fit.startToEnd);
+            } catch (const faces::NoFaceFound& none) {
+                failure_ =
+                    noFaceText(none.picture, QStringLiteral("Koncový obrázek nebyl zarovnán."));
+            }
+        },
+        [this] { emit Fitted(); });
+#else
+    (void)start, (void)width, (void)height, (void)end, (void)endAlpha;
+    emit Failed(noFacesText());
 #endif
 }
 

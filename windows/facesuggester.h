@@ -1,7 +1,8 @@
 #pragma once
 // "Navrhnout páry z obličejů" for one project window: the largest face of
 // each picture found and joined into line pairs on a worker thread, with
-// progress. The landmark model (about 100 MB) is loaded on the first
+// progress; and the end picture laid by its face onto the start picture's
+// face the same way. The landmark model (about 100 MB) is loaded on the first
 // suggestion of the program's run, on the worker, and kept for the rest of
 // it. Without dlib at build time (ZELTRA_HAVE_FACES undefined) nothing is
 // offered.
@@ -49,7 +50,20 @@ public:
     void Start(const MemoryStream& start, const MemoryStream& end, std::int32_t width,
                std::int32_t height, std::optional<QRectF> startShown = {},
                std::optional<QRectF> endShown = {});
-    // Stops a suggestion still going and waits for it; nothing is told.
+    // Starts laying `end` (a canonical BMP buffer of any size, with its
+    // alpha picture or none) by its face onto the face of `start` (width x
+    // height), at that size (faces/facealignment.h), on copies. Fitted tells
+    // the end; TakeFitted gives the pictures then. Returns at once; throws
+    // when no thread can be started.
+    void StartFit(const MemoryStream& start, std::int32_t width, std::int32_t height,
+                  MemoryStream end, std::optional<MemoryStream> endAlpha);
+    struct FittedPicture {
+        MemoryStream picture;
+        std::optional<MemoryStream> alpha;
+    };
+    FittedPicture TakeFitted() { return std::move(fitted_); }
+    // Stops a suggestion or a fit still going and waits for it; nothing is
+    // told.
     void Abandon();
 
     // Where a run that matches colours measures them: the outline of each
@@ -62,15 +76,24 @@ public:
 
 signals:
     void Progress(int percent);
-    // The suggested pairs, head of the list first.
-    void Suggested(const std::vector<zeltra::PairValues>& pairs);
+    // The suggested pairs, head of the list first; `note` is empty or a
+    // sentence for the user about them (faces of very different sizes).
+    void Suggested(const std::vector<zeltra::PairValues>& pairs, const QString& note);
+    // The end picture laid by its face (TakeFitted).
+    void Fitted();
     // No face in a picture (said in words for the user), a model that
     // cannot be loaded, or no memory: nothing was suggested.
     void Failed(const QString& message);
 
 private:
+    // Runs `job` on a worker; `done` tells its completion on the window's
+    // thread, Failed its failure.
+    void begin(std::function<void(BackgroundRun&)> job, std::function<void()> done);
+
     std::unique_ptr<BackgroundRun> run_;
     std::vector<PairValues> result_;
+    QString note_;
+    FittedPicture fitted_;
     QString failure_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "windows/facesuggester.h"
 #include "windows/userdialogs.h"
 
 namespace zeltra {
@@ -12,12 +13,16 @@ std::optional<Fit> AskHowToFit(const QString& file, QSize picture, QSize project
             "Obrázek „%1“ má %2 × %3 pixelů, projekt %4 × %5. Jak ho přizpůsobit velikosti "
             "projektu?\n\nOříznout: zvětšit nebo zmenšit tak, aby pokryl celou plochu, a oříznout "
             "přesahy.\nDoplnit: vejde se celý, zbytek se doplní černou.\nRoztáhnout: "
-            "roztáhnout na rozměry projektu.")
+            "roztáhnout na rozměry projektu.%6")
             .arg(QFileInfo(file).fileName())
             .arg(picture.width())
             .arg(picture.height())
             .arg(project.width())
-            .arg(project.height());
+            .arg(project.height())
+            .arg(FaceSuggester::Available()
+                     ? QStringLiteral("\nPodle obličejů: zmenšit nebo zvětšit, otočit a posunout "
+                                      "tak, aby obličej ležel na obličeji počátečního obrázku.")
+                     : QString());
     return UserDialogs::Current().AskFit(question, parent);
 }
 

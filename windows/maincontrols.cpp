@@ -108,6 +108,7 @@ void MainControls::CreateActions(QMainWindow* frame) {
     Aktivnch1 = make("Aktivnch1", "Aktivních");
     ZmenaParam = make("ZmenaParam", "Změna parametrů");
     FacePairsItem = make("FacePairsItem", "Navrhnout páry z obličejů");
+    FaceFitItem = make("FaceFitItem", "Zarovnat koncový obrázek podle obličejů");
     WindowCascadeItem = make("WindowCascadeItem", "&Kaskáda");
     WindowTileItem = make("WindowTileItem", "&Dlaždice");
     WindowArrangeItem = make("WindowArrangeItem", "&Uspořádej ikony");
@@ -211,12 +212,13 @@ void MainControls::CreateMenus(QMainWindow* frame) {
     colours->setObjectName("Zmnabarvy1");
     colours->addActions({ZmBarNak, Aktivnch1});
     edit->addAction(ZmenaParam);
-    edit->addAction(FacePairsItem);
-    if (!FaceSuggester::Available()) {
-        FacePairsItem->setEnabled(false);
-        FacePairsItem->setStatusTip(
-            QStringLiteral("Program byl sestaven bez knihovny dlib: obličeje hledat neumí."));
-    }
+    edit->addActions({FacePairsItem, FaceFitItem});
+    if (!FaceSuggester::Available())
+        for (QAction* item : {FacePairsItem, FaceFitItem}) {
+            item->setEnabled(false);
+            item->setStatusTip(
+                QStringLiteral("Program byl sestaven bez knihovny dlib: obličeje hledat neumí."));
+        }
     edit->addAction(KopirovatCaru);
     // The zoom's submenu goes here, so that the menu bar stays as it is.
     ViewMenu = edit->addMenu(QStringLiteral("&Zobrazení"));

@@ -55,6 +55,7 @@ struct MainControls {
     QAction* Aktivnch1 = nullptr;
     QAction* ZmenaParam = nullptr;
     QAction* FacePairsItem = nullptr;
+    QAction* FaceFitItem = nullptr;
     QAction* PrumerOken = nullptr;  // "Průměr oken…": the windows' start pictures averaged
     QAction* WindowCascadeItem = nullptr;
     QAction* WindowTileItem = nullptr;

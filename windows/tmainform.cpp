@@ -172,6 +172,7 @@ void TMainForm::connectCommands() {
         {Morphing, &TMDIChild::MorphingClick},
         {NahledMorphingu, &TMDIChild::NahledMorphinguClick},
         {FacePairsItem, &TMDIChild::SuggestFacePairsClick},
+        {FaceFitItem, &TMDIChild::AlignEndImageClick},
         {KontrolaParu, &TMDIChild::CheckPairsClick},
         {KopirovatCaru, &TMDIChild::KopirovatCaruClick},
         {UkazatPar, &TMDIChild::UkazatParClick},

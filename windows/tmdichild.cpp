@@ -107,16 +107,20 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
             [this](const MemoryStream& shown) { zeltra::ReloadView(Im_Kon_Obr, shown); });
     connect(faces_, &FaceSuggester::Progress, this,
             [this](int percent) { frame_.ShowRowProgress(percent); });
-    connect(faces_, &FaceSuggester::Suggested, this, [this](const std::vector<PairValues>& pairs) {
-        RunCommand(this, [&] {
-            const int added = AddPairs(project_, pairs, edit_names::kFacePairs);
-            FollowProject();
-            if (frame_.VectorsShown()) DrawPairs();
-            faceText_ = QStringLiteral("Přidáno párů z obličejů: %1").arg(added);
-            faceState_ = project_.history.State();
-            frame_.SetStatusText(faceText_);
-        });
-    });
+    connect(faces_, &FaceSuggester::Suggested, this,
+            [this](const std::vector<PairValues>& pairs, const QString& note) {
+                RunCommand(this, [&] {
+                    const int added = AddPairs(project_, pairs, edit_names::kFacePairs);
+                    FollowProject();
+                    if (frame_.VectorsShown()) DrawPairs();
+                    faceText_ = QStringLiteral("Přidáno párů z obličejů: %1").arg(added);
+                    if (!note.isEmpty()) faceText_ += QStringLiteral(". ") + note;
+                    faceState_ = project_.history.State();
+                    frame_.SetStatusText(faceText_);
+                });
+            });
+    connect(faces_, &FaceSuggester::Fitted, this,
+            [this] { RunCommand(this, [&] { takeFitted(); }); });
     connect(check_, &PairCheck::Progress, this,
             [this](int percent) { frame_.ShowRowProgress(percent); });
     connect(check_, &PairCheck::Checked, this, [this](const QString& report) {
@@ -129,8 +133,11 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
         frame_.SetStatusText(QString());
         UserDialogs::Current().ShowError(message, this);
     });
-    connect(faces_, &FaceSuggester::Failed, this,
-            [this](const QString& message) { UserDialogs::Current().ShowNotice(message, this); });
+    connect(faces_, &FaceSuggester::Failed, this, [this](const QString& message) {
+        fitFile_.clear();
+        frame_.ClearRowProgress();
+        UserDialogs::Current().ShowNotice(message, this);
+    });
 }
 
 TMDIChild::~TMDIChild() {
@@ -155,6 +162,34 @@ void TMDIChild::SuggestFacePairsClick() {
         faces_->Start(*project_.StartBmp, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight,
                       shown(Im_Poc_Obr), shown(Im_Kon_Obr));
     });
+}
+
+void TMDIChild::AlignEndImageClick() {
+    if (Running() || faces_->Running() || !hasImagesOrSays()) return;
+    fitFile_.clear();
+    RunCommand(this, [&] {
+        faces_->StartFit(
+            *project_.StartBmp, project_.ImgWidth, project_.ImgHeight,
+            MemoryStream(*project_.EndBmp),
+            project_.EndAlpha ? std::optional<MemoryStream>(*project_.EndAlpha) : std::nullopt);
+    });
+}
+
+void TMDIChild::takeFitted() {
+    frame_.ClearRowProgress();
+    FaceSuggester::FittedPicture fitted = faces_->TakeFitted();
+    if (fitFile_.empty()) {
+        AlignEndPicture(
+            project_, std::move(fitted.picture),
+            fitted.alpha ? std::make_unique<MemoryStream>(std::move(*fitted.alpha)) : nullptr);
+    } else {
+        files_.TakeEndPicture(fitFile_, {std::move(fitted.picture), std::move(fitted.alpha)},
+                              std::nullopt);
+        fitFile_.clear();
+    }
+    views_->ReloadView(View::End);
+    FollowProject(true);
+    frame_.SetStatusText(QStringLiteral("Koncový obrázek zarovnán podle obličejů."));
 }
 
 void TMDIChild::CheckPairsClick() {
@@ -197,6 +232,18 @@ bool TMDIChild::takeEndImage(const std::string& file) {
         fit = AskHowToFit(QFile::decodeName(file.c_str()), *size,
                           QSize(project_.ImgWidth, project_.ImgHeight), this);
         if (!fit) return false;
+    }
+    if (fit == Fit::Faces) {
+        // Laid on a worker; takeFitted takes it when the faces are found.
+        if (faces_->Running()) {
+            UserDialogs::Current().ShowNotice(
+                QStringLiteral("Obličeje se ještě hledají; zkuste to po skončení."), this);
+            return false;
+        }
+        fitFile_ = file;
+        faces_->StartFit(*project_.StartBmp, project_.ImgWidth, project_.ImgHeight,
+                         std::move(picture.picture), std::move(picture.alpha));
+        return false;
     }
     files_.TakeEndPicture(file, std::move(picture), fit);
     return true;

@@ -101,6 +101,10 @@ public:
     // they are added as one step, or the user is told why none were.
     void SuggestFacePairsClick();
     bool SuggestingPairs() const { return faces_->Running(); }
+    // "Zarovnat koncový obrázek podle obličejů": the end picture laid by its
+    // face onto the start picture's face on a worker thread, as one step
+    // that can be undone, or the user is told why it was not.
+    void AlignEndImageClick();
     // "Kontrola párů…": the batch tool's check of the pairs on a worker
     // thread, its report in a notice when it ends.
     void CheckPairsClick();
@@ -183,8 +187,12 @@ private:
     void takeStartImage(const std::string& file);
     // Takes the picture as the end image; one of another size is brought to
     // the project's size as the user chooses. Whether it was taken (not
-    // when the user cancelled).
+    // when the user cancelled, nor yet when it is being laid by its face:
+    // takeFitted takes it then).
     bool takeEndImage(const std::string& file);
+    // The end picture laid by its face (faces_), as read from
+    // `fitFile_` or, without one, made from the project's own.
+    void takeFitted();
 
     zeltra::Project project_;
     zeltra::ProjectWindowHost& frame_;
@@ -203,4 +211,7 @@ private:
     // history's state it was true of.
     QString faceText_;
     std::uint64_t faceState_ = 0;
+    // The file whose picture is being laid by its face as the end picture;
+    // empty while the project's own end picture is.
+    std::string fitFile_;
 };

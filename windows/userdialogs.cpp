@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "windows/facesuggester.h"
+
 namespace zeltra {
 
 namespace {
@@ -106,6 +108,10 @@ std::optional<Fit> UserDialogs::AskFit(const QString& question, QWidget* parent)
     QPushButton* cover = box.addButton(QStringLiteral("Oříznout"), QMessageBox::AcceptRole);
     QPushButton* contain = box.addButton(QStringLiteral("Doplnit"), QMessageBox::AcceptRole);
     QPushButton* stretch = box.addButton(QStringLiteral("Roztáhnout"), QMessageBox::AcceptRole);
+    QPushButton* faces =
+        FaceSuggester::Available()
+            ? box.addButton(QStringLiteral("Podle obličejů"), QMessageBox::AcceptRole)
+            : nullptr;
     QPushButton* cancel = box.addButton(QStringLiteral("Zrušit"), QMessageBox::RejectRole);
     box.setDefaultButton(cover);
     box.setEscapeButton(cancel);
@@ -113,6 +119,7 @@ std::optional<Fit> UserDialogs::AskFit(const QString& question, QWidget* parent)
     if (box.clickedButton() == cover) return Fit::Cover;
     if (box.clickedButton() == contain) return Fit::Contain;
     if (box.clickedButton() == stretch) return Fit::Stretch;
+    if (faces != nullptr && box.clickedButton() == faces) return Fit::Faces;
     return std::nullopt;
 }
 

@@ -9,8 +9,12 @@
 #include "tests/windows/guifixture.h"
 #include "windows/facesuggester.h"
 #ifdef ZELTRA_HAVE_FACES
+#include "engine/pictureplacement.h"
+#include "faces/facealignment.h"
 #include "faces/facepairs.h"
 #endif
+#include "imageio/pictureload.h"
+#include "model/bmpimage.h"
 
 using namespace zeltra;
 
@@ -132,6 +136,12 @@ private slots:
             QVERIFY(std::min(r->EndVec.P.x, r->EndVec.Q.x) > 220);
         }
         QVERIFY(moving >= 37);
+        // The one face twice as wide as the other: the status advises laying
+        // the end picture by its face first.
+        QVERIFY2(f.form->StatusText().endsWith(QString::fromUtf8(
+                     ". Obličeje se liší velikostí (2,0×): snímky se mohou uvnitř obličeje "
+                     "přehnout; zarovnejte nejdřív koncový obrázek podle obličejů.")),
+                 qPrintable(f.form->StatusText()));
     }
 
     void noFaceOrAFaceInOnePictureChangesNothing() {
@@ -173,6 +183,79 @@ private slots:
         QVERIFY(
             lines[5].startsWith("Chyba bodů obličeje počátečního obrázku deformovaného na "
                                 "koncové čáry (proti koncovému obličeji): "));
+    }
+
+    // An end picture of another size laid by its face (the fit question's
+    // "Podle obličejů"), and the project's own end picture laid by the
+    // menu's item, each as one step that can be undone; without a face
+    // nothing changes.
+    void theEndPictureIsLaidByItsFace() {
+        QImage canvas(360, 300, QImage::Format_RGB32);
+        canvas.fill(QColor(128, 128, 128));
+        {
+            QPainter paint(&canvas);
+            paint.drawImage(QRect(70, 30, 256, 256), QImage(ZELTRA_TEST_PORTRAIT));
+        }
+        const QString big = f.dir.filePath("big.bmp");
+        QVERIFY(canvas.save(big));
+        TMDIChild* c = f.project();
+        f.dialogs->paths.enqueue(ZELTRA_TEST_PORTRAIT);
+        f.form->NacPocObrClick();
+        f.dialogs->fits.enqueue(Fit::Faces);
+        f.dialogs->paths.enqueue(big);
+        f.form->NacKonObrClick();
+        QVERIFY(f.dialogs->questions.back().contains(
+            QString::fromUtf8("\nPodle obličejů: zmenšit nebo zvětšit, otočit a posunout")));
+        QTRY_VERIFY_WITH_TIMEOUT(!c->SuggestingPairs(), 120000);
+        QVERIFY2(f.dialogs->notices.isEmpty(), qPrintable(f.dialogs->notices.join("\n")));
+        QCOMPARE(f.form->StatusText(),
+                 QString::fromUtf8("Koncový obrázek zarovnán podle obličejů."));
+        QCOMPARE(f.form->UndoItem->text(), QString::fromUtf8("Zpět: načtení koncového obrázku"));
+        const Project& p = c->Model();
+#ifdef ZELTRA_HAVE_FACES
+        // The face layer's map of the picture as read, placed by the engine.
+        const faces::FaceModel model(faces::DefaultFaceModelPath());
+        const auto laid = [&](const MemoryStream& end) {
+            const faces::FaceFit fit = faces::FitByFaces(
+                model, {*p.StartBmp, p.ImgWidth, p.ImgHeight, "s"},
+                {end, end.ReadInt32At(kOffWidth), end.ReadInt32At(kOffHeight), "e"});
+            return PlacePicture(end, p.ImgWidth, p.ImgHeight, fit.startToEnd);
+        };
+        MemoryStream expected = laid(LoadPictureWithAlpha(big.toStdString()).picture);
+        QVERIFY(p.EndBmp->Vector() == expected.Vector());
+#endif
+
+        // The same size: laid by the menu's item.
+        const QString mirror = f.dir.filePath("mirror.bmp");
+        QVERIFY(QImage(ZELTRA_TEST_PORTRAIT).mirrored(true, false).save(mirror));
+        f.dialogs->paths.enqueue(mirror);
+        f.form->NacKonObrClick();
+        const std::vector<std::uint8_t> loaded = p.EndBmp->Vector();
+        f.form->FaceFitItem->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->SuggestingPairs(), 120000);
+        QVERIFY2(f.dialogs->notices.isEmpty(), qPrintable(f.dialogs->notices.join("\n")));
+        QCOMPARE(f.form->UndoItem->text(),
+                 QString::fromUtf8("Zpět: zarovnání koncového obrázku podle obličejů"));
+        QVERIFY(p.EndBmp->Vector() != loaded);
+#ifdef ZELTRA_HAVE_FACES
+        QVERIFY(p.EndBmp->Vector() ==
+                laid(MemoryStream(std::vector<std::uint8_t>(loaded))).Vector());
+#endif
+        c->Undo();
+        QVERIFY(p.EndBmp->Vector() == loaded);
+
+        const QString flat = f.writeBmp("flat.bmp", 128, 128);
+        f.dialogs->paths.enqueue(flat);
+        f.form->NacKonObrClick();
+        const std::vector<std::uint8_t> plain = p.EndBmp->Vector();
+        const QString undo = f.form->UndoItem->text();
+        f.form->FaceFitItem->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.dialogs->notices.isEmpty(), 120000);
+        QCOMPARE(f.dialogs->notices,
+                 QStringList{QString::fromUtf8("Na koncovém obrázku nebyl nalezen žádný obličej. "
+                                               "Koncový obrázek nebyl zarovnán.")});
+        QVERIFY(p.EndBmp->Vector() == plain);
+        QCOMPARE(f.form->UndoItem->text(), undo);
     }
 };
 

@@ -55,7 +55,7 @@ void AddRenderOptions(CommandLine& line) {
         {{"fit"},
          "An end picture of another size: scaled to cover and cropped, scaled to fit and "
          "padded, stretched, or (faces, at any size) laid by its face onto the start "
-         "picture's face: scaled, turned and moved, its edge pixels extended.",
+         "picture's face: scaled, turned and moved, its edges blurred on past the picture.",
          FitNames()},
         {{"edges"},
          "Points mapped off the picture: black, or the nearest edge pixel (default black).",

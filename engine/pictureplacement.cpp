@@ -30,9 +30,69 @@ std::int32_t clamped(std::int64_t i, std::int32_t n) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(i, 0, n - 1));
 }
 
-// A coordinate brought to within two pixels of the picture: every point
-// beyond reads the edge pixel alike, and far points stay within the integers.
-double nearPicture(double v, std::int32_t n) { return std::clamp(v, -2.0, n + 1.0); }
+// The picture carried on past its edges: a point beyond an edge takes the
+// mean of that edge's pixels within its distance from the edge on either
+// side of its foot, so that the edge's detail blurs away with the distance
+// instead of running on in streaks (as repeating the edge pixel does).
+class EdgeFill {
+public:
+    EdgeFill(const std::uint8_t* pixels, std::size_t stride, std::int32_t w, std::int32_t h)
+        : w_(w), h_(h) {
+        const auto row = [&](std::int32_t y) {
+            return pixels + stride * static_cast<std::size_t>(y);
+        };
+        left_ = sums(h, [&](std::int32_t i) { return row(i); });
+        right_ =
+            sums(h, [&](std::int32_t i) { return row(i) + 3 * static_cast<std::size_t>(w - 1); });
+        top_ = sums(w, [&](std::int32_t i) { return row(0) + 3 * static_cast<std::size_t>(i); });
+        bottom_ =
+            sums(w, [&](std::int32_t i) { return row(h - 1) + 3 * static_cast<std::size_t>(i); });
+    }
+
+    // For a point off the picture (in its pixels, centres at whole numbers).
+    void At(double px, double py, double out[3]) const {
+        const double ex = px < 0 ? -px : std::max(0.0, px - (w_ - 1));
+        const double ey = py < 0 ? -py : std::max(0.0, py - (h_ - 1));
+        const std::vector<double>& column = px < 0 ? left_ : right_;
+        const std::vector<double>& across = py < 0 ? top_ : bottom_;
+        if (ey == 0) return mean(column, h_, py, ex, out);
+        if (ex == 0) return mean(across, w_, px, ey, out);
+        // Beyond a corner: both edges, each as far as the point is beyond
+        // the other, so that the fill meets the sides' fills.
+        const double reach = std::hypot(ex, ey);
+        double a[3], b[3];
+        mean(column, h_, std::clamp(py, 0.0, h_ - 1.0), reach, a);
+        mean(across, w_, std::clamp(px, 0.0, w_ - 1.0), reach, b);
+        for (int c = 0; c < 3; ++c) out[c] = (a[c] * ex + b[c] * ey) / (ex + ey);
+    }
+
+private:
+    // The running sums of an edge's n pixels, 3 channels each.
+    template <class PixelAt>
+    static std::vector<double> sums(std::int32_t n, const PixelAt& at) {
+        std::vector<double> s(3 * (static_cast<std::size_t>(n) + 1), 0.0);
+        for (std::int32_t i = 0; i < n; ++i)
+            for (std::size_t c = 0; c < 3; ++c)
+                s[3 * static_cast<std::size_t>(i + 1) + c] =
+                    s[3 * static_cast<std::size_t>(i) + c] + at(i)[c];
+        return s;
+    }
+    // The mean of the edge's pixels within `reach` of `centre`, the nearest
+    // one where none is that near.
+    static void mean(const std::vector<double>& s, std::int32_t n, double centre, double reach,
+                     double out[3]) {
+        auto lo = static_cast<std::int64_t>(std::ceil(std::max(centre - reach, 0.0)));
+        auto hi = static_cast<std::int64_t>(std::floor(std::min(centre + reach, n - 1.0)));
+        if (lo > hi) lo = hi = clamped(std::llround(centre), n);
+        for (std::size_t c = 0; c < 3; ++c)
+            out[c] = (s[3 * static_cast<std::size_t>(hi + 1) + c] -
+                      s[3 * static_cast<std::size_t>(lo) + c]) /
+                     static_cast<double>(hi - lo + 1);
+    }
+
+    std::int32_t w_, h_;
+    std::vector<double> left_, right_, top_, bottom_;
+};
 
 }  // namespace
 
@@ -85,38 +145,48 @@ MemoryStream PlacePicture(const MemoryStream& picture, std::int32_t width, std::
     const std::size_t outStride = (3 * static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
     std::uint8_t* const outPixels = out.Data() + kBmpHeaderSize;
     const std::uint8_t* const in = work.data();
-    ForEachRow(height, ResolveThreads(0, height),
-               [&](std::int32_t y, int) {
-                   std::uint8_t* row = outPixels + outStride * static_cast<std::size_t>(
-                                                                   height - 1 - y);  // bottom-up
-                   for (std::int32_t x = 0; x < width; ++x) {
-                       double px = 0, py = 0;
-                       m.Map(x, y, px, py);
-                       // From the source's pixel centres to the shrunk copy's.
-                       px = nearPicture((px + 0.5) / kx - 0.5, ww);
-                       py = nearPicture((py + 0.5) / ky - 0.5, wh);
-                       const double fx = std::floor(px), fy = std::floor(py);
-                       const std::array<double, 4> wx = cubicWeights(px - fx);
-                       const std::array<double, 4> wy = cubicWeights(py - fy);
-                       const auto ix = static_cast<std::int64_t>(fx) - 1;
-                       const auto iy = static_cast<std::int64_t>(fy) - 1;
-                       std::array<std::int32_t, 4> cols{};
-                       for (int k = 0; k < 4; ++k) cols[k] = 3 * clamped(ix + k, ww);
-                       double sum[3] = {0, 0, 0};
-                       for (int j = 0; j < 4; ++j) {
-                           const std::uint8_t* src =
-                               in + workStride * static_cast<std::size_t>(clamped(iy + j, wh));
-                           double across[3] = {0, 0, 0};
-                           for (int k = 0; k < 4; ++k)
-                               for (int c = 0; c < 3; ++c) across[c] += wx[k] * src[cols[k] + c];
-                           for (int c = 0; c < 3; ++c) sum[c] += wy[j] * across[c];
-                       }
-                       for (int c = 0; c < 3; ++c)
-                           row[3 * static_cast<std::size_t>(x) + static_cast<std::size_t>(c)] =
-                               static_cast<std::uint8_t>(std::clamp(std::lround(sum[c]), 0L, 255L));
-                   }
-               },
-               {});
+    const EdgeFill edges(in, workStride, ww, wh);
+    ForEachRow(
+        height, ResolveThreads(0, height),
+        [&](std::int32_t y, int) {
+            std::uint8_t* row =
+                outPixels + outStride * static_cast<std::size_t>(height - 1 - y);  // bottom-up
+            for (std::int32_t x = 0; x < width; ++x) {
+                double px = 0, py = 0;
+                m.Map(x, y, px, py);
+                // From the source's pixel centres to the shrunk copy's.
+                px = (px + 0.5) / kx - 0.5;
+                py = (py + 0.5) / ky - 0.5;
+                std::uint8_t* const to = row + 3 * static_cast<std::size_t>(x);
+                if (px < 0 || py < 0 || px > ww - 1 || py > wh - 1) {
+                    double fill[3];
+                    edges.At(px, py, fill);
+                    for (int c = 0; c < 3; ++c)
+                        to[c] =
+                            static_cast<std::uint8_t>(std::clamp(std::lround(fill[c]), 0L, 255L));
+                    continue;
+                }
+                const double fx = std::floor(px), fy = std::floor(py);
+                const std::array<double, 4> wx = cubicWeights(px - fx);
+                const std::array<double, 4> wy = cubicWeights(py - fy);
+                const auto ix = static_cast<std::int64_t>(fx) - 1;
+                const auto iy = static_cast<std::int64_t>(fy) - 1;
+                std::array<std::int32_t, 4> cols{};
+                for (int k = 0; k < 4; ++k) cols[k] = 3 * clamped(ix + k, ww);
+                double sum[3] = {0, 0, 0};
+                for (int j = 0; j < 4; ++j) {
+                    const std::uint8_t* src =
+                        in + workStride * static_cast<std::size_t>(clamped(iy + j, wh));
+                    double across[3] = {0, 0, 0};
+                    for (int k = 0; k < 4; ++k)
+                        for (int c = 0; c < 3; ++c) across[c] += wx[k] * src[cols[k] + c];
+                    for (int c = 0; c < 3; ++c) sum[c] += wy[j] * across[c];
+                }
+                for (int c = 0; c < 3; ++c)
+                    to[c] = static_cast<std::uint8_t>(std::clamp(std::lround(sum[c]), 0L, 255L));
+            }
+        },
+        {});
     return out;
 }
 

@@ -2,10 +2,11 @@
 // A picture scaled, turned and moved as a whole onto a canvas of another
 // size: the end picture laid by its face onto the start picture's face, so
 // that the line pairs between them carry only what differs between the faces.
-// Where the canvas reaches past the picture, it shows the picture's nearest
-// edge pixel (as the morph's extended edges do): no black wedge comes in
-// from the corners of a turned picture, and no mirrored copy of the face
-// stands beside it.
+// Where the canvas reaches past the picture, the picture's edge is carried
+// on, blurred more the farther it goes (the mean of the edge's pixels within
+// the point's distance from the edge): no black wedge comes in from the
+// corners of a turned picture, no mirrored copy of the face stands beside
+// it, and the edge's detail does not run on in streaks.
 //
 // Sampled with the bicubic kernel (a = -1/2); a picture shrunk is first
 // brought down to about its new scale by the separable resampling of

@@ -430,14 +430,38 @@ TEST(PicturePlacement, MovesTurnsAndShrinksThePictureAsTheMapSays) {
             ASSERT_EQ(Pixel(same, x, y), Pixel(source, x, y)) << x << "," << y;
 
     // Shifted by (3, -2) on a wider canvas: pixel (x, y) shows the picture's
-    // (x + 3, y - 2), the nearest edge pixel where that is off the picture.
+    // (x + 3, y - 2). Off the picture, beyond one edge, it shows the mean of
+    // that edge's pixels within its distance of the foot of the point (the
+    // farther, the more of them).
     const MemoryStream shifted = PlacePicture(source, 20, 12, {1, 0, 3, -2});
     EXPECT_EQ(InspectBmp(shifted.Bytes()).kind, BmpInspection::Canonical);
+    // The right edge (column 12) or the top or bottom row (0 or 8).
+    const auto edgeMean = [&](bool column, std::int32_t edge, std::int32_t foot,
+                              std::int32_t reach) {
+        const std::int32_t n = column ? 9 : 13;
+        std::array<double, 3> sum{};
+        int count = 0;
+        for (std::int32_t i = std::max(foot - reach, 0); i <= std::min(foot + reach, n - 1); ++i) {
+            const auto p = column ? Pixel(source, edge, i) : Pixel(source, i, edge);
+            for (std::size_t c = 0; c < 3; ++c) sum[c] += p[c];
+            ++count;
+        }
+        std::array<std::uint8_t, 3> mean{};
+        for (std::size_t c = 0; c < 3; ++c)
+            mean[c] = static_cast<std::uint8_t>(std::lround(sum[c] / count));
+        return mean;
+    };
     for (std::int32_t y = 0; y < 12; ++y)
-        for (std::int32_t x = 0; x < 20; ++x)
-            ASSERT_EQ(Pixel(shifted, x, y),
-                      Pixel(source, std::clamp(x + 3, 0, 12), std::clamp(y - 2, 0, 8)))
-                << x << "," << y;
+        for (std::int32_t x = 0; x < 20; ++x) {
+            const std::int32_t sx = x + 3, sy = y - 2;
+            if (sx > 12 && (sy < 0 || sy > 8)) continue;  // beyond a corner
+            std::array<std::uint8_t, 3> expected =
+                Pixel(source, std::min(sx, 12), std::clamp(sy, 0, 8));
+            if (sx > 12) expected = edgeMean(true, 12, sy, sx - 12);
+            if (sy < 0) expected = edgeMean(false, 0, sx, -sy);
+            if (sy > 8) expected = edgeMean(false, 8, sx, sy - 8);
+            ASSERT_EQ(Pixel(shifted, x, y), expected) << x << "," << y;
+        }
 
     // A quarter turn: canvas pixel (x, y) shows the picture's (y, 8 - x),
     // so the canvas is 9 x 13 and the picture's top row its right column.

@@ -259,6 +259,19 @@ TEST_F(BatchFaces, FitByFacesLaysTheEndFaceOnTheStartFace) {
     for (std::size_t i = 0; i < frame.size(); ++i) same += frame[i] == laid[i] ? 1 : 0;
     EXPECT_GT(same, frame.size() * 9 / 10);
 
+    // An average lays each picture by its face onto the first: the portrait
+    // and its enlarged copy average to about the portrait.
+    ASSERT_EQ(Run("average -q --auto-faces --fit faces --pictures " + In("face.bmp") + " " +
+                  In("big.bmp") + " --out " + In("avg.bmp")),
+              0)
+        << err;
+    const std::vector<std::uint8_t> average = test::ReadFile(dir + "/avg.bmp");
+    ASSERT_EQ(average.size(), portrait.size());
+    double difference = 0;
+    for (std::size_t i = kBmpHeaderSize; i < average.size(); ++i)
+        difference += std::abs(int{average[i]} - int{portrait[i]});
+    EXPECT_LT(difference / static_cast<double>(average.size() - kBmpHeaderSize), 6.0);
+
     // Of another size, the end picture needs a fit; without a face in it,
     // fitting by the faces names it and writes nothing.
     EXPECT_EQ(Run("pairs --faces -q" + pictures + " --out " + In("nofit.vek")), 1);

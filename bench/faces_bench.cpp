@@ -403,6 +403,23 @@ int main(int argc, char* argv[]) {
                         side, side, pairs, bench::Median(times), bench::Median(cpu));
         }
         Placements(model, source, repeat);
+        // Laying a picture by a scale, turn and shift (--fit faces once the
+        // faces are found): a 4000 x 4000 photo onto 512 x 512 (shrunk first)
+        // and onto its own size turned 5 degrees.
+        const Picture large = Scaled(source, 4000, false);
+        const double turn = 5 * 3.14159265358979323846 / 180;
+        for (const auto& [side, map] :
+             {std::pair{512, Similarity{7.8 * std::cos(turn), 7.8 * std::sin(turn), 100, -50}},
+              std::pair{4000, Similarity{std::cos(turn), std::sin(turn), 150, -170}}}) {
+            std::vector<double> times;
+            for (int r = 0; r < repeat; ++r) {
+                t0 = bench::Clock::now();
+                const MemoryStream laid = PlacePicture(large.bmp, side, side, map);
+                times.push_back(bench::MsSince(t0));
+            }
+            std::printf("4000 x 4000 laid onto %d x %d (scale %.1f, turned 5 deg): %.0f ms\n", side,
+                        side, map.Scale(), bench::Median(times));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zeltra-bench-faces: %s\n", e.what());
         return 1;

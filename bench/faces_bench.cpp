@@ -31,6 +31,14 @@
 //
 //   zeltra-bench-faces --quality --picture FILE.bmp [--with OTHER.bmp] [--out DIR]
 //                      [--region ...]
+//
+// --find FILE.bmp ... (the rest of the line) searches each picture for
+// faces on one thread and prints the boxes found and the time, and the
+// totals: run it over a folder of pictures before and after a change of the
+// search to see every face it gains or loses (opencv-doc's 859 tutorial
+// pictures, converted to BMP, hold about 50 faces).
+//
+//   zeltra-bench-faces --find FILE.bmp ...
 
 #include <algorithm>
 #include <cmath>
@@ -346,6 +354,29 @@ int Quality(const Picture& source, const std::vector<std::string>& others, const
 
 }  // namespace
 
+// The faces of each file, found on one thread, and the time of each search.
+int Find(const std::vector<std::string>& files) {
+    const faces::FaceModel model(faces::DefaultFaceModelPath());
+    std::size_t total = 0;
+    double ms = 0;
+    for (const std::string& file : files) {
+        const Picture p = ReadPicture(file);
+        const auto t0 = bench::Clock::now();
+        const std::vector<faces::FaceBox> found =
+            faces::FindFaces(model, {p.bmp, p.width, p.height, file}, {}, 1);
+        const double took = bench::MsSince(t0);
+        ms += took;
+        total += found.size();
+        std::printf("%s %d x %d: %zu in %.0f ms", file.c_str(), p.width, p.height, found.size(),
+                    took);
+        for (const faces::FaceBox& b : found)
+            std::printf(" (%.0f, %.0f) %.0f px", b.left, b.top, b.Width());
+        std::printf("\n");
+    }
+    std::printf("%zu pictures: %zu faces in %.1f s\n", files.size(), total, ms / 1000);
+    return 0;
+}
+
 int main(int argc, char* argv[]) {
     std::string file = ZELTRA_BENCH_PORTRAIT;
     std::string out;
@@ -354,6 +385,14 @@ int main(int argc, char* argv[]) {
     std::vector<RegionOverride> overrides;
     std::vector<std::string> others;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--find") == 0) {
+            try {
+                return Find(std::vector<std::string>(argv + i + 1, argv + argc));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "zeltra-bench-faces: %s\n", e.what());
+                return 1;
+            }
+        }
         if (std::strcmp(argv[i], "--quality") == 0) quality = true;
         if (std::strcmp(argv[i], "--region") == 0 && i + 4 < argc) {
             const std::string name = argv[i + 1];

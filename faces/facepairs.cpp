@@ -148,17 +148,32 @@ float SideGap(const FaceLandmarks& start, const FaceLandmarks& end, int side, st
 
 }  // namespace
 
-PairParams BorderParams(float gap) {
+PairParams BorderParams(float gap, float movement) {
     // Near a face, a side's still lines must outweigh the face's lines
     // beside it, or the pixels between are pulled along with the face and
     // read from off the picture: a larger P weighs the long border lines
     // more. Far from the face that would hold the picture too stiffly
     // around it (it folds over between the face and the border), so the
-    // usual border is kept there.
-    const PairParams far = RegionParams(FaceRegion::Border);
+    // usual border is kept there, unless the face hardly moves.
+    PairParams far = RegionParams(FaceRegion::Border);
+    if (movement < kMovingFaces) {
+        const float still =
+            std::clamp((kMovingFaces - movement) / (kMovingFaces - kStillFaces), 0.0f, 1.0f);
+        far.P += (kStillBorderP - far.P) * still;
+    }
     if (!(gap < kFarSide)) return far;
     const float f = std::clamp((kFarSide - gap) / (kFarSide - kNearSide), 0.0f, 1.0f);
     return {far.A, far.B, far.P + (kNearBorderP - far.P) * f};
+}
+
+float FaceMovement(const FaceLandmarks& start, const FaceLandmarks& end) {
+    double sum = 0;
+    for (std::size_t i = 0; i < FaceLandmarks::kCount; ++i)
+        sum += std::hypot(double{start.points[i].x} - end.points[i].x,
+                          double{start.points[i].y} - end.points[i].y);
+    const double width = (FaceFrame(start).width + FaceFrame(end).width) / 2;
+    return width > 0 ? static_cast<float>(sum / FaceLandmarks::kCount / width)
+                     : std::numeric_limits<float>::max();
 }
 
 PairParams RegionParams(FaceRegion region) {
@@ -230,6 +245,7 @@ RegionPairs PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& 
     }
 
     // Clockwise from the top-left corner, each side cut in equal parts.
+    const float movement = FaceMovement(start, end);
     const float r = static_cast<float>(width - 1), b = static_cast<float>(height - 1);
     const souradnice corners[5] = {{0, 0}, {r, 0}, {r, b}, {0, b}, {0, 0}};
     for (int side = 0; side < 4; ++side) {
@@ -241,7 +257,8 @@ RegionPairs PairsFromLandmarks(const FaceLandmarks& start, const FaceLandmarks& 
             };
             const vektor line(point(k), point(k + 1));
             add(line, line, FaceRegion::Border);
-            const PairParams params = BorderParams(SideGap(start, end, side, width, height));
+            const PairParams params =
+                BorderParams(SideGap(start, end, side, width, height), movement);
             if (!out.pairs.empty() && out.regions.back() == FaceRegion::Border) {
                 out.pairs.back().A = params.A;
                 out.pairs.back().B = params.B;

@@ -14,7 +14,8 @@
 //    from off the picture and the background far from the face hardly
 //    moves; on a side the face comes near (a close crop) they are held
 //    harder (BorderParams), so that the face's lines beside them do not
-//    pull the pixels between from off the picture.
+//    pull the pixels between from off the picture, and so are all of them
+//    between faces that hardly move (the end picture laid by its face).
 // They are ordinary pairs: the user may edit, move or delete them.
 //
 // The head and the neck are placed in the face's own frame: across is the
@@ -70,12 +71,26 @@ inline constexpr int kOutlineLineCount = 8;
 PairParams RegionParams(FaceRegion region);
 
 // The parameters of a side's border lines when the nearest landmark of
-// either face lies `gap` face widths from that side: the border's own from
-// kFarSide on, P rising to kNearBorderP at kNearSide and nearer.
+// either face lies `gap` face widths from that side and the landmarks move
+// `movement` face widths between the faces on average: the border's own
+// from kFarSide on, P rising to kNearBorderP at kNearSide and nearer. Faces
+// that hardly move (the end picture laid by its face onto the start's, two
+// frames of one video) hold the border harder, P rising to kStillBorderP
+// from kMovingFaces down to kStillFaces: the face's small movement then
+// fades out before the background (it moves less than with a mesh), where
+// a large movement held that hard would fold the picture over between the
+// face and the border.
 inline constexpr float kFarSide = 0.5f;
 inline constexpr float kNearSide = 0.3f;
 inline constexpr float kNearBorderP = 1.3f;
-PairParams BorderParams(float gap);
+inline constexpr float kMovingFaces = 0.16f;
+inline constexpr float kStillFaces = 0.08f;
+inline constexpr float kStillBorderP = 1.1f;
+PairParams BorderParams(float gap, float movement);
+
+// How far the landmarks move between the two faces: their mean distance, in
+// the faces' mean width (FaceWidth).
+float FaceMovement(const FaceLandmarks& start, const FaceLandmarks& end);
 
 // Which face of each picture to take: its number counted left to right from
 // 1 (FindFaces' order), or, for 0, the largest; without a number, the part

@@ -311,6 +311,9 @@ TEST(FaceLinesTest, RegionsAroundTheFaceAndTheStillBorder) {
         // The border's P on each side, clockwise from the top: held harder
         // where a face comes within half its width of the side.
         std::array<float, 4> borderP = {0.8f, 0.8f, 0.8f, 0.8f};
+        // How far the end face lies from the start face (22 % of its width
+        // by default; held harder below 16 %, fully at 8 %).
+        float dx = 20, dy = 10;
     };
     const Case cases[] = {
         {1000, 1000, 500, 400, true, true},  // room all round
@@ -320,9 +323,14 @@ TEST(FaceLinesTest, RegionsAroundTheFaceAndTheStillBorder) {
         {1000, 330, 500, 200, true, false, {0.8f, 0.8f, 1.075f, 0.8f}},
         // An ear 10 pixels from the left side.
         {1000, 1000, 60, 500, true, true, {0.8f, 0.8f, 0.8f, kNearBorderP}},
+        // Faces that hardly move (5 % of a width): every side held harder,
+        // the near one still as hard as near a face.
+        {1000, 1000, 60, 500, true, true, {1.1f, 1.1f, 1.1f, kNearBorderP}, 4, 3},
+        // Halfway (12 %).
+        {1000, 1000, 500, 400, true, true, {0.95f, 0.95f, 0.95f, 0.95f}, 12, 0},
     };
     for (const Case& c : cases) {
-        const FaceLandmarks start = Upright(c.cx, c.cy), end = Upright(c.cx + 20, c.cy + 10);
+        const FaceLandmarks start = Upright(c.cx, c.cy), end = Upright(c.cx + c.dx, c.cy + c.dy);
         const RegionPairs pairs = PairsFromLandmarks(start, end, c.width, c.height);
         ASSERT_EQ(pairs.regions.size(), pairs.pairs.size());
         // Regions in their order, each with its own parameters.
@@ -343,8 +351,8 @@ TEST(FaceLinesTest, RegionsAroundTheFaceAndTheStillBorder) {
                 // Not below the ears, moved with the face.
                 EXPECT_LE(pair.start.P.y, c.cy);
                 EXPECT_LE(pair.start.Q.y, c.cy);
-                EXPECT_NEAR(pair.end.P.x - pair.start.P.x, 20, 1e-3);
-                EXPECT_NEAR(pair.end.P.y - pair.start.P.y, 10, 1e-3);
+                EXPECT_NEAR(pair.end.P.x - pair.start.P.x, c.dx, 1e-3);
+                EXPECT_NEAR(pair.end.P.y - pair.start.P.y, c.dy, 1e-3);
             }
             if (pairs.regions[k] == FaceRegion::Neck) {
                 EXPECT_GE(pair.start.P.y, c.cy + 80);  // below the chin

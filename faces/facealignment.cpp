@@ -26,7 +26,7 @@ Similarity FaceAlignment(const FaceLandmarks& onto, const FaceLandmarks& face) {
         dot += ux * vx + uy * vy;
         cross += ux * vy - uy * vx;
     }
-    if (!(spread > 0)) throw Error("The face's landmarks all lie on one point");
+    if (!(spread > 0)) throw Error("the face's landmarks all lie on one point");
     Similarity m;
     m.a = dot / spread;
     m.b = cross / spread;
@@ -39,7 +39,12 @@ FaceFit FitByFaces(const FaceModel& model, const FacePicture& start, const FaceP
                    const FaceProgressFn& progress, FaceChoice choice, unsigned threads) {
     FaceFit fit;
     fit.faces = ChooseFaces(model, start, end, progress, choice, threads);
-    fit.startToEnd = FaceAlignment(fit.faces.start, fit.faces.end);
+    try {
+        fit.startToEnd = FaceAlignment(fit.faces.start, fit.faces.end);
+    } catch (const Error& e) {
+        throw Error("Cannot lay " + end.name + " by its face onto " + start.name + ": " +
+                    e.what());
+    }
     return fit;
 }
 

@@ -18,6 +18,7 @@ namespace zeltra::faces {
 // landmark of `onto` as near as can be to the same landmark of `face`: a
 // canvas the size of `onto`'s picture that shows `face`'s picture at the
 // mapped points (PlacePicture) has `face` where `onto` is.
+// Throws Error when the landmarks of `onto` all lie on one point.
 Similarity FaceAlignment(const FaceLandmarks& onto, const FaceLandmarks& face);
 
 struct FaceFit {
@@ -29,7 +30,9 @@ struct FaceFit {
 
 // Finds and chooses the faces of the start and the end picture (which may
 // differ in size) as SuggestFacePairs does, and the alignment of the end
-// face onto the start face. Throws as SuggestFacePairs does.
+// face onto the start face. Throws as SuggestFacePairs does, and Error
+// naming both pictures for a start face whose landmarks all lie on one
+// point.
 FaceFit FitByFaces(const FaceModel& model, const FacePicture& start, const FacePicture& end,
                    const FaceProgressFn& progress = {}, FaceChoice choice = {},
                    unsigned threads = 0);

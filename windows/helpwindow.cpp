@@ -51,6 +51,10 @@ odpovídající čáry vždy stejným směrem.</p>
 <h3>Postup morphingu dvou obličejů</h3>
 <ol>
 <li>Načtěte počáteční a koncový obrázek (Soubor).</li>
+<li>Jde-li o dva různé lidi, zvolte Vektory &gt; Zarovnat koncový obrázek podle
+obličejů (u obrázku jiné velikosti tlačítko Podle obličejů): koncový obrázek
+se zmenší nebo zvětší, otočí a posune tak, aby obličej ležel na obličeji
+počátečního obrázku.</li>
 <li>Vektory &gt; Navrhnout páry z obličejů, nebo nakreslete páry ručně: obrys
 tváře, obočí, oči, nos a ústa.</li>
 <li>Na koncovém obrázku posuňte čáry na odpovídající místa (Úprava, šipky).</li>

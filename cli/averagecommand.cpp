@@ -27,10 +27,12 @@ namespace zeltra::cli {
 namespace {
 
 // Options of the other commands, refused here by name.
-const char* const kForeign[] = {
-    "start",     "end",   "frames",     "prefix",      "faces",        "project",   "shape-t",
-    "colour-t",  "video", "fps",        "first",       "last",         "with-ends", "bounce",
-    "no-frames", "ease",  "shape-ease", "colour-ease", "frame-format", "quality",   "dither"};
+const char* const kForeign[] = {"start", "end", "frames", "prefix", "faces", "project", "shape-t",
+                                "colour-t", "video", "fps", "first", "last", "with-ends", "bounce",
+                                "no-frames", "ease", "shape-ease", "colour-ease", "frame-format",
+                                "quality", "dither",
+                                // Each picture's largest face is taken.
+                                "face"};
 
 bool endsWithPng(const std::string& name) {
     if (name.size() < 4) return false;

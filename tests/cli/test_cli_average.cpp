@@ -153,6 +153,8 @@ TEST_F(BatchAverage, WrongInputIsToldAndNothingWritten) {
          "--frames is not an option of the average command"},
         {"average" + byLines + " --shape-t 0.5" + out, 2,
          "--shape-t is not an option of the average command"},
+        {"average" + byLines + " --face 2" + out, 2,
+         "--face is not an option of the average command"},
         {"morph --start " + In("a.bmp") + " --end " + In("b.bmp") + " --vectors " + In("a.vek") +
              " --pictures " + In("a.bmp") + " --frames 1 --prefix " + In("f"),
          2, "--pictures is not an option of the morph command"},

@@ -42,8 +42,7 @@ FaceFit FitByFaces(const FaceModel& model, const FacePicture& start, const FaceP
     try {
         fit.startToEnd = FaceAlignment(fit.faces.start, fit.faces.end);
     } catch (const Error& e) {
-        throw Error("Cannot lay " + end.name + " by its face onto " + start.name + ": " +
-                    e.what());
+        throw Error("Cannot lay " + end.name + " by its face onto " + start.name + ": " + e.what());
     }
     return fit;
 }

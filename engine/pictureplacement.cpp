@@ -63,7 +63,8 @@ public:
         double a[3], b[3];
         mean(column, h_, std::clamp(py, 0.0, h_ - 1.0), reach, a);
         mean(across, w_, std::clamp(px, 0.0, w_ - 1.0), reach, b);
-        for (int c = 0; c < 3; ++c) out[c] = (a[c] * ex + b[c] * ey) / (ex + ey);
+        const double side = ex / (ex + ey);  // at most 1, however far the point
+        for (int c = 0; c < 3; ++c) out[c] = a[c] * side + b[c] * (1 - side);
     }
 
 private:

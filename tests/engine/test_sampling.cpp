@@ -493,6 +493,11 @@ TEST(PicturePlacement, RefusesWhatCannotBeLaid) {
     EXPECT_THROW(PlacePicture(source, 0, 8, {}), Error);
     MemoryStream cut(std::vector<std::uint8_t>(source.Data(), source.Data() + 100));
     EXPECT_THROW(PlacePicture(cut, 8, 8, {}), Error);
+    // A map far off the picture is no fault: every pixel is beyond the same
+    // corner, the mean of the two edges there.
+    const MemoryStream far = PlacePicture(source, 4, 4, {1, 0, 1e300, 1e300});
+    for (std::int32_t y = 0; y < 4; ++y)
+        for (std::int32_t x = 0; x < 4; ++x) ASSERT_EQ(Pixel(far, x, y), Pixel(far, 0, 0));
     // Fitting by the faces needs the faces: FitPicture alone refuses it.
     EXPECT_THROW(FitPicture(source, 4, 4, Fit::Faces), Error);
 }

@@ -147,7 +147,7 @@ zeltra_batch_find_landmarks_v2(const zeltra::cli::LandmarksRequest& request,
 }
 
 extern "C" __attribute__((visibility("default"))) zeltra::cli::ModuleStatus
-zeltra_batch_sequence_face_pairs_v2(const zeltra::cli::SequenceFacesRequest& request,
+zeltra_batch_sequence_face_pairs_v3(const zeltra::cli::SequenceFacesRequest& request,
                                     std::vector<std::vector<zeltra::PairValues>>& steps) {
     return zeltra::cli::ModuleCall([&] {
         const faces::FaceModel model(faces::DefaultFaceModelPath(), throwing(request.loadProgress));
@@ -155,7 +155,17 @@ zeltra_batch_sequence_face_pairs_v2(const zeltra::cli::SequenceFacesRequest& req
         for (std::size_t i = 0; i < request.pictures.size(); ++i)
             pictures.push_back(
                 {*request.pictures[i], request.width, request.height, request.names.at(i)});
-        steps = faces::SuggestSequencePairs(model, pictures, throwing(request.findProgress),
-                                            request.threads);
+        faces::SequenceSuggestion found = faces::SuggestSequencePairs(
+            model, pictures, throwing(request.findProgress), request.threads);
+        if (request.note)
+            for (std::size_t i = 0; i + 1 < found.faces.size(); ++i) {
+                std::string uneven = UnevenFaces(faces::FaceWidth(found.faces[i]),
+                                                 faces::FaceWidth(found.faces[i + 1]));
+                if (!uneven.empty()) uneven[0] = 't';  // "the end face is ..."
+                if (!uneven.empty())
+                    request.note("Step " + std::to_string(i + 1) + " (" + request.names.at(i) +
+                                 " to " + request.names.at(i + 1) + "): " + uneven);
+            }
+        steps = std::move(found.steps);
     });
 }

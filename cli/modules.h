@@ -137,12 +137,15 @@ struct SequenceFacesRequest {
     std::int32_t height = 0;
     std::function<bool(int)> loadProgress;
     std::function<bool(int)> findProgress;
+    // Told, in a line of words, of a step between faces of very different
+    // sizes.
+    std::function<void(const std::string&)> note;
     // The face search's threads (0: as many as the processor runs).
     unsigned threads = 0;
 };
 using SequenceFacePairsFn = ModuleStatus (*)(const SequenceFacesRequest& request,
                                              std::vector<std::vector<PairValues>>& steps);
-inline constexpr const char* kSequenceFacePairsSymbol = "zeltra_batch_sequence_face_pairs_v2";
+inline constexpr const char* kSequenceFacePairsSymbol = "zeltra_batch_sequence_face_pairs_v3";
 
 // The 68 landmarks of the largest face of each picture (width x height
 // pixels, the project's buffers), none where a picture has no face.

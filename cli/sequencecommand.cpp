@@ -158,6 +158,10 @@ void facePairs(std::vector<MorphJob>& steps, ProgressBar& bar) {
     request.height = steps.front().height;
     request.loadProgress = BarStage(bar, "face model");
     request.findProgress = BarStage(bar, "faces");
+    request.note = [&bar](const std::string& text) {
+        bar.Finish();
+        std::fprintf(stderr, "zeltra-batch: %s\n", text.c_str());
+    };
     request.threads = static_cast<unsigned>(steps.front().threads);
     std::vector<std::vector<PairValues>> pairs = SequenceFacePairsThroughModule(request);
     bar.Finish();

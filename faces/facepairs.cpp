@@ -344,11 +344,11 @@ FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& s
     return suggestion;
 }
 
-std::vector<std::vector<PairValues>> SuggestSequencePairs(const FaceModel& model,
-                                                          const std::vector<FacePicture>& pictures,
-                                                          const FaceProgressFn& progress,
-                                                          unsigned threads) {
-    std::vector<FaceLandmarks> faces;
+SequenceSuggestion SuggestSequencePairs(const FaceModel& model,
+                                        const std::vector<FacePicture>& pictures,
+                                        const FaceProgressFn& progress, unsigned threads) {
+    SequenceSuggestion out;
+    std::vector<FaceLandmarks>& faces = out.faces;
     const std::size_t n = pictures.size();
     for (std::size_t i = 0; i < n; ++i) {
         const FacePicture& picture = pictures[i];
@@ -364,12 +364,11 @@ std::vector<std::vector<PairValues>> SuggestSequencePairs(const FaceModel& model
         faces.push_back(
             PlaceLandmarks(model, picture, found[static_cast<std::size_t>(LargestFace(found))]));
     }
-    std::vector<std::vector<PairValues>> steps;
     for (std::size_t i = 0; i + 1 < n; ++i)
-        steps.push_back(
+        out.steps.push_back(
             PairsFromLandmarks(faces[i], faces[i + 1], pictures[i].width, pictures[i].height)
                 .pairs);
-    return steps;
+    return out;
 }
 
 double FaceWidth(const FaceLandmarks& face) { return FaceFrame(face).width; }

@@ -171,13 +171,16 @@ FacePairSuggestion SuggestFacePairs(const FaceModel& model, const FacePicture& s
 
 // The pairs of every step of a sequence through `pictures` (of one size):
 // each picture's largest face found once, step i's pairs (between pictures i
-// and i + 1) as SuggestFacePairs makes them. Progress over all pictures.
-// Throws NoFaceFound naming the first picture without a face ("No face
-// found in the picture <name>").
-std::vector<std::vector<PairValues>> SuggestSequencePairs(const FaceModel& model,
-                                                          const std::vector<FacePicture>& pictures,
-                                                          const FaceProgressFn& progress = {},
-                                                          unsigned threads = 0);
+// and i + 1) as SuggestFacePairs makes them, with the faces taken (one per
+// picture). Progress over all pictures. Throws NoFaceFound naming the first
+// picture without a face ("No face found in the picture <name>").
+struct SequenceSuggestion {
+    std::vector<std::vector<PairValues>> steps;
+    std::vector<FaceLandmarks> faces;
+};
+SequenceSuggestion SuggestSequencePairs(const FaceModel& model,
+                                        const std::vector<FacePicture>& pictures,
+                                        const FaceProgressFn& progress = {}, unsigned threads = 0);
 
 // A face's width from ear to ear (its jaw's first and last landmarks), in
 // pixels. From kUnevenFaces times as wide on, the wider of two faces morphs

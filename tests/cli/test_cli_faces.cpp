@@ -272,6 +272,25 @@ TEST_F(BatchFaces, FitByFacesLaysTheEndFaceOnTheStartFace) {
         difference += std::abs(int{average[i]} - int{portrait[i]});
     EXPECT_LT(difference / static_cast<double>(average.size() - kBmpHeaderSize), 6.0);
 
+    // A sequence's step between faces of very different sizes is told, and
+    // laid by the faces it is not.
+    MemoryStream small = MakeBmp(w, h);
+    std::fill(small.Data() + kBmpHeaderSize, small.Data() + small.Size(), 128);
+    for (std::int32_t y = 0; y < height; ++y)
+        std::copy_n(portrait.data() + PixelOffset(0, y, width, height), 3 * width,
+                    small.Data() + PixelOffset(100, 60 + y, w, h));
+    test::WriteFile(dir + "/small.bmp",
+                    std::vector<std::uint8_t>(small.Data(), small.Data() + small.Size()));
+    const std::string steps = "sequence -q --auto-faces --frames 1 --pictures " + In("small.bmp") +
+                              " " + In("big.bmp") + " --prefix ";
+    ASSERT_EQ(Run(steps + In("s")), 0) << err;
+    EXPECT_NE(err.find("zeltra-batch: Step 1 (" + dir + "/small.bmp to " + dir +
+                       "/big.bmp): the end face is 2.0 times as wide as the start face"),
+              std::string::npos)
+        << err;
+    ASSERT_EQ(Run(steps + In("laid") + " --fit faces"), 0) << err;
+    EXPECT_EQ(err.find("times as wide"), std::string::npos) << err;
+
     // Of another size, the end picture needs a fit; without a face in it,
     // fitting by the faces names it and writes nothing.
     EXPECT_EQ(Run("pairs --faces -q" + pictures + " --out " + In("nofit.vek")), 1);

@@ -30,6 +30,15 @@ std::string FacesNamed(const std::vector<faces::FaceBox>& found, int taken, cons
     return text + "; taking " + std::to_string(taken + 1) + " (--face N takes another)";
 }
 
+// Each picture with several faces named, with the one taken.
+void NoteSeveralFaces(const faces::FacePairSuggestion& found, const std::string& startName,
+                      const std::string& endName,
+                      const std::function<void(const std::string&)>& note) {
+    if (found.startFaces.size() > 1)
+        note(FacesNamed(found.startFaces, found.startTaken, "start", startName));
+    if (found.endFaces.size() > 1) note(FacesNamed(found.endFaces, found.endTaken, "end", endName));
+}
+
 // "The end face is 2.5 times as wide as the start face: ..." for faces of
 // such different widths that the morph suffers (faces::kUnevenFaces); empty
 // otherwise.
@@ -67,12 +76,7 @@ zeltra_batch_suggest_face_pairs_v3(const zeltra::cli::FacePairsRequest& request,
             throwing(request.findProgress), {request.startFace, request.endFace, {}, {}},
             request.threads);
         if (request.note) {
-            if (suggestion.startFaces.size() > 1)
-                request.note(FacesNamed(suggestion.startFaces, suggestion.startTaken, "start",
-                                        request.startName));
-            if (suggestion.endFaces.size() > 1)
-                request.note(
-                    FacesNamed(suggestion.endFaces, suggestion.endTaken, "end", request.endName));
+            NoteSeveralFaces(suggestion, request.startName, request.endName, request.note);
             const std::string uneven =
                 UnevenFaces(faces::FaceWidth(suggestion.start), faces::FaceWidth(suggestion.end));
             if (!uneven.empty()) request.note(uneven);
@@ -91,14 +95,8 @@ zeltra_batch_fit_by_faces_v1(const zeltra::cli::FaceFitRequest& request,
             {*request.end, request.endWidth, request.endHeight, request.endName},
             throwing(request.findProgress), {request.startFace, request.endFace, {}, {}},
             request.threads);
-        if (request.note) {
-            if (fit.faces.startFaces.size() > 1)
-                request.note(FacesNamed(fit.faces.startFaces, fit.faces.startTaken, "start",
-                                        request.startName));
-            if (fit.faces.endFaces.size() > 1)
-                request.note(
-                    FacesNamed(fit.faces.endFaces, fit.faces.endTaken, "end", request.endName));
-        }
+        if (request.note)
+            NoteSeveralFaces(fit.faces, request.startName, request.endName, request.note);
         startToEnd = fit.startToEnd;
     });
 }

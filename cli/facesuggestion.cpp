@@ -18,16 +18,20 @@ std::function<bool(int)> BarStage(ProgressBar& bar, std::string label) {
     };
 }
 
+std::function<void(const std::string&)> BarNote(ProgressBar& bar) {
+    return [&bar](const std::string& text) {
+        bar.Finish();
+        std::fprintf(stderr, "zeltra-batch: %s\n", text.c_str());
+    };
+}
+
 int SuggestFacePairsFor(const FacePictures& pictures, const CommandLine& args, int threads,
                         ProgressBar& bar, const std::string& label, RadaVektoru*& head) {
     FacePairsRequest request;
     const FaceNumbers faces = ParseFaceNumbers(args, true);
     request.startFace = faces.start;
     request.endFace = faces.end;
-    request.note = [&bar](const std::string& text) {
-        bar.Finish();
-        std::fprintf(stderr, "zeltra-batch: %s\n", text.c_str());
-    };
+    request.note = BarNote(bar);
     request.start = pictures.start;
     request.end = pictures.end;
     request.width = pictures.width;

@@ -26,6 +26,9 @@ struct FacePictures {
 // the percentage after it; a signal stops it (Cancelled).
 std::function<bool(int)> BarStage(ProgressBar& bar, std::string label);
 
+// A face module's note on standard error, the bar's line ended first.
+std::function<void(const std::string&)> BarNote(ProgressBar& bar);
+
 // Puts the pairs in front of `head`; returns how many. `label` follows the
 // bar's texts ("face model", "faces"). Throws as
 // SuggestFacePairsThroughModule does, Cancelled on a signal.

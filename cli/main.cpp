@@ -125,10 +125,7 @@ zeltra::cli::FaceFitContext faceFitContext(const CommandLine& args, const Inputs
     context.threads = static_cast<unsigned>(threads);
     context.loadProgress = zeltra::cli::BarStage(bar, "face model");
     context.findProgress = zeltra::cli::BarStage(bar, "faces to fit");
-    context.note = [&bar](const std::string& text) {
-        bar.Finish();
-        std::fprintf(stderr, "zeltra-batch: %s\n", text.c_str());
-    };
+    context.note = zeltra::cli::BarNote(bar);
     return context;
 }
 

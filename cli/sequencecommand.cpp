@@ -158,10 +158,7 @@ void facePairs(std::vector<MorphJob>& steps, ProgressBar& bar) {
     request.height = steps.front().height;
     request.loadProgress = BarStage(bar, "face model");
     request.findProgress = BarStage(bar, "faces");
-    request.note = [&bar](const std::string& text) {
-        bar.Finish();
-        std::fprintf(stderr, "zeltra-batch: %s\n", text.c_str());
-    };
+    request.note = BarNote(bar);
     request.threads = static_cast<unsigned>(steps.front().threads);
     std::vector<std::vector<PairValues>> pairs = SequenceFacePairsThroughModule(request);
     bar.Finish();
@@ -242,10 +239,7 @@ int RunSequenceCommand(const CommandLine& args, int threads, ProgressBar& bar,
     byFaces.threads = static_cast<unsigned>(threads);
     byFaces.loadProgress = BarStage(bar, "face model");
     byFaces.findProgress = BarStage(bar, "faces to fit");
-    byFaces.note = [&bar](const std::string& text) {
-        bar.Finish();
-        std::fprintf(stderr, "zeltra-batch: %s\n", text.c_str());
-    };
+    byFaces.note = BarNote(bar);
     Pictures pictures(ParseFit(args), std::move(byFaces));
     for (std::size_t i = 0; i < steps.size(); ++i) {
         MorphJob& step = steps[i];

@@ -1,40 +1,19 @@
 #include "cli/modules.h"
 
 #include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include "engine/progress.h"
 #include "model/error.h"
+#include "model/modulepath.h"
 
 namespace zeltra::cli {
 
 namespace {
 
-// The folder of the tool's own executable, with a slash; empty if unknown.
-std::string executableFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    const std::string self(buf, static_cast<std::size_t>(n));
-    const std::size_t slash = self.find_last_of('/');
-    return slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
-}
-
-// A module lies beside the tool in the build tree, and in the installed
-// module folder (given relative to the installed tool) after an install.
-std::string modulePath(const std::string& file) {
-    const std::string folder = executableFolder();
-    if (folder.empty()) return file;
-    const std::string beside = folder + file;
-    if (::access(beside.c_str(), F_OK) == 0) return beside;
-    return folder + ZELTRA_INSTALLED_MODULES + "/" + file;
-}
-
 // The symbol of a module, which stays loaded for the rest of the run.
 // Throws Error(context + ": ...") when either cannot be had.
 void* moduleSymbol(const char* module, const char* symbol, const std::string& context) {
-    const std::string path = modulePath(module);
+    const std::string path = ModulePath(module);
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     void* found = handle == nullptr ? nullptr : ::dlsym(handle, symbol);
     if (found == nullptr) {

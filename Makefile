@@ -49,7 +49,7 @@ tsan: deps
 	@cmake -S . -B build-tsan -DZELTRA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target zeltra_engine_tests zeltra_jobs_tests zeltra_faces_tests
 	@cd build-tsan/tests && ./zeltra_engine_tests --gtest_brief=1 && ./zeltra_jobs_tests --gtest_brief=1 \
-	  && ./zeltra_faces_tests --gtest_brief=1 --gtest_filter='*SeveralThreads*'
+	  && ./zeltra_faces_tests --gtest_brief=1 --gtest_filter='*SeveralThreads*:*Avx2*'
 
 # An optimised build (GCC -O3 finds warnings that -O2 does not) and its tests.
 release: deps

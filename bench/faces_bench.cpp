@@ -3,11 +3,11 @@
 // layout; by default the test portrait) is scaled to 512 x 512 and 2048 x
 // 2048 (bilinear), and the suggestion between it and its mirror image is
 // timed: the median of --repeat N runs (default 5). Then the face search
-// (one picture, on one thread and on all) of the portrait placed unscaled on grey canvases
-// of 1000 x 512 to 8000 x 6000 pixels, at half size, and scaled up to cover
-// 4000 x 3000 (a close photo), upright and upside down (no face: every copy
-// searched), and repeated unscaled upside down over 4000 x 3000 (no face,
-// and sharp all over).
+// (one picture, on one thread without and with the detector's AVX2 module,
+// and on all) of the portrait placed unscaled on grey canvases of 1000 x 512 to 8000 x 6000 pixels,
+// at half size, and scaled up to cover 4000 x 3000 (a close photo), upright and upside down (no
+// face: every copy searched), and repeated unscaled upside down over 4000 x 3000 (no face, and
+// sharp all over).
 //
 // --quality compares the automatic face morph with the common triangle-mesh
 // morph (meshmorph.h) on pairs of different "people" made from one portrait
@@ -53,6 +53,7 @@
 #include "bench/facequality.h"
 #include "bench/timing.h"
 #include "engine/pictureplacement.h"
+#include "faces/detectorchoice.h"
 #include "faces/facealignment.h"
 #include "faces/facepairs.h"
 #include "model/atomicfile.h"
@@ -129,6 +130,9 @@ Picture Placed(const Picture& in, double scale, std::int32_t w, std::int32_t h, 
 }
 
 void Placements(const faces::FaceModel& model, const Picture& source, int repeat) {
+    const bool vector = faces::VectorDetectorInUse();
+    std::printf("face detector: %s\n", vector ? "compiled for AVX2 and FMA (its module)"
+                                              : "compiled for any x86-64 (no AVX2 module)");
     struct Case {
         double scale;
         std::int32_t w, h;
@@ -158,9 +162,22 @@ void Placements(const faces::FaceModel& model, const Picture& source, int repeat
                 std::swap_ranges(data + y * row, data + (y + 1) * row,
                                  data + (p.height - 1 - y) * row);
         }
-        // On one thread, then on as many as the processor runs.
-        double one = 0, all = 0, allCpu = 0;
+        // On one thread without the vector module (where it is in use), then
+        // with it on one thread and on as many as the processor runs.
+        double plain = 0, one = 0, all = 0, allCpu = 0;
         std::optional<faces::FaceLandmarks> face, faceAll;
+        if (vector) {
+            faces::AllowVectorDetector(false);
+            std::vector<double> times;
+            for (int r = 0; r < repeat; ++r) {
+                const auto t0 = bench::Clock::now();
+                face = faces::FindLargestFace(model, {p.bmp, p.width, p.height, "placed"}, {}, 1);
+                times.push_back(bench::MsSince(t0));
+            }
+            plain = bench::Median(times);
+            faces::AllowVectorDetector(true);
+        }
+        const float plainWidth = face ? face->box.Width() : -1;
         for (const unsigned threads : {1U, 0U}) {
             std::vector<double> times, cpu;
             for (int r = 0; r < repeat; ++r) {
@@ -175,14 +192,17 @@ void Placements(const faces::FaceModel& model, const Picture& source, int repeat
             if (threads == 0) allCpu = bench::Median(cpu);
         }
         const bool same = face.has_value() == faceAll.has_value() &&
-                          (!face || face->box.Width() == faceAll->box.Width());
+                          (!face || face->box.Width() == faceAll->box.Width()) &&
+                          (!vector || plainWidth == (face ? face->box.Width() : -1));
+        const std::string plainTime =
+            vector ? " (" + std::to_string(std::lround(plain)) + " ms without AVX2)" : "";
         std::printf(
-            "portrait x %.2f%s%s on %d x %d: %s, %.0f ms on one thread; %.0f ms on %u "
+            "portrait x %.2f%s%s on %d x %d: %s, %.0f ms on one thread%s; %.0f ms on %u "
             "(CPU %.0f ms)%s\n",
             c.scale, c.mosaic ? " repeated" : "", c.upsideDown ? " upside down" : "", c.w, c.h,
             face ? ("face " + std::to_string(std::lround(face->box.Width())) + " px wide").c_str()
                  : "no face",
-            one, all, std::max(1U, std::thread::hardware_concurrency()), allCpu,
+            one, plainTime.c_str(), all, std::max(1U, std::thread::hardware_concurrency()), allCpu,
             same ? "" : " (NOT THE SAME FACE)");
     }
 }

@@ -9,13 +9,16 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "faces/detectorchoice.h"
 #include "faces/facemodelparts.h"
 #include "faces/graypicture.h"
+#include "faces/tiledetector.h"
 
 namespace zeltra::faces {
 
@@ -161,13 +164,13 @@ double LargestFaceOf(unsigned long layers) {
 }
 
 // A new detector, never run, scanning only the first `layers` layers of its
-// pyramid, made from the model's detector's weights. Called with the
-// detector's lock held.
+// pyramid (0: all of them), made from the model's detector's weights. Called
+// with the detector's lock held.
 dlib::frontal_face_detector LimitedDetector(FaceModel::Parts& parts, unsigned long layers) {
     using Scanner = dlib::frontal_face_detector::image_scanner_type;
     Scanner scanner;
     scanner.copy_configuration(parts.detector.get_scanner());
-    scanner.set_max_pyramid_levels(layers);
+    if (layers != 0) scanner.set_max_pyramid_levels(layers);
     std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
     for (unsigned long i = 0; i < parts.detector.num_detectors(); ++i)
         weights.push_back(parts.detector.get_w(i));
@@ -175,24 +178,27 @@ dlib::frontal_face_detector LimitedDetector(FaceModel::Parts& parts, unsigned lo
 }
 
 // The detector scanning only `layers` layers of its pyramid (0: all of
-// them). Called with the detector's lock held.
-dlib::frontal_face_detector& DetectorFor(FaceModel::Parts& parts, unsigned long layers) {
-    if (layers == 0) return parts.detector;
-    auto found = parts.detectorByLayers.find(layers);
+// them), kept for the model's later searches. Called with the detector's
+// lock held.
+TileDetector& DetectorFor(FaceModel::Parts& parts, unsigned long layers) {
+    const std::pair<unsigned long, bool> key{layers, VectorDetectorInUse()};
+    auto found = parts.detectorByLayers.find(key);
     if (found == parts.detectorByLayers.end())
-        found = parts.detectorByLayers.emplace(layers, LimitedDetector(parts, layers)).first;
-    return found->second;
+        found = parts.detectorByLayers
+                    .emplace(key, std::make_unique<TileDetector>(LimitedDetector(parts, layers)))
+                    .first;
+    return *found->second;
 }
 
 // Runs search(detector, i) for every i below `count`, on up to `threads`
-// threads, each with a detector of its own (a copy of `detector`, which
-// must never have run: a detector keeps the last picture's features), and
+// threads, each with a detector of its own (made like `detector`, which
+// must never have run), and
 // reports done(share of them finished) on the calling thread as they
 // finish. What done throws stops the rest (a search already running on a
 // tile is waited for) and is thrown on; so is what a search throws.
 void SearchInParallel(const dlib::frontal_face_detector& detector, std::size_t count,
                       unsigned threads,
-                      const std::function<void(dlib::frontal_face_detector&, std::size_t)>& search,
+                      const std::function<void(TileDetector&, std::size_t)>& search,
                       const std::function<void(double)>& done) {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
@@ -205,12 +211,14 @@ void SearchInParallel(const dlib::frontal_face_detector& detector, std::size_t c
     const auto joinAll = [&] {
         for (std::thread& t : workers) t.join();
     };
-    const auto work = [&](dlib::frontal_face_detector own) {
+    const auto work = [&] {
+        std::optional<TileDetector> own;
         while (!stop) {
             const std::size_t i = next++;
             if (i >= count) break;
             try {
-                search(own, i);
+                if (!own) own.emplace(detector);
+                search(*own, i);
             } catch (...) {
                 const std::lock_guard<std::mutex> guard(lock);
                 if (!failure) failure = std::current_exception();
@@ -231,7 +239,7 @@ void SearchInParallel(const dlib::frontal_face_detector& detector, std::size_t c
                 ++running;
             }
             try {
-                workers.emplace_back(work, detector);
+                workers.emplace_back(work);
             } catch (...) {
                 const std::lock_guard<std::mutex> guard(lock);
                 --running;
@@ -337,7 +345,7 @@ std::vector<Find> Search(const FaceModel& model, const GrayPicture& full, const 
             parts.push_back({x0, y0, x1, y1});
         }
     std::vector<std::vector<dlib::rect_detection>> found(parts.size());
-    const auto searchPart = [&](dlib::frontal_face_detector& detector, std::size_t i) {
+    const auto searchPart = [&](TileDetector& detector, std::size_t i) {
         const Part& p = parts[i];
         GrayPicture search;
         Tile(full, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0, level, search);

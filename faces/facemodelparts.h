@@ -6,10 +6,13 @@
 #include <dlib/image_processing/frontal_face_detector.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "faces/facemodel.h"
 #include "faces/landmarkmodelcheck.h"
+#include "faces/tiledetector.h"
 
 namespace zeltra::faces {
 
@@ -19,9 +22,10 @@ struct FaceModel::Parts {
     // (about a second) once the landmark file has been read.
     std::mutex detectorLock;
     dlib::frontal_face_detector detector;
-    // The detector scanning only the first n layers of its own pyramid, by
-    // n: made on first use (under detectorLock) from the detector's weights.
-    std::map<unsigned long, dlib::frontal_face_detector> detectorByLayers;
+    // The detector scanning only the first n layers of its own pyramid (0:
+    // all), by n and whether it may run in the vector module: made on first
+    // use (under detectorLock) from the detector's weights.
+    std::map<std::pair<unsigned long, bool>, std::unique_ptr<TileDetector>> detectorByLayers;
     dlib::shape_predictor landmarks;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/pairlist.h"
 #include "engine/pictureplacement.h"
 #include "engine/sourcemap.h"
+#include "faces/detectorchoice.h"
 #include "faces/facealignment.h"
 #include "faces/facepairs.h"
 #include "model/bmpimage.h"
@@ -501,6 +502,36 @@ TEST_F(FacePairsTest, FaintFaceOnASmoothBackgroundIsFound) {
     ASSERT_TRUE(found);
     EXPECT_NEAR(found->box.left, 1700 + 29, 12);
     EXPECT_NEAR(found->box.top, 1100 + 29, 12);
+}
+
+TEST_F(FacePairsTest, DetectorCompiledForAvx2FindsWhatTheOtherFinds) {
+    // Where the processor runs AVX2 and FMA the module beside the program
+    // must be loaded: a search falling back unseen is only slower.
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        EXPECT_TRUE(VectorDetectorInUse());
+    }
+    // Faces for the first copy and for finer ones, on one thread and on
+    // four, with the module and without it.
+    Picture canvas = Grey(2400, 1200);
+    Put(Portrait(), canvas, 200, 500);
+    Put(Enlarged(Portrait(), 2), canvas, 1200, 100);
+    const std::vector<FaceBox> vector = FindFaces(model(), canvas.view("two"), {}, 1);
+    AllowVectorDetector(false);
+    EXPECT_FALSE(VectorDetectorInUse());
+    const std::vector<FaceBox> plain = FindFaces(model(), canvas.view("two"), {}, 1);
+    const std::vector<FaceBox> plainFour = FindFaces(model(), canvas.view("two"), {}, 4);
+    AllowVectorDetector(true);
+    const std::vector<FaceBox> vectorFour = FindFaces(model(), canvas.view("two"), {}, 4);
+    ASSERT_EQ(plain.size(), 2u);
+    for (const std::vector<FaceBox>* other : {&vector, &plainFour, &vectorFour}) {
+        ASSERT_EQ(other->size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ((*other)[i].left, plain[i].left);
+            EXPECT_EQ((*other)[i].top, plain[i].top);
+            EXPECT_EQ((*other)[i].right, plain[i].right);
+            EXPECT_EQ((*other)[i].bottom, plain[i].bottom);
+        }
+    }
 }
 
 TEST_F(FacePairsTest, SeveralFacesAreCountedLeftToRightAndTheLargestTaken) {

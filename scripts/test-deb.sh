@@ -129,6 +129,14 @@ done
 [ -s "$work/out/m.mp4" ] || fail "no video written"
 echo "test-deb: morph: 3 frames as the build makes them and $(stat -c %s "$work/out/m.mp4") bytes of MP4"
 
+# --- the face detector's AVX2 module, where the programs look for their modules ---
+faces_module=$(in_root sh -c 'dpkg -L zeltra | grep "/zeltra-batch-faces.so$"' || true)
+if [ -n "$faces_module" ]; then
+    in_root test -f "$(dirname "$faces_module")/zeltra-faces-avx2.so" ||
+        fail "no zeltra-faces-avx2.so beside $faces_module"
+    echo "test-deb: the face detector's AVX2 module is installed beside the face module"
+fi
+
 # --- manual pages and completion ---
 for page in zeltra zeltra-batch; do
     [ -f "$root/usr/share/man/man1/$page.1" ] || fail "no manual page $page.1"

@@ -37,20 +37,55 @@ QString noFaceText(faces::NoFaceFound::Picture picture, const QString& outcome) 
     return QStringLiteral("Na žádném z obrázků nebyl nalezen obličej. ") + outcome;
 }
 
-// For faces of very different sizes (faces::kUnevenFaces) the advice to lay
-// the end picture by its face first; empty otherwise.
-QString unevenText(const faces::FacePairSuggestion& found) {
+// How many times as wide the one face is as the other, where they differ
+// so much (faces::kUnevenFaces) that the pairs between them fold the frames
+// over inside the face; 0 otherwise.
+double unevenRatio(const faces::FacePairSuggestion& found) {
     const double s = faces::FaceWidth(found.start), e = faces::FaceWidth(found.end);
-    if (!(s > 0) || !(e > 0)) return {};
+    if (!(s > 0) || !(e > 0)) return 0;
     const double ratio = std::max(s, e) / std::min(s, e);
-    if (ratio < faces::kUnevenFaces) return {};
+    return ratio < faces::kUnevenFaces ? 0 : ratio;
+}
+
+QString ratioText(double ratio) { return QLocale(QLocale::Czech).toString(ratio, 'f', 1); }
+
+// For faces of very different sizes the advice to lay the end picture by
+// its face first; empty otherwise.
+QString unevenText(double ratio) {
+    if (ratio == 0) return {};
     return QStringLiteral(
                "Obličeje se liší velikostí (%1×): snímky se mohou uvnitř obličeje přehnout; "
                "zarovnejte nejdřív koncový obrázek podle obličejů.")
-        .arg(QLocale(QLocale::Czech).toString(ratio, 'f', 1));
+        .arg(ratioText(ratio));
+}
+
+// The same as a question asked before the pairs are added; empty otherwise.
+QString unevenQuestion(double ratio) {
+    if (ratio == 0) return {};
+    return QStringLiteral(
+               "Obličeje se liší velikostí (%1×): páry čar mezi nimi by snímky uvnitř obličeje "
+               "přehnuly.\nZarovnat nejdřív koncový obrázek podle obličejů (zmenšit nebo "
+               "zvětšit, otočit a posunout) a páry navrhnout na něm?")
+        .arg(ratioText(ratio));
 }
 
 const QString kNoPairs = QStringLiteral("Páry nebyly přidány.");
+
+// The largest face of each picture, or of those whose middle lies in the
+// part of it that its view shows.
+faces::FaceChoice choiceOf(const std::optional<QRectF>& startShown,
+                           const std::optional<QRectF>& endShown) {
+    const auto box = [](const std::optional<QRectF>& shown) -> std::optional<faces::FaceBox> {
+        if (!shown) return std::nullopt;
+        return faces::FaceBox{static_cast<float>(shown->left()), static_cast<float>(shown->top()),
+                              static_cast<float>(shown->right()),
+                              static_cast<float>(shown->bottom())};
+    };
+    faces::FaceChoice choice;
+    choice.startShown = box(startShown);
+    choice.endShown = box(endShown);
+    return choice;
+}
 #endif
 
 [[maybe_unused]] QString noFacesText() {
@@ -127,11 +162,13 @@ void FaceSuggester::begin(std::function<void(BackgroundRun&)> job, std::function
                     emit Failed(failure_.isEmpty() ? message : failure_);
                 result_.clear();
                 note_.clear();
+                question_.clear();
                 fitted_ = {};
                 failure_.clear();
             });
     result_.clear();
     note_.clear();
+    question_.clear();
     fitted_ = {};
     failure_.clear();
     run->Start(std::move(job));
@@ -147,16 +184,7 @@ void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, st
         [this, s = start, e = end, width, height, startShown, endShown](BackgroundRun& r) {
             // The model's load is the first half of the bar when it is needed.
             const auto model = SharedFaceModel([&r](int percent) { r.Progress(percent / 2); });
-            const auto box =
-                [](const std::optional<QRectF>& shown) -> std::optional<faces::FaceBox> {
-                if (!shown) return std::nullopt;
-                return faces::FaceBox{
-                    static_cast<float>(shown->left()), static_cast<float>(shown->top()),
-                    static_cast<float>(shown->right()), static_cast<float>(shown->bottom())};
-            };
-            faces::FaceChoice choice;
-            choice.startShown = box(startShown);
-            choice.endShown = box(endShown);
+            const faces::FaceChoice choice = choiceOf(startShown, endShown);
             try {
                 const faces::FacePairSuggestion found = faces::SuggestFacePairs(
                     *model, faces::FacePicture{s, width, height, "start"},
@@ -168,12 +196,14 @@ void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, st
                 faces::AddSuggestedPairs(found.pairs, list);
                 result_ = AllPairValues(list);
                 FreePairList(list);
-                note_ = unevenText(found);
+                const double ratio = unevenRatio(found);
+                note_ = unevenText(ratio);
+                question_ = unevenQuestion(ratio);
             } catch (const faces::NoFaceFound& none) {
                 failure_ = noFaceText(none.picture, kNoPairs);
             }
         },
-        [this] { emit Suggested(result_, note_); });
+        [this] { emit Suggested(result_, note_, question_); });
 #else
     (void)start, (void)end, (void)width, (void)height, (void)startShown, (void)endShown;
     emit Failed(noFacesText());
@@ -181,18 +211,19 @@ void FaceSuggester::Start(const MemoryStream& start, const MemoryStream& end, st
 }
 
 void FaceSuggester::StartFit(const MemoryStream& start, std::int32_t width, std::int32_t height,
-                             MemoryStream end, std::optional<MemoryStream> endAlpha) {
+                             MemoryStream end, std::optional<MemoryStream> endAlpha,
+                             std::optional<QRectF> startShown, std::optional<QRectF> endShown) {
 #ifdef ZELTRA_HAVE_FACES
     begin(
-        [this, s = start, e = std::move(end), a = std::move(endAlpha), width,
-         height](BackgroundRun& r) {
+        [this, s = start, e = std::move(end), a = std::move(endAlpha), width, height,
+         choice = choiceOf(startShown, endShown)](BackgroundRun& r) {
             const auto model = SharedFaceModel([&r](int percent) { r.Progress(percent / 2); });
             try {
-                const faces::FaceFit fit =
-                    faces::FitByFaces(*model, faces::FacePicture{s, width, height, "start"},
-                                      faces::FacePicture{e, e.ReadInt32At(kOffWidth),
-                                                         e.ReadInt32At(kOffHeight), "end"},
-                                      [&r](int percent) { r.Progress(50 + percent / 2); });
+                const faces::FaceFit fit = faces::FitByFaces(
+                    *model, faces::FacePicture{s, width, height, "start"},
+                    faces::FacePicture{e, e.ReadInt32At(kOffWidth), e.ReadInt32At(kOffHeight),
+                                       "end"},
+                    [&r](int percent) { r.Progress(50 + percent / 2); }, choice);
                 fitted_.picture = PlacePicture(e, width, height, fit.startToEnd);
                 if (a) fitted_.alpha = PlacePicture(*a, width, height, fit.startToEnd);
             } catch (const faces::NoFaceFound& none) {
@@ -202,7 +233,8 @@ void FaceSuggester::StartFit(const MemoryStream& start, std::int32_t width, std:
         },
         [this] { emit Fitted(); });
 #else
-    (void)start, (void)width, (void)height, (void)end, (void)endAlpha;
+    (void)start, (void)width, (void)height, (void)end, (void)endAlpha, (void)startShown,
+        (void)endShown;
     emit Failed(noFacesText());
 #endif
 }

@@ -55,8 +55,11 @@ public:
     // height), at that size (faces/facealignment.h), on copies. Fitted tells
     // the end; TakeFitted gives the pictures then. Returns at once; throws
     // when no thread can be started.
+    // The face of each picture is chosen as Start chooses it; `endShown`
+    // only where the end picture is the one its view shows.
     void StartFit(const MemoryStream& start, std::int32_t width, std::int32_t height,
-                  MemoryStream end, std::optional<MemoryStream> endAlpha);
+                  MemoryStream end, std::optional<MemoryStream> endAlpha,
+                  std::optional<QRectF> startShown = {}, std::optional<QRectF> endShown = {});
     struct FittedPicture {
         MemoryStream picture;
         std::optional<MemoryStream> alpha;
@@ -77,9 +80,14 @@ public:
 signals:
     void Progress(int percent);
     // The suggested pairs, head of the list first; `note` is empty or a
-    // sentence for the user about them (faces of very different sizes).
-    void Suggested(const std::vector<zeltra::PairValues>& pairs, const QString& note);
-    // The end picture laid by its face (TakeFitted).
+    // sentence for the user about them (faces of very different sizes), and
+    // `question` then asks whether to lay the end picture by its face first
+    // and suggest again on it. The signal comes while the suggester still
+    // lets its worker go: a new start waits for the event loop.
+    void Suggested(const std::vector<zeltra::PairValues>& pairs, const QString& note,
+                   const QString& question);
+    // The end picture laid by its face (TakeFitted); as with Suggested, a
+    // new start waits for the event loop.
     void Fitted();
     // No face in a picture (said in words for the user), a model that
     // cannot be loaded, or no memory: nothing was suggested.
@@ -93,6 +101,7 @@ private:
     std::unique_ptr<BackgroundRun> run_;
     std::vector<PairValues> result_;
     QString note_;
+    QString question_;
     FittedPicture fitted_;
     QString failure_;
 };

@@ -56,7 +56,8 @@ obličejů (u obrázku jiné velikosti tlačítko Podle obličejů): koncový ob
 se zmenší nebo zvětší, otočí a posune tak, aby obličej ležel na obličeji
 počátečního obrázku.</li>
 <li>Vektory &gt; Navrhnout páry z obličejů, nebo nakreslete páry ručně: obrys
-tváře, obočí, oči, nos a ústa.</li>
+tváře, obočí, oči, nos a ústa. Liší-li se obličeje velikostí, návrh se nejdřív
+zeptá, zda koncový obrázek zarovnat.</li>
 <li>Na koncovém obrázku posuňte čáry na odpovídající místa (Úprava, šipky).</li>
 <li>Sledujte náhled morphingu a upravte páry, které nesedí.</li>
 <li>Spusť &gt; Morphing vytvoří snímky nebo video.</li>

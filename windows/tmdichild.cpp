@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "editing/statustexts.h"
@@ -31,6 +32,16 @@ MouseButton editorButton(Qt::MouseButton b) {
         default:
             return MouseButton::Other;
     }
+}
+
+// The part of the picture a view shows, in image pixels, when it shows only
+// a part (zoomed in): a face suggestion or alignment then picks the face in
+// it.
+std::optional<QRectF> shownPart(const ImageView* view) {
+    const QRect seen = view->visibleRegion().boundingRect();
+    if (seen.isEmpty() || seen == view->rect() || !(view->Scale() > 0)) return std::nullopt;
+    const double s = view->Scale();
+    return QRectF(seen.left() / s, seen.top() / s, seen.width() / s, seen.height() / s);
 }
 
 }  // namespace
@@ -107,18 +118,32 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
             [this](const MemoryStream& shown) { zeltra::ReloadView(Im_Kon_Obr, shown); });
     connect(faces_, &FaceSuggester::Progress, this,
             [this](int percent) { frame_.ShowRowProgress(percent); });
-    connect(faces_, &FaceSuggester::Suggested, this,
-            [this](const std::vector<PairValues>& pairs, const QString& note) {
-                RunCommand(this, [&] {
-                    const int added = AddPairs(project_, pairs, edit_names::kFacePairs);
-                    FollowProject();
-                    if (frame_.VectorsShown()) DrawPairs();
-                    faceText_ = QStringLiteral("Přidáno párů z obličejů: %1").arg(added);
-                    if (!note.isEmpty()) faceText_ += QStringLiteral(". ") + note;
-                    faceState_ = project_.history.State();
-                    frame_.SetStatusText(faceText_);
-                });
+    connect(
+        faces_, &FaceSuggester::Suggested, this,
+        [this](const std::vector<PairValues>& pairs, const QString& note, const QString& question) {
+            RunCommand(this, [&] {
+                const bool aligned = alignedFirst_;
+                alignedFirst_ = false;
+                if (!aligned && !question.isEmpty() &&
+                    UserDialogs::Current().Confirm(question, this)) {
+                    frame_.ClearRowProgress();
+                    suggestAfterFit_ = true;
+                    QTimer::singleShot(0, this,
+                                       [this] { RunCommand(this, [&] { startAlignment(); }); });
+                    return;
+                }
+                const int added = AddPairs(project_, pairs, edit_names::kFacePairs);
+                FollowProject();
+                if (frame_.VectorsShown()) DrawPairs();
+                faceText_ = QStringLiteral("Přidáno párů z obličejů: %1").arg(added);
+                if (aligned)
+                    faceText_ =
+                        QStringLiteral("Koncový obrázek zarovnán podle obličejů. ") + faceText_;
+                if (!note.isEmpty()) faceText_ += QStringLiteral(". ") + note;
+                faceState_ = project_.history.State();
+                frame_.SetStatusText(faceText_);
             });
+        });
     connect(faces_, &FaceSuggester::Fitted, this,
             [this] { RunCommand(this, [&] { takeFitted(); }); });
     connect(check_, &PairCheck::Progress, this,
@@ -135,6 +160,7 @@ TMDIChild::TMDIChild(ProjectWindowHost& frame, QWidget* parent)
     });
     connect(faces_, &FaceSuggester::Failed, this, [this](const QString& message) {
         fitFile_.clear();
+        suggestAfterFit_ = alignedFirst_ = false;
         frame_.ClearRowProgress();
         UserDialogs::Current().ShowNotice(message, this);
     });
@@ -151,28 +177,27 @@ QSize TMDIChild::sizeHint() const { return views_->ContentSize(); }
 
 void TMDIChild::SuggestFacePairsClick() {
     if (Running() || faces_->Running() || !hasImagesOrSays()) return;
-    // A view zoomed in on one of several faces picks it.
-    const auto shown = [](const ImageView* view) -> std::optional<QRectF> {
-        const QRect seen = view->visibleRegion().boundingRect();
-        if (seen.isEmpty() || seen == view->rect() || !(view->Scale() > 0)) return std::nullopt;
-        const double s = view->Scale();
-        return QRectF(seen.left() / s, seen.top() / s, seen.width() / s, seen.height() / s);
-    };
     RunCommand(this, [&] {
         faces_->Start(*project_.StartBmp, *project_.EndBmp, project_.ImgWidth, project_.ImgHeight,
-                      shown(Im_Poc_Obr), shown(Im_Kon_Obr));
+                      shownPart(Im_Poc_Obr), shownPart(Im_Kon_Obr));
     });
 }
 
 void TMDIChild::AlignEndImageClick() {
     if (Running() || faces_->Running() || !hasImagesOrSays()) return;
+    RunCommand(this, [&] { startAlignment(); });
+}
+
+void TMDIChild::startAlignment() {
+    if (faces_->Running()) {
+        suggestAfterFit_ = false;
+        return;
+    }
     fitFile_.clear();
-    RunCommand(this, [&] {
-        faces_->StartFit(
-            *project_.StartBmp, project_.ImgWidth, project_.ImgHeight,
-            MemoryStream(*project_.EndBmp),
-            project_.EndAlpha ? std::optional<MemoryStream>(*project_.EndAlpha) : std::nullopt);
-    });
+    faces_->StartFit(
+        *project_.StartBmp, project_.ImgWidth, project_.ImgHeight, MemoryStream(*project_.EndBmp),
+        project_.EndAlpha ? std::optional<MemoryStream>(*project_.EndAlpha) : std::nullopt,
+        shownPart(Im_Poc_Obr), shownPart(Im_Kon_Obr));
 }
 
 void TMDIChild::takeFitted() {
@@ -190,6 +215,18 @@ void TMDIChild::takeFitted() {
     views_->ReloadView(View::End);
     FollowProject(true);
     frame_.SetStatusText(QStringLiteral("Koncový obrázek zarovnán podle obličejů."));
+    if (suggestAfterFit_) {
+        // The pairs asked for, now between faces of one size.
+        suggestAfterFit_ = false;
+        alignedFirst_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (faces_->Running() || Running()) {
+                alignedFirst_ = false;
+                return;
+            }
+            SuggestFacePairsClick();
+        });
+    }
 }
 
 void TMDIChild::CheckPairsClick() {

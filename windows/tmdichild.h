@@ -193,6 +193,9 @@ private:
     // The end picture laid by its face (faces_), as read from
     // `fitFile_` or, without one, made from the project's own.
     void takeFitted();
+    // Starts laying the project's own end picture by its face, the faces
+    // chosen as a suggestion chooses them (a view zoomed in on one picks it).
+    void startAlignment();
 
     zeltra::Project project_;
     zeltra::ProjectWindowHost& frame_;
@@ -214,4 +217,9 @@ private:
     // The file whose picture is being laid by its face as the end picture;
     // empty while the project's own end picture is.
     std::string fitFile_;
+    // Faces of very different sizes: the user chose to lay the end picture
+    // by its face first; the suggestion follows the fit (suggestAfterFit_),
+    // asks nothing and says the picture was laid (alignedFirst_).
+    bool suggestAfterFit_ = false;
+    bool alignedFirst_ = false;
 };

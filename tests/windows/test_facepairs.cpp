@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "tests/windows/guifixture.h"
 #include "windows/facesuggester.h"
@@ -136,12 +137,64 @@ private slots:
             QVERIFY(std::min(r->EndVec.P.x, r->EndVec.Q.x) > 220);
         }
         QVERIFY(moving >= 37);
-        // The one face twice as wide as the other: the status advises laying
-        // the end picture by its face first.
+        // The one face twice as wide as the other: the user was asked to lay
+        // the end picture by its face first, said no, and the status advises
+        // it.
+        QCOMPARE(f.dialogs->questions.size(), 1);
+        QVERIFY2(f.dialogs->questions.front().startsWith(QString::fromUtf8(
+                     "Obličeje se liší velikostí (2,0×): páry čar mezi nimi by snímky uvnitř "
+                     "obličeje přehnuly.\nZarovnat nejdřív koncový obrázek podle obličejů")),
+                 qPrintable(f.dialogs->questions.front()));
         QVERIFY2(f.form->StatusText().endsWith(QString::fromUtf8(
                      ". Obličeje se liší velikostí (2,0×): snímky se mohou uvnitř obličeje "
                      "přehnout; zarovnejte nejdřív koncový obrázek podle obličejů.")),
                  qPrintable(f.form->StatusText()));
+    }
+
+    void facesOfVeryDifferentSizesAreLaidFirstWhenTheUserSaysSo() {
+        // The portrait on a grey canvas, and twice as large on another.
+        const QImage portrait(ZELTRA_TEST_PORTRAIT);
+        const auto placed = [&](int scale, const QString& name) {
+            QImage canvas(360, 360, QImage::Format_RGB32);
+            canvas.fill(QColor(128, 128, 128));
+            QPainter paint(&canvas);
+            paint.drawImage(QRect(40, 30, scale * portrait.width(), scale * portrait.height()),
+                            portrait);
+            paint.end();
+            const QString path = f.dir.filePath(name);
+            return canvas.save(path) ? path : QString();
+        };
+        const QString small = placed(1, "small.bmp"), big = placed(2, "big.bmp");
+        QVERIFY(!small.isEmpty() && !big.isEmpty());
+        f.dialogs->confirmations.enqueue(true);
+        TMDIChild* c = suggestFor(small, big);
+        const QString done = QString::fromUtf8(
+            "Koncový obrázek zarovnán podle obličejů. Přidáno "
+            "párů z obličejů: ");
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            f.form->StatusText().startsWith(done),
+            qPrintable(f.form->StatusText() + " | " + f.dialogs->questions.join(" | ") + " | " +
+                       f.dialogs->notices.join(" | ")),
+            60000);
+        QVERIFY2(f.dialogs->notices.isEmpty(), qPrintable(f.dialogs->notices.join("\n")));
+        QCOMPARE(f.dialogs->questions.size(), 1);
+        QCOMPARE(f.form->StatusText(), done + QString::number(pairCount(c)));
+        // Laid, the face is the start's own: the pairs hardly move it.
+        double moved = 0;
+        const int n = pairCount(c);
+        QVERIFY(n >= 50);
+        for (const RadaVektoru* r = c->Model().Pairs; r; r = r->Next)
+            moved += std::hypot(r->StartVec.P.x - r->EndVec.P.x, r->StartVec.P.y - r->EndVec.P.y);
+        QVERIFY2(moved / n < 2, qPrintable(QString::number(moved / n)));
+        // Two steps: the pairs, then the picture.
+        const std::vector<std::uint8_t> laid = c->Model().EndBmp->Vector();
+        QCOMPARE(f.form->UndoItem->text(), QString::fromUtf8("Zpět: přidání párů z obličejů"));
+        c->Undo();
+        QCOMPARE(pairCount(c), 0);
+        QCOMPARE(f.form->UndoItem->text(),
+                 QString::fromUtf8("Zpět: zarovnání koncového obrázku podle obličejů"));
+        c->Undo();
+        QVERIFY(c->Model().EndBmp->Vector() != laid);
     }
 
     void noFaceOrAFaceInOnePictureChangesNothing() {

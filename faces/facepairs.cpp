@@ -191,15 +191,22 @@ PairParams RegionParams(FaceRegion region) {
     // where it is and nothing next to it is read from off the picture; with
     // B = 2 and their length they still hold the background far from the
     // face (it moves less than with a mesh) and stay weak on the face. The
-    // head and neck lines lie in between.
+    // head and neck lines lie in between. The neck's lines end just under
+    // the jaw, where the jaw's lines turn another way: with A = 24 their
+    // weight falls off over tens of pixels rather than at the line itself,
+    // and the map folds over beside the chin far less often (the bearded
+    // man laid by his face: 0.043 -> 0.008 % of the frame, 0.24 -> 0.10 %
+    // of the end map), the background far from the face moving less; with
+    // A = 32 the full warp's landmarks drift.
     switch (region) {
         case FaceRegion::Outline:
             return {1.0f, 3.5f, 1.2f};
         case FaceRegion::Face:
             return {1.0f, 3.25f, 1.2f};
         case FaceRegion::Head:
-        case FaceRegion::Neck:
             return {2.0f, 3.0f, 0.9f};
+        case FaceRegion::Neck:
+            return {24.0f, 3.0f, 0.9f};
         case FaceRegion::Border:
             break;
     }

@@ -192,9 +192,8 @@ TileDetector& DetectorFor(FaceModel::Parts& parts, unsigned long layers) {
 
 // Runs search(detector, i) for every i below `count`, on up to `threads`
 // threads, each with a detector of its own (made like `detector`, which
-// must never have run), and
-// reports done(share of them finished) on the calling thread as they
-// finish. What done throws stops the rest (a search already running on a
+// must never have run), and reports done(share of them finished) on the
+// calling thread as they finish. What done throws stops the rest (a search already running on a
 // tile is waited for) and is thrown on; so is what a search throws.
 void SearchInParallel(const dlib::frontal_face_detector& detector, std::size_t count,
                       unsigned threads,

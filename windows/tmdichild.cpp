@@ -189,7 +189,7 @@ void TMDIChild::AlignEndImageClick() {
 }
 
 void TMDIChild::startAlignment() {
-    if (faces_->Running()) {
+    if (Running() || faces_->Running()) {
         suggestAfterFit_ = false;
         return;
     }

@@ -512,9 +512,9 @@ TEST_F(FacePairsTest, DetectorCompiledForAvx2FindsWhatTheOtherFinds) {
     }
     // Faces for the first copy and for finer ones, on one thread and on
     // four, with the module and without it.
-    Picture canvas = Grey(2400, 1200);
-    Put(Portrait(), canvas, 200, 500);
-    Put(Enlarged(Portrait(), 2), canvas, 1200, 100);
+    Picture canvas = Grey(1200, 600);
+    Put(Portrait(), canvas, 150, 300);
+    Put(Enlarged(Portrait(), 2), canvas, 700, 100);
     const std::vector<FaceBox> vector = FindFaces(model(), canvas.view("two"), {}, 1);
     AllowVectorDetector(false);
     EXPECT_FALSE(VectorDetectorInUse());

@@ -36,7 +36,9 @@
 // faces on one thread and prints the boxes found and the time, and the
 // totals: run it over a folder of pictures before and after a change of the
 // search to see every face it gains or loses (opencv-doc's 859 tutorial
-// pictures, converted to BMP, hold about 50 faces).
+// pictures, converted to BMP, hold about 50 faces). --without-avx2 before it
+// searches with the detector compiled for any x86-64, to compare the finds
+// and times of the two.
 //
 //   zeltra-bench-faces --find FILE.bmp ...
 
@@ -405,6 +407,10 @@ int main(int argc, char* argv[]) {
     std::vector<RegionOverride> overrides;
     std::vector<std::string> others;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--without-avx2") == 0) {
+            faces::AllowVectorDetector(false);
+            continue;
+        }
         if (std::strcmp(argv[i], "--find") == 0) {
             try {
                 return Find(std::vector<std::string>(argv + i + 1, argv + argc));

@@ -146,6 +146,14 @@ void FaceSuggester::Abandon() {
     run_.reset();
 }
 
+void FaceSuggester::clearResults() {
+    result_.clear();
+    note_.clear();
+    question_.clear();
+    fitted_ = {};
+    failure_.clear();
+}
+
 void FaceSuggester::begin(std::function<void(BackgroundRun&)> job, std::function<void()> done) {
     auto run = std::make_unique<BackgroundRun>();
     connect(run.get(), &BackgroundRun::Delivered, this, [this](int percent, const MemoryStream*) {
@@ -160,17 +168,9 @@ void FaceSuggester::begin(std::function<void(BackgroundRun&)> job, std::function
                     done();
                 else if (outcome == BackgroundRun::Outcome::Failed || !failure_.isEmpty())
                     emit Failed(failure_.isEmpty() ? message : failure_);
-                result_.clear();
-                note_.clear();
-                question_.clear();
-                fitted_ = {};
-                failure_.clear();
+                clearResults();
             });
-    result_.clear();
-    note_.clear();
-    question_.clear();
-    fitted_ = {};
-    failure_.clear();
+    clearResults();
     run->Start(std::move(job));
     run_ = std::move(run);
 }

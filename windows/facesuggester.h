@@ -97,6 +97,8 @@ private:
     // Runs `job` on a worker; `done` tells its completion on the window's
     // thread, Failed its failure.
     void begin(std::function<void(BackgroundRun&)> job, std::function<void()> done);
+    // Forgets what the last run left for its signal.
+    void clearResults();
 
     std::unique_ptr<BackgroundRun> run_;
     std::vector<PairValues> result_;
